@@ -1,0 +1,24 @@
+# Installs the Debian packages the build, the tests and the local page server need, when any is
+# missing. Sourced by run.sh and test.sh.
+vakto_install_deps() {
+    local wanted=(g++ make cmake qt6-base-dev libgtest-dev python3-pyftpdlib "$@")
+    local missing=()
+    local p
+    for p in "${wanted[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "Missing packages need root: run this script as root (or install them with apt-get)." >&2
+        exit 1
+    fi
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+vakto_build() {
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+    cmake --build build -j"$(nproc)"
+}

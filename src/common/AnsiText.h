@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// Text crosses every file and the FTP wire as Windows-1252 bytes with CR LF line ends and no
+// byte-order mark. Inside the program it is a QString; these functions are the boundary.
+namespace vakto {
+
+// Every character outside Windows-1252 becomes "?". Each character gives exactly one byte.
+QByteArray ToAnsi(const QString& text);
+// Every byte maps to one character; the five bytes Windows-1252 leaves undefined map to the
+// C1 control characters of the same value, so that FromAnsi and ToAnsi round-trip any bytes.
+QString FromAnsi(const QByteArray& bytes);
+// Number of bytes the text takes in Windows-1252.
+qsizetype AnsiLength(const QString& text);
+
+// Removes every leading and trailing character whose code is 32 (blank) or less.
+QString TrimControls(const QString& text);
+// A line break can never get into a record: each CR or LF becomes a blank.
+QString WithoutLineBreaks(const QString& text);
+
+// Splits file bytes into lines: a line ends at CR LF, at a lone CR or at a lone LF. A final line
+// end does not start another line; an empty file has no lines.
+QStringList SplitLines(const QByteArray& bytes);
+// Every line followed by CR LF.
+QByteArray JoinLinesCrLf(const QStringList& lines);
+
+}  // namespace vakto

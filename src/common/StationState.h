@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+namespace vakto {
+
+// The one set of station and connection values that every part of the program reads and
+// writes; it lives for the whole run. Everything the settings file writes starts zero or empty.
+struct StationState {
+    QString StationCall;     // the DX-pedition's callsign, provisioned before start
+    QString ServerPassword;  // held in memory only: never written, logged or shown
+    QString UploadBase;      // lower-case StationCall, "/" replaced by "_"; set by StartUp
+    QString DecoratedCall;   // set when the information dialog closes with OK; never saved
+
+    QString Host;  // empty: the FTP client's built-in host
+    int Port = 21;
+
+    QString LeftExt;
+    QString RightExt;
+    QString Locator;
+    QString StartDate;  // YYYY-MM-DD
+    QString EndDate;
+
+    int MsgCount = 0;     // 0..999 when loaded, no upper bound during a run
+    int AutoConnect = 0;  // 1 means on
+    int FontSize = 0;     // 8..12 once loaded
+    int LogStyle = 0;     // 0 free input, 1 log fields
+    bool CNCCheck = false;
+
+    int InputTarget = 1;     // 1 blog, 2 log
+    int Connected = 0;       // 0 or 1
+    int KeepAliveStage = 0;  // 0 until the first log-in, then 1 or 2
+};
+
+}  // namespace vakto

@@ -1,0 +1,49 @@
+#include "common/UtcStamp.h"
+
+#include "BuildConfig.h"
+
+namespace vakto {
+namespace {
+
+std::function<QDateTime()>& Clock() {
+    static std::function<QDateTime()> clock;
+    return clock;
+}
+
+QString Two(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
+
+}  // namespace
+
+QString UtcStampAt(const QDateTime& utcIn, UtcForm form) {
+    const QDateTime utc = utcIn.toUTC();
+    const QDate d = utc.date();
+    const QTime t = utc.time();
+    const QString year = QString::number(d.year());
+    switch (form) {
+    case UtcForm::DateTime: return year + u'-' + Two(d.month()) + u'-' + Two(d.day()) + u' ' + Two(t.hour()) + Two(t.minute());
+    case UtcForm::Date: return year + u'-' + Two(d.month()) + u'-' + Two(d.day());
+    case UtcForm::Time: return Two(t.hour()) + Two(t.minute());
+    case UtcForm::MonthDay: return Two(d.month()) + Two(d.day());
+    case UtcForm::Year: return year;
+    }
+    return {};
+}
+
+QString UtcStamp(UtcForm form) {
+    const auto& clock = Clock();
+    return UtcStampAt(clock ? clock() : QDateTime::currentDateTimeUtc(), form);
+}
+
+void SetUtcClockForTesting(std::function<QDateTime()> clock) { Clock() = std::move(clock); }
+
+QString VersionText() {
+    return QStringLiteral("%1.%2.%3.%4")
+        .arg(build::VersionMajor)
+        .arg(build::VersionMinor)
+        .arg(build::VersionPatch)
+        .arg(build::VersionTweak);
+}
+
+QString WebSiteBase() { return QString::fromUtf8(build::WebSiteBase); }
+
+}  // namespace vakto

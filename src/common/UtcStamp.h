@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+
+namespace vakto {
+
+enum class UtcForm {
+    DateTime,  // "2024-01-15 1234"
+    Date,      // "2024-01-15"
+    Time,      // "1234"
+    MonthDay,  // "0115"
+    Year,      // "2024"
+};
+
+// The current UTC time of the system clock as text; the clock is read at each call.
+QString UtcStamp(UtcForm form);
+QString UtcStampAt(const QDateTime& utc, UtcForm form);
+
+// Tests set a fixed clock; an empty function restores the system clock.
+void SetUtcClockForTesting(std::function<QDateTime()> clock);
+
+// The program's four-part version, "1.0.0.0".
+QString VersionText();
+// Root address of the web site, without a trailing slash.
+QString WebSiteBase();
+
+}  // namespace vakto

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "common/StationState.h"
+#include "journal/JournalView.h"
+
+namespace vakto {
+
+// The one way anything reaches the web page: store in the history, show, queue, count, upload.
+class Poster {
+public:
+    Poster(StationState& state, JournalView& view, OutgoingStatus& status, QueueUploader& uploader);
+
+    // Throws VaktoError when a journal file cannot be written: a failure on the history file
+    // changes nothing; one on the queue file leaves the record in the history and the view but
+    // not queued and not counted.
+    void PostMessage(int kind, int code, const QString& text);
+
+private:
+    StationState& state_;
+    JournalView& view_;
+    OutgoingStatus& status_;
+    QueueUploader& uploader_;
+};
+
+}  // namespace vakto

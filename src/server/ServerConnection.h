@@ -1,0 +1,49 @@
+#pragma once
+
+#include "common/StationState.h"
+#include "journal/JournalView.h"
+#include "server/ConnectionIndicator.h"
+#include "server/FtpClient.h"
+
+#include <QTimer>
+
+namespace vakto {
+
+inline const QString RemoteInputDir = QStringLiteral("dxp/dovaze/input");
+inline constexpr int FirstKeepAliveMs = 580000;
+inline constexpr int SecondKeepAliveMs = 320100;
+
+// Remote name of an upload: UploadBase + "_" + MsgCount with at least three digits + ".txt".
+QString RemoteFileName(const QString& uploadBase, int msgCount);
+
+// The one connection to the page server: log-in, upload of the queue, keep-alive and the silent
+// turn to the disconnected state on every network failure. The queue file is removed only after
+// the server confirmed the store.
+class ServerConnection : public QueueUploader {
+public:
+    ServerConnection(StationState& state, FtpClient& ftp, ConnectionIndicator& indicator,
+                     OutgoingStatus& status);
+
+    void ConnectServer(bool mayReconnect = true);
+    void UploadQueue() override { UploadQueue(true); }
+    void UploadQueue(bool mayReconnect);
+    // The keep-alive timer's tick.
+    void Timer_KeepAliveTimer();
+    // The operator answered Yes to "Are you sure you want to disconnect?": close without a
+    // command, red, Connected 0. The keep-alive timer runs on.
+    void DisconnectByOperator();
+
+    QTimer& Timer_KeepAlive() { return timer_; }
+
+private:
+    void RestartKeepAlive();
+    void Drop();
+
+    StationState& state_;
+    FtpClient& ftp_;
+    ConnectionIndicator& indicator_;
+    OutgoingStatus& status_;
+    QTimer timer_;
+};
+
+}  // namespace vakto

@@ -1,0 +1,84 @@
+#include "common/AnsiText.h"
+#include "common/TextFile.h"
+#include "common/UtcStamp.h"
+#include "common/VaktoError.h"
+
+#include "TempDir.h"
+
+#include <QFile>
+
+using namespace vakto;
+
+TEST(AnsiText, EveryByteRoundTrips) {
+    QByteArray all;
+    for (int b = 0; b < 256; ++b) all.append(static_cast<char>(b));
+    EXPECT_EQ(ToAnsi(FromAnsi(all)), all);
+}
+
+TEST(AnsiText, CharactersOutsideTheCodePageBecomeQuestionMarks) {
+    EXPECT_EQ(ToAnsi(QStringLiteral("caf\u00e9 \u20ac \u0416 \U0001F600")), QByteArray("caf\xe9 \x80 ? ?"));
+    EXPECT_EQ(AnsiLength(QStringLiteral("\u20ac\U0001F600")), 2);
+    EXPECT_EQ(FromAnsi(QByteArray("\x80\x92\xb7")), QStringLiteral("\u20ac\u2019\u00b7"));
+}
+
+TEST(AnsiText, TrimRemovesBlanksAndControlsOnly) {
+    EXPECT_EQ(TrimControls(QStringLiteral("\t \x01 a b \r\n")), QStringLiteral("a b"));
+    EXPECT_EQ(TrimControls(QStringLiteral("   ")), QString());
+    EXPECT_EQ(TrimControls(QStringLiteral("\u00a0x\u00a0")), QStringLiteral("\u00a0x\u00a0"));
+    EXPECT_EQ(WithoutLineBreaks(QStringLiteral("a\r\nb\nc")), QStringLiteral("a  b c"));
+}
+
+TEST(AnsiText, SplitLinesAtAnyLineEnd) {
+    struct Case { QByteArray bytes; QStringList lines; };
+    const Case cases[] = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a\r\n", {"a"}},
+        {"a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+        {"a\n\r\nb", {"a", "", "b"}},
+        {"\r\r", {"", ""}},
+        {"a\n\rb", {"a", "", "b"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SplitLines(c.bytes), c.lines) << c.bytes.toStdString();
+    EXPECT_EQ(JoinLinesCrLf({"a", "", "\u00e9"}), QByteArray("a\r\n\r\n\xe9\r\n"));
+}
+
+class TextFileTest : public InTempDir {};
+
+TEST_F(TextFileTest, AppendCreatesAndWriteReplacesWhole) {
+    EXPECT_FALSE(FileExists("f.txt"));
+    AppendTextLine("f.txt", QStringLiteral("one \u00e9"), true);
+    AppendTextLine("f.txt", QStringLiteral("two"));
+    EXPECT_EQ(ReadBytes("f.txt"), QByteArray("one \xe9\r\ntwo\r\n"));
+    EXPECT_EQ(ReadTextLines("f.txt"), (QStringList{QStringLiteral("one \u00e9"), "two"}));
+    WriteTextLines("f.txt", {"x"});
+    EXPECT_EQ(ReadBytes("f.txt"), QByteArray("x\r\n"));
+    DeleteFileIfExists("f.txt");
+    DeleteFileIfExists("f.txt");
+    EXPECT_FALSE(FileExists("f.txt"));
+}
+
+TEST_F(TextFileTest, FailuresThrowWithTheFileName) {
+    EXPECT_THROW(ReadTextLines("missing.txt"), VaktoError);
+    QDir().mkdir("adir");
+    try {
+        AppendTextLine("adir", "x");
+        FAIL() << "appending to a directory must fail";
+    } catch (const VaktoError& e) {
+        EXPECT_TRUE(e.message().contains("adir")) << e.message().toStdString();
+    }
+    EXPECT_THROW(WriteTextLines("nodir/f.txt", {"x"}), VaktoError);
+}
+
+TEST(UtcStampTest, AllFormsWithLeadingZeros) {
+    const QDateTime t(QDate(2024, 1, 5), QTime(7, 3, 59), Qt::UTC);
+    EXPECT_EQ(UtcStampAt(t, UtcForm::DateTime), "2024-01-05 0703");
+    EXPECT_EQ(UtcStampAt(t, UtcForm::Date), "2024-01-05");
+    EXPECT_EQ(UtcStampAt(t, UtcForm::Time), "0703");
+    EXPECT_EQ(UtcStampAt(t, UtcForm::MonthDay), "0105");
+    EXPECT_EQ(UtcStampAt(t, UtcForm::Year), "2024");
+    SetUtcClockForTesting([&] { return t; });
+    EXPECT_EQ(UtcStamp(UtcForm::Time), "0703");
+    SetUtcClockForTesting({});
+    EXPECT_EQ(VersionText(), "1.0.0.0");
+}
