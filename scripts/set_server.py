@@ -1,0 +1,40 @@
+"""Sets "Host" and "Port" in the [Vakto] section of a Vakto settings file, keeping every other
+line as it is (Windows-1252, CR LF). Used by run.sh to point Vakto at a local page server."""
+import os
+import sys
+
+
+def main():
+    path, host, port = sys.argv[1], sys.argv[2], sys.argv[3]
+    lines = []
+    if os.path.exists(path):
+        with open(path, "rb") as f:
+            lines = f.read().decode("cp1252", errors="replace").splitlines()
+    wanted = {"host": f"Host={host}", "port": f"Port={port}"}
+    section = None
+    start = None
+    for i, line in enumerate(lines):
+        stripped = line.strip()
+        if stripped.startswith("[") and stripped.endswith("]"):
+            section = stripped[1:-1].strip().lower()
+            if section == "vakto" and start is None:
+                start = i
+            continue
+        if section == "vakto" and "=" in line:
+            key = line.split("=", 1)[0].strip().lower()
+            if key in wanted and wanted[key] is not None:
+                lines[i] = wanted[key]
+                wanted[key] = None
+    rest = [v for v in wanted.values() if v is not None]
+    if start is None:
+        lines = ["[Vakto]"] + rest + lines
+    else:
+        lines[start + 1:start + 1] = rest
+    tmp = path + ".tmp"
+    with open(tmp, "wb") as f:
+        f.write("".join(line + "\r\n" for line in lines).encode("cp1252", errors="replace"))
+    os.replace(tmp, path)
+
+
+if __name__ == "__main__":
+    main()
