@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QColor>
+#include <QString>
+
+#include <array>
+#include <vector>
+
+namespace vakto {
+
+// One journal column of the main window: rows of four cells (time, delay marker, text and an
+// empty cursor cell), newest record at the top. Drawn by hand so that adding a record at the top
+// never copies every row and only the rows in view are measured.
+class JournalColumn : public QAbstractScrollArea {
+    Q_OBJECT
+
+public:
+    static constexpr int ColumnCount = 4;
+    static constexpr int InitialColumnWidth = 64;
+    static constexpr int InitialRowHeight = 24;
+
+    explicit JournalColumn(const QColor& bandColour, QWidget* parent = nullptr);
+
+    // Adds a row above the others unless the column is empty (the time cell of its last row is
+    // empty), in which case row 0 is filled in place; the cursor goes to row 0 keeping its column.
+    void InsertJournalRow(const QString& time, const QString& marker, const QString& text);
+    // Cuts the column back to its top row, which keeps its cells.
+    void CutBackToTopRow();
+
+    int RowCount() const;
+    // Columns 0 time, 1 marker, 2 text, 3 the cursor cell (always empty). Out of range: empty.
+    QString Cell(int row, int column) const;
+    bool IsEmpty() const;
+
+    void SetColumnWidth(int column, int width);
+    int ColumnWidth(int column) const;
+
+    // Setting the default row height, even to the value it has, drops every grown row height.
+    void SetDefaultRowHeight(int height);
+    int DefaultRowHeight() const;
+    int RowHeight(int row) const;
+
+    // Moving the cursor brings its row into view.
+    void SetCursor(int row, int column);
+    int CursorRow() const;
+    int CursorColumn() const;
+    // Row 0 keeping the column, then column 3.
+    void ResetCursor();
+
+    int TopRow() const;
+    QColor BandColour() const { return bandColour_; }
+
+signals:
+    // Emitted after the column handled a mouse press itself.
+    void MousePressed();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void changeEvent(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+
+private:
+    struct Row {
+        std::array<QString, 3> cells;  // time, marker, text
+        int height = 0;                // 0: the default row height
+    };
+
+    // View row r is element size-1-r.
+    Row& RowAt(int row) { return rows_[rows_.size() - 1 - static_cast<size_t>(row)]; }
+    const Row& RowAt(int row) const { return rows_[rows_.size() - 1 - static_cast<size_t>(row)]; }
+    void GrowRow(int row, int height);
+    void UpdateScrollBar();
+    void ScrollToRow(int row);
+    int RowAtY(int y) const;
+    int ColumnAtX(int x) const;
+    int ColumnLeft(int column) const;
+
+    QColor bandColour_;
+    std::vector<Row> rows_;
+    std::vector<int> grownRows_;  // element indices of rows with a height of their own
+    std::array<int, ColumnCount> widths_{InitialColumnWidth, InitialColumnWidth,
+                                         InitialColumnWidth, InitialColumnWidth};
+    int defaultRowHeight_ = InitialRowHeight;
+    int cursorRow_ = 0;
+    int cursorColumn_ = 0;
+};
+
+}  // namespace vakto

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+
+class QSocketNotifier;
+
+namespace vakto {
+
+// Turns SIGTERM, SIGHUP and SIGINT into a call on the Qt event loop (the main window's close,
+// so the settings are saved as on any close). The signal handler only writes one byte to a
+// self-pipe; the notifier reads it on the event loop. One instance at a time.
+class SignalCloser : public QObject {
+    Q_OBJECT
+
+public:
+    explicit SignalCloser(std::function<void()> onSignal, QObject* parent = nullptr);
+    ~SignalCloser() override;
+
+    // False when the pipe or the handlers could not be set up.
+    bool IsActive() const { return notifier_ != nullptr; }
+    // The last signal number received (0 none yet).
+    int LastSignal() const { return lastSignal_; }
+
+private:
+    void ReadSignal();
+
+    std::function<void()> onSignal_;
+    QSocketNotifier* notifier_ = nullptr;
+    int lastSignal_ = 0;
+};
+
+}  // namespace vakto

@@ -1,0 +1,31 @@
+#pragma once
+
+namespace vakto {
+
+// Whether the window system draws themed (visual-styles) frames. That test is a Windows one;
+// on this platform the answer is always no.
+bool VisualStylesActive();
+
+// Where the resizable main window's bottom strip goes for a given outer height: the journal
+// columns' height and the tops of the rows of controls, in client coordinates.
+struct BottomStrip {
+    int gridHeight;     // both journal columns
+    int radioTop;       // RadioButton_Blog, RadioButton_Log
+    int clearNowTop;    // Button_Clear, Button_Now
+    int statusTop;      // Panel_OutgoingStatus, ComboBox_Mode, ComboBox_Band
+    int connectionTop;  // Panel_Connection
+    int promptTop;      // Label_Prompt
+    int inputTop;       // Edit_Input, the log fields, Button_Send
+};
+
+// outerHeight: the window's outer height H; allowance: 10 with visual styles, else 0.
+BottomStrip LayoutForHeight(int outerHeight, int allowance);
+// The allowance for the current visual styles.
+int VisualStylesAllowance();
+
+// Outer height = client height + FrameAllowance (511 outer is 452 client as built).
+inline constexpr int FrameAllowance = 59;
+inline constexpr int MinimumOuterHeight = 300;
+inline constexpr int WindowClientWidth = 587;
+
+}  // namespace vakto
