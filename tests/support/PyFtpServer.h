@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// Test fixture: the local stand-in page server (scripts/page_server.py on pyftpdlib) in a child
+// process on 127.0.0.1 and a free port. It keeps a log of every command line it received (the
+// PASS argument hidden), which Commands() returns.
+class PyFtpServer {
+public:
+    PyFtpServer();
+    ~PyFtpServer();
+    PyFtpServer(const PyFtpServer&) = delete;
+    PyFtpServer& operator=(const PyFtpServer&) = delete;
+
+    // Starts the server with rootDir as the account's home (dxp/dovaze/input is created in it)
+    // and waits, at most about ten seconds, until it listens. False when it did not start.
+    bool Start(const QString& rootDir, const QString& user, const QString& password);
+    int Port() const { return port_; }
+    // rootDir + "/dxp/dovaze/input"
+    QString InputDir() const;
+    // The command lines received so far, oldest first, decoded from Windows-1252.
+    QStringList Commands() const;
+    // What the server wrote on its standard error (for failure messages).
+    QString ErrorOutput();
+    void Stop();
+
+    // The script's path; tests and benchmarks can run it themselves.
+    static QString ScriptPath();
+
+private:
+    std::unique_ptr<QProcess> process_;
+    QTemporaryDir work_;
+    QString root_;
+    int port_ = 0;
+    QString stderr_;
+};
