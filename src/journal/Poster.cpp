@@ -1,0 +1,26 @@
+#include "journal/Poster.h"
+
+#include "common/TextFile.h"
+#include "common/UtcStamp.h"
+#include "journal/MessageRecord.h"
+
+namespace vakto {
+
+Poster::Poster(StationState& state, JournalView& view, OutgoingStatus& status, QueueUploader& uploader)
+    : state_(state), view_(view), status_(status), uploader_(uploader) {}
+
+void Poster::PostMessage(int kind, int code, const QString& text) {
+    const QString record = BuildRecord(kind, code, state_.Connected, text);
+    // One reading of the clock, so that the file and the view show the same minute.
+    const QString historyLine = HistoryLine(record, UtcStamp(UtcForm::Time));
+
+    // The history gets the record before the queue: a queued record is always in the history.
+    AppendTextLine(HistoryFile, historyLine);
+    view_.ShowRecord(historyLine);
+    AppendTextLine(OutgoingQueue, QueueLine(record), true);
+    ++state_.MsgCount;
+    status_.UpdateOutgoingStatus();
+    uploader_.UploadQueue();
+}
+
+}  // namespace vakto

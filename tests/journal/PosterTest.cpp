@@ -1,0 +1,129 @@
+#include "journal/Poster.h"
+#include "journal/MessageRecord.h"
+
+#include "common/UtcStamp.h"
+#include "common/VaktoError.h"
+
+#include "TempDir.h"
+
+#include <QDir>
+
+#include <vector>
+
+using namespace vakto;
+
+namespace {
+
+// Records every call together with what the files and the counter held at that moment.
+struct Calls : JournalView, OutgoingStatus, QueueUploader {
+    explicit Calls(const StationState& s) : state(s) {}
+    void ShowRecord(const QString& line) override { Log("show " + line); }
+    void UpdateOutgoingStatus() override { Log("status"); }
+    void UploadQueue() override { Log("upload"); }
+    void Log(const QString& what) {
+        log.push_back(QStringLiteral("%1 | history %2 | queue %3 | count %4")
+                          .arg(what)
+                          .arg(ReadBytes(HistoryFile).count('\n'))
+                          .arg(ReadBytes(OutgoingQueue).count('\n'))
+                          .arg(state.MsgCount));
+    }
+    const StationState& state;
+    std::vector<QString> log;
+};
+
+class PosterTest : public InTempDir {
+protected:
+    void SetUp() override {
+        InTempDir::SetUp();
+        SetUtcClockForTesting([] { return QDateTime(QDate(2024, 3, 9), QTime(14, 5, 30), Qt::UTC); });
+    }
+    void TearDown() override {
+        SetUtcClockForTesting({});
+        InTempDir::TearDown();
+    }
+    StationState state;
+    Calls calls{state};
+    Poster poster{state, calls, calls, calls};
+};
+
+}  // namespace
+
+TEST_F(PosterTest, StoresShowsQueuesCountsAndUploadsInThisOrder) {
+    state.MsgCount = 7;
+    poster.PostMessage(KindBlog, -1, "Good conditions on 2 m");
+    EXPECT_EQ(calls.log, (std::vector<QString>{
+                             "show 1;1;0;Good conditions on 2 m;1405 | history 1 | queue 0 | count 7",
+                             "status | history 1 | queue 1 | count 8",
+                             "upload | history 1 | queue 1 | count 8",
+                         }));
+    EXPECT_EQ(ReadBytes(HistoryFile), QByteArray("1;1;0;Good conditions on 2 m;1405\r\n"));
+    EXPECT_EQ(ReadBytes(OutgoingQueue), QByteArray("1;1;0;Good conditions on 2 m\r\n"));
+}
+
+TEST_F(PosterTest, RecordsFromEveryCaller) {
+    struct Case {
+        int connected, kind, code;
+        QString text, history, queue;
+    };
+    const Case cases[] = {
+        {0, KindBlog, -1, "Good", "1;1;0;Good;1405", "1;1;0;Good"},
+        {1, KindBlog, -1, "Good", "1;1;1;Good;1405", "1;1;1;Good"},
+        {1, KindLog, -1, "OK1ABC JO70 59 59", "1;2;1;OK1ABC JO70 59 59;1405", "1;2;1;OK1ABC JO70 59 59"},
+        {0, KindSpecial, -1, "We're QRV", "1;3;0;We're QRV;1405", "1;3;0;We\\'re QRV"},
+        {1, KindCommand, CodeRefresh, "180", "1;0;3;180;1405", "1;0;3;180"},
+        {0, KindCommand, CodeRefresh, "180", "1;0;3;180;1405", "1;0;3;180"},
+        {1, KindCommand, CodeRefresh, "", "1;0;3;;1405", "1;0;3;"},
+        {0, KindCommand, CodeDeleteAll, "DelServ", "1;0;4;DelServ;1405", "1;0;4;DelServ"},
+        {0, KindCommand, CodeInfoLine, "QX7K, KP20LE, 2024-03-01 to 2024-03-20",
+         "1;0;2;QX7K, KP20LE, 2024-03-01 to 2024-03-20;1405", "1;0;2;QX7K, KP20LE, 2024-03-01 to 2024-03-20"},
+        {0, KindBlog, -1, "say \"hi\"", "1;1;0;say \"hi\";1405", "1;1;0;say \\\"hi\\\""},
+    };
+    QByteArray history, queue;
+    for (const Case& c : cases) {
+        state.Connected = c.connected;
+        calls.log.clear();
+        poster.PostMessage(c.kind, c.code, c.text);
+        ASSERT_EQ(calls.log.size(), 3u);
+        EXPECT_TRUE(calls.log[0].startsWith("show " + c.history + " |")) << calls.log[0].toStdString();
+        history += c.history.toLatin1() + "\r\n";
+        queue += c.queue.toLatin1() + "\r\n";
+    }
+    EXPECT_EQ(ReadBytes(HistoryFile), history);
+    EXPECT_EQ(ReadBytes(OutgoingQueue), queue);
+    EXPECT_EQ(state.MsgCount, static_cast<int>(std::size(cases)));
+}
+
+TEST_F(PosterTest, CounterHasNoUpperBound) {
+    state.MsgCount = 999;
+    poster.PostMessage(KindLog, -1, "X");
+    EXPECT_EQ(state.MsgCount, 1000);
+}
+
+TEST_F(PosterTest, HistoryAndViewShowTheSameMinute) {
+    int reads = 0;
+    SetUtcClockForTesting([&] {
+        return QDateTime(QDate(2024, 3, 9), QTime(14, 59, 59), Qt::UTC).addSecs(reads++ == 0 ? 0 : 1);
+    });
+    poster.PostMessage(KindBlog, -1, "edge of the hour");
+    EXPECT_EQ(ReadBytes(HistoryFile), QByteArray("1;1;0;edge of the hour;1459\r\n"));
+    ASSERT_FALSE(calls.log.empty());
+    EXPECT_TRUE(calls.log[0].startsWith("show 1;1;0;edge of the hour;1459 |"));
+}
+
+TEST_F(PosterTest, HistoryFailureChangesNothing) {
+    ASSERT_TRUE(QDir().mkdir(HistoryFile));
+    state.MsgCount = 5;
+    EXPECT_THROW(poster.PostMessage(KindBlog, -1, "lost?"), VaktoError);
+    EXPECT_TRUE(calls.log.empty());
+    EXPECT_FALSE(QFile::exists(OutgoingQueue));
+    EXPECT_EQ(state.MsgCount, 5);
+}
+
+TEST_F(PosterTest, QueueFailureKeepsHistoryAndRowButDoesNotCountOrUpload) {
+    ASSERT_TRUE(QDir().mkdir(OutgoingQueue));
+    state.MsgCount = 5;
+    EXPECT_THROW(poster.PostMessage(KindBlog, -1, "kept"), VaktoError);
+    EXPECT_EQ(ReadBytes(HistoryFile), QByteArray("1;1;0;kept;1405\r\n"));
+    EXPECT_EQ(calls.log, (std::vector<QString>{"show 1;1;0;kept;1405 | history 1 | queue 0 | count 5"}));
+    EXPECT_EQ(state.MsgCount, 5);
+}
