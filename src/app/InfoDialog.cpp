@@ -1,0 +1,205 @@
+#include "app/InfoDialog.h"
+
+#include "app/Prompts.h"
+#include "settings/StationInfo.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QValidator>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+
+namespace vakto {
+
+namespace {
+
+// Shows letters in upper case as they are typed or pasted.
+class UpperCaseValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override {
+        input = input.toUpper();
+        return Acceptable;
+    }
+};
+
+QLabel* MakeLabel(QWidget* parent, const QString& text, int x, int y) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->move(x, y);
+    label->adjustSize();
+    return label;
+}
+
+QLineEdit* MakeUpperCaseEdit(QWidget* parent, int maxLength, const QString& hint, int x, int y,
+                             int width, int height) {
+    auto* edit = new QLineEdit(parent);
+    edit->setMaxLength(maxLength);
+    edit->setValidator(new UpperCaseValidator(edit));
+    edit->setToolTip(hint);
+    edit->setGeometry(x, y, width, height);
+    return edit;
+}
+
+QPushButton* MakeButton(QWidget* parent, const QString& text, const QString& hint, int x, int y,
+                        int width, int height) {
+    auto* button = new QPushButton(text, parent);
+    button->setToolTip(hint);
+    button->setGeometry(x, y, width, height);
+    return button;
+}
+
+// Drops the characters that may not be typed into the locator field. Editing keys (backspace,
+// arrows, Enter and Esc for the dialog's buttons, the clipboard shortcuts) have no printable
+// text and pass on.
+class LocatorKeyFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const QString text = key->text();
+            if (!text.isEmpty() && !(key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) {
+                for (QChar c : text) {
+                    if (c.isPrint() && !LocatorKeyPasses(c)) return true;
+                }
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+QSpinBox* MakeSpin(QWidget* parent, int min, int max, const QString& hint, int x, int y,
+                   int width) {
+    auto* spin = new QSpinBox(parent);
+    spin->setRange(min, max);
+    spin->setToolTip(hint);
+    spin->setGeometry(x, y, width, 22);
+    return spin;
+}
+
+// Delphi-style conversion of a date part; a part that holds no number is reported like the
+// conversion error it is.
+int DatePart(const QString& date, int from, int length) {
+    const QString part = date.mid(from, length);
+    bool ok = false;
+    const int value = part.trimmed().toInt(&ok, 10);
+    if (!ok) throw VaktoError(QStringLiteral("'%1' is not a valid integer value").arg(part));
+    return value;
+}
+
+}  // namespace
+
+TForm_Info::TForm_Info(StationState& state, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::MSWindowsFixedSizeDialogHint),
+      state_(state) {
+    setWindowTitle(QStringLiteral("Change DX-pedition information"));
+    setFixedSize(242, 157);
+
+    Label_CallsignHeader = MakeLabel(this, QStringLiteral("Callsign: "), 8, 8);
+
+    Edit_LE = MakeUpperCaseEdit(this, 3, QStringLiteral("Optional DXCC extention"), 64, 6, 33, 21);
+    Label_LEShash = MakeLabel(this, QStringLiteral("/"), 104, 8);
+    Label_Callsign = MakeLabel(this, state_.StationCall, 112, 8);
+    Label1 = MakeLabel(this, QStringLiteral("/"), 192, 8);
+    Edit_RE = MakeUpperCaseEdit(
+        this, 3, QStringLiteral("Optional call extention like, /P, /3, /A and /MM etc."), 200, 6, 33,
+        21);
+
+    Label_locator = MakeLabel(this, QStringLiteral("&Locator:"), 8, 34);
+    Edit_Locator = MakeUpperCaseEdit(this, 8, QStringLiteral("DX-pedition locator"), 64, 32, 57, 21);
+    Label_locator->setBuddy(Edit_Locator);
+    Edit_Locator->installEventFilter(new LocatorKeyFilter(Edit_Locator));
+
+    Label_StartDate = MakeLabel(this, QStringLiteral("&Start date:"), 8, 66);
+    Label_StartDate->setToolTip(QStringLiteral("Start date of DX-pedition [YYYY-MM-DD]"));
+    SpinEdit_StartY = MakeSpin(this, FirstYear, LastYear, QStringLiteral("Year"), 64, 64, 65);
+    SpinEdit_StartM = MakeSpin(this, 1, 12, QStringLiteral("Month"), 136, 64, 49);
+    SpinEdit_StartD = MakeSpin(this, 1, 31, QStringLiteral("Day"), 192, 64, 41);
+    Label_StartDate->setBuddy(SpinEdit_StartY);
+
+    Label5 = MakeLabel(this, QStringLiteral("&End date:"), 8, 98);
+    Label5->setToolTip(QStringLiteral("End date of DX-pedition [YYYY-MM-DD]"));
+    SpinEdit_EndY = MakeSpin(this, FirstYear, LastYear, QStringLiteral("Year"), 64, 96, 65);
+    SpinEdit_EndM = MakeSpin(this, 1, 12, QStringLiteral("Month"), 136, 96, 49);
+    SpinEdit_EndD = MakeSpin(this, 1, 31, QStringLiteral("Day"), 192, 96, 41);
+    Label5->setBuddy(SpinEdit_EndY);
+
+    Button_OK = MakeButton(this, QStringLiteral("&OK"), QStringLiteral("Confirm changes"), 80, 128,
+                           75, 25);
+    Button_OK->setDefault(true);
+    Button_Cancel = MakeButton(this, QStringLiteral("&Cancel"), QStringLiteral("Cancel changes"), 160,
+                               128, 75, 25);
+
+    connect(Button_OK, &QPushButton::clicked, this, [this] {
+        if (Button_OKClick()) accept();
+    });
+    connect(Button_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+int TForm_Info::ShowInfoModal() {
+    FormActivate();
+    Edit_LE->setFocus();
+    if (QWidget* owner = parentWidget()) {
+        const QRect frame = owner->window()->frameGeometry();
+        move(frame.center() - QPoint(width() / 2, height() / 2));
+    }
+    return exec();
+}
+
+void TForm_Info::FormActivate() {
+    Edit_LE->setText(state_.LeftExt.toUpper());
+    Label_Callsign->setText(state_.StationCall);
+    Label_Callsign->adjustSize();
+    Edit_RE->setText(state_.RightExt.toUpper());
+    Edit_Locator->setText(state_.Locator.toUpper());
+
+    // The date fields are filled in order; a part that is no number stops the filling there, so
+    // that field and those after it keep the values they had.
+    try {
+        SpinEdit_StartY->setValue(DatePart(state_.StartDate, 0, 4));
+        SpinEdit_StartM->setValue(DatePart(state_.StartDate, 5, 2));
+        SpinEdit_StartD->setValue(DatePart(state_.StartDate, 8, 2));
+        SpinEdit_EndY->setValue(DatePart(state_.EndDate, 0, 4));
+        SpinEdit_EndM->setValue(DatePart(state_.EndDate, 5, 2));
+        SpinEdit_EndD->setValue(DatePart(state_.EndDate, 8, 2));
+    } catch (const VaktoError& error) {
+        CurrentPrompts().ShowError(this, error.message());
+    }
+}
+
+bool TForm_Info::Button_OKClick() {
+    // A value still being typed into a spin field counts as entered.
+    for (QSpinBox* spin : {SpinEdit_StartY, SpinEdit_StartM, SpinEdit_StartD, SpinEdit_EndY,
+                           SpinEdit_EndM, SpinEdit_EndD})
+        spin->interpretText();
+
+    const QString locator = Edit_Locator->text();
+    if (IsValidLocator(locator) <= 0) {
+        CurrentPrompts().ShowValidationError(this, QStringLiteral("Invalid locator!"));
+        Edit_Locator->setFocus();
+        return false;
+    }
+    const QString start =
+        DateText(SpinEdit_StartY->value(), SpinEdit_StartM->value(), SpinEdit_StartD->value());
+    const QString end =
+        DateText(SpinEdit_EndY->value(), SpinEdit_EndM->value(), SpinEdit_EndD->value());
+    if (QString::compare(end, start, Qt::CaseSensitive) < 0) {
+        CurrentPrompts().ShowValidationError(this, QStringLiteral("End date before start date!"));
+        SpinEdit_EndY->setFocus();
+        return false;
+    }
+    // Every check passed: only now does anything reach the station state.
+    state_.Locator = locator;
+    state_.LeftExt = Edit_LE->text();
+    state_.RightExt = Edit_RE->text();
+    state_.StartDate = start;
+    state_.EndDate = end;
+    return true;
+}
+
+}  // namespace vakto

@@ -1,0 +1,86 @@
+#include "app/SpecialMessageDialog.h"
+
+#include <QColor>
+#include <QFont>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+
+namespace vakto {
+
+namespace {
+
+// The blog band colour, which the field takes from its first opening on.
+const QColor BlogBandColour(175, 187, 233);
+
+void SetFieldColour(QLineEdit* edit, const QColor& colour) {
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, colour);
+    edit->setPalette(palette);
+}
+
+}  // namespace
+
+TForm_SpecialDovazeMessage::TForm_SpecialDovazeMessage(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::MSWindowsFixedSizeDialogHint) {
+    setWindowTitle(QStringLiteral("Special Dovaze message"));
+    setFixedSize(592, 78);
+
+    Label_Warning = new QLabel(
+        QStringLiteral("Send a special Dovaze message. Please use this message with care as it "
+                       "will send an e-mail to all subscribers."),
+        this);
+    Label_Warning->setTextFormat(Qt::PlainText);
+    Label_Warning->move(8, 8);
+    Label_Warning->adjustSize();
+
+    Label_Prompt = new QLabel(QStringLiteral(">"), this);
+    Label_Prompt->setTextFormat(Qt::PlainText);
+    QFont promptFont = Label_Prompt->font();
+    promptFont.setBold(true);
+    promptFont.setPixelSize(24);
+    Label_Prompt->setFont(promptFont);
+    Label_Prompt->move(8, 21);
+    Label_Prompt->adjustSize();
+
+    Edit_SpecialDovazeMessage = new QLineEdit(this);
+    Edit_SpecialDovazeMessage->setToolTip(
+        QStringLiteral("Text to be send in the special Dovaze message, e.g. DX-pedition is now on "
+                       "the air for the first time"));
+    Edit_SpecialDovazeMessage->setGeometry(32, 24, 555, 21);
+    SetFieldColour(Edit_SpecialDovazeMessage, Qt::white);
+
+    Button_OK = new QPushButton(QStringLiteral("&OK"), this);
+    Button_OK->setToolTip(QStringLiteral("Press to send the message"));
+    Button_OK->setGeometry(432, 48, 75, 25);
+    Button_OK->setDefault(true);
+
+    Button2 = new QPushButton(QStringLiteral("&Cancel"), this);
+    Button2->setToolTip(QStringLiteral("Press to cancel sending the message"));
+    Button2->setGeometry(512, 48, 75, 25);
+
+    connect(Button_OK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+int TForm_SpecialDovazeMessage::ShowSpecialModal() {
+    FormActivate();
+    Edit_SpecialDovazeMessage->setFocus();
+    if (QWidget* owner = parentWidget()) {
+        const QRect frame = owner->window()->frameGeometry();
+        move(frame.center() - QPoint(width() / 2, height() / 2));
+    }
+    return exec();
+}
+
+QString TForm_SpecialDovazeMessage::MessageText() const {
+    return Edit_SpecialDovazeMessage->text();
+}
+
+void TForm_SpecialDovazeMessage::FormActivate() {
+    SetFieldColour(Edit_SpecialDovazeMessage, BlogBandColour);
+}
+
+}  // namespace vakto
