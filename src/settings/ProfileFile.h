@@ -11,7 +11,8 @@ namespace vakto {
 
 class ProfileFile {
 public:
-    // Reads the file when it exists; a missing or unreadable file reads as empty.
+    // Reads the file when it exists; a missing or unreadable file reads as empty. A file that
+    // exists but cannot be read is never overwritten: Close() then fails instead.
     explicit ProfileFile(const QString& path);
 
     QString ReadString(const QString& section, const QString& key, const QString& defaultValue) const;
@@ -34,6 +35,7 @@ private:
     QString path_;
     QStringList lines_;
     bool dirty_ = false;
+    bool unreadable_ = false;
 };
 
 }  // namespace vakto
