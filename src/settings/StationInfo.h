@@ -16,7 +16,8 @@ bool LocatorKeyPasses(QChar c);
 QString DateText(int year, int month, int day);
 // StationCall with "LeftExt/" before it and "/RightExt" after it when those are not empty.
 QString DecoratedCallOf(const QString& call, const QString& leftExt, const QString& rightExt);
-// DecoratedCall + ", " + Locator + ", " + StartDate + " to " + EndDate.
+// call + ", " + Locator + ", " + StartDate + " to " + EndDate. Set information passes
+// state.DecoratedCall once it has set it; the start-up shows the plain StationCall.
 QString InformationLine(const QString& call, const StationState& state);
 
 }  // namespace vakto

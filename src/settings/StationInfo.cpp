@@ -1,0 +1,39 @@
+#include "settings/StationInfo.h"
+
+namespace vakto {
+namespace {
+
+bool InRange(QChar c, char16_t first, char16_t last) { return c.unicode() >= first && c.unicode() <= last; }
+
+}  // namespace
+
+int IsValidLocator(const QString& text) {
+    const QString t = text.left(8);
+    if (t.size() < 2 || t.size() % 2 != 0) return 0;
+    // Field letters A-R, square digits, subsquare letters A-X, extended square digits.
+    const char16_t first[] = {u'A', u'0', u'A', u'0'};
+    const char16_t last[] = {u'R', u'9', u'X', u'9'};
+    for (qsizetype i = 0; i < t.size(); ++i)
+        if (!InRange(t.at(i), first[i / 2], last[i / 2])) return 0;
+    return static_cast<int>(t.size() / 2);
+}
+
+bool LocatorKeyPasses(QChar c) {
+    return c.unicode() == 8 || InRange(c, u'0', u'9') || InRange(c, u'A', u'Z') || InRange(c, u'a', u'z');
+}
+
+QString DateText(int year, int month, int day) { return QString::asprintf("%d-%.2d-%.2d", year, month, day); }
+
+QString DecoratedCallOf(const QString& call, const QString& leftExt, const QString& rightExt) {
+    QString decorated = call;
+    if (!leftExt.isEmpty()) decorated = leftExt + u'/' + decorated;
+    if (!rightExt.isEmpty()) decorated = decorated + u'/' + rightExt;
+    return decorated;
+}
+
+QString InformationLine(const QString& call, const StationState& state) {
+    return call + QStringLiteral(", ") + state.Locator + QStringLiteral(", ") + state.StartDate +
+           QStringLiteral(" to ") + state.EndDate;
+}
+
+}  // namespace vakto

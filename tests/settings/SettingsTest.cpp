@@ -1,0 +1,254 @@
+#include "settings/Settings.h"
+
+#include "common/UtcStamp.h"
+#include "common/VaktoError.h"
+
+#include "TempDir.h"
+
+#include <QDir>
+
+#include <functional>
+
+using namespace vakto;
+
+namespace {
+
+// The main window as the settings see it: its lists select nothing for an index outside them.
+class FakeWindow : public SettingsWindow {
+public:
+    int WindowLeft() const override { return left; }
+    int WindowTop() const override { return top; }
+    int WindowHeight() const override { return height; }
+    void SetWindowLeft(int v) override { left = v; calls << QStringLiteral("left %1").arg(v); }
+    void SetWindowTop(int v) override { top = v; calls << QStringLiteral("top %1").arg(v); }
+    void SetWindowHeight(int v) override { height = v; calls << QStringLiteral("height %1").arg(v); }
+    int ModeIndex() const override { return mode; }
+    void SetModeIndex(int i) override { mode = (i >= 0 && i < 9) ? i : -1; calls << QStringLiteral("mode %1").arg(i); }
+    int BandIndex() const override { return band; }
+    void SetBandIndex(int i) override { band = (i >= 0 && i < 14) ? i : -1; calls << QStringLiteral("band %1").arg(i); }
+
+    int left = 30, top = 40, height = 500;
+    int mode = 0, band = 2;  // as designed: "SSB" and "144 MHz"
+    QStringList calls;
+};
+
+const QString Today = QStringLiteral("2024-03-09");
+
+class SettingsTest : public InTempDir {
+protected:
+    void SetUp() override {
+        InTempDir::SetUp();
+        SetUtcClockForTesting([] { return QDateTime(QDate(2024, 3, 9), QTime(23, 59), Qt::UTC); });
+    }
+    void TearDown() override {
+        SetUtcClockForTesting({});
+        InTempDir::TearDown();
+    }
+    StationState state;
+    FakeWindow window;
+};
+
+}  // namespace
+
+TEST(SettingsPath, ReplacesOnlyTheFileNamesExtension) {
+    const std::pair<QString, QString> cases[] = {
+        {"/x/vakto", "/x/vakto.ini"},
+        {"/x/vakto.exe", "/x/vakto.ini"},
+        {"/x/vakto.tar.gz", "/x/vakto.tar.ini"},
+        {"/opt/v1.2/vakto", "/opt/v1.2/vakto.ini"},
+        {"/opt/v1.2/vakto.bin", "/opt/v1.2/vakto.ini"},
+        {"C:\\Pro.gram\\vakto", "C:\\Pro.gram\\vakto.ini"},
+        {"/x/.vakto", "/x/.vakto.ini"},
+        {"vakto", "vakto.ini"},
+    };
+    for (const auto& [program, ini] : cases) EXPECT_EQ(SettingsPathForProgram(program), ini) << program.toStdString();
+}
+
+TEST_F(SettingsTest, FirstStartCreatesTheFileThenReadsIt) {
+    LoadSettings("vakto.ini", state, window);
+    EXPECT_EQ(ReadBytes("vakto.ini"), QByteArray("[Vakto]\r\n"
+                                                  "LeftExt=\r\n"
+                                                  "RightExt=\r\n"
+                                                  "Locator=\r\n"
+                                                  "StartDate=\r\n"
+                                                  "EndDate=\r\n"
+                                                  "MsgCount=0\r\n"
+                                                  "AutoConnect=0\r\n"
+                                                  "FontSize=0\r\n"
+                                                  "LogStyle=0\r\n"
+                                                  "Left=30\r\n"
+                                                  "Top=40\r\n"
+                                                  "Height=500\r\n"
+                                                  "CNCCheck=0\r\n"
+                                                  "Mode=0\r\n"
+                                                  "Band=2\r\n"));
+    EXPECT_EQ(state.StartDate, Today);
+    EXPECT_EQ(state.EndDate, Today);
+    EXPECT_EQ(state.FontSize, 8);
+    EXPECT_EQ(state.Host, "");
+    EXPECT_EQ(state.Port, 21);
+    EXPECT_EQ(state.AutoConnect, 0);
+    EXPECT_EQ(state.LogStyle, 0);
+    EXPECT_FALSE(state.CNCCheck);
+    EXPECT_EQ(window.calls, (QStringList{"left 30", "top 40", "height 500", "mode 0", "band 2"}));
+}
+
+TEST_F(SettingsTest, EveryKeysDefaultAndAdjustment) {
+    using Get = std::function<QString(const StationState&, const FakeWindow&)>;
+    const auto n = [](int v) { return QString::number(v); };
+    const Get host = [](auto& s, auto&) { return s.Host; };
+    const Get port = [&](auto& s, auto&) { return n(s.Port); };
+    const Get start = [](auto& s, auto&) { return s.StartDate; };
+    const Get end = [](auto& s, auto&) { return s.EndDate; };
+    const Get count = [&](auto& s, auto&) { return n(s.MsgCount); };
+    const Get font = [&](auto& s, auto&) { return n(s.FontSize); };
+    const Get cnc = [](auto& s, auto&) { return QString(s.CNCCheck ? "true" : "false"); };
+    const Get band = [&](auto&, auto& w) { return n(w.band); };
+    struct Case {
+        const char* line;  // nullptr: the key is missing
+        const char* key;
+        Get get;
+        QString expected;
+    };
+    const Case cases[] = {
+        {nullptr, "Host", host, ""},
+        {"Host= ftp.example.org ", "Host", host, "ftp.example.org"},
+        {nullptr, "Port", port, "21"},
+        {"Port=2121", "Port", port, "2121"},
+        {"Port=ftp", "Port", port, "21"},
+        {nullptr, "LeftExt", [](auto& s, auto&) { return s.LeftExt; }, ""},
+        {"LeftExt=OK", "LeftExt", [](auto& s, auto&) { return s.LeftExt; }, "OK"},
+        {"RightExt=P", "RightExt", [](auto& s, auto&) { return s.RightExt; }, "P"},
+        {"Locator=kp20le47xx", "Locator", [](auto& s, auto&) { return s.Locator; }, "kp20le47xx"},
+        {nullptr, "StartDate", start, Today},
+        {"StartDate=", "StartDate", start, Today},
+        {"StartDate=2011-05-01", "StartDate", start, "2011-05-01"},
+        {nullptr, "EndDate", end, Today},
+        {"EndDate=2011-05-07", "EndDate", end, "2011-05-07"},
+        {nullptr, "MsgCount", count, "0"},
+        {"MsgCount=999", "MsgCount", count, "999"},
+        {"MsgCount=1000", "MsgCount", count, "0"},
+        {"MsgCount=-5", "MsgCount", count, "-5"},
+        {"MsgCount=0x10", "MsgCount", count, "16"},
+        {"MsgCount=0x7FFFFFFF", "MsgCount", count, "0"},
+        {"MsgCount=many", "MsgCount", count, "0"},
+        {nullptr, "AutoConnect", [&](auto& s, auto&) { return n(s.AutoConnect); }, "0"},
+        {"AutoConnect=1", "AutoConnect", [&](auto& s, auto&) { return n(s.AutoConnect); }, "1"},
+        {nullptr, "FontSize", font, "8"},
+        {"FontSize=9", "FontSize", font, "9"},
+        {"FontSize=12", "FontSize", font, "12"},
+        {"FontSize=13", "FontSize", font, "8"},
+        {"FontSize=7", "FontSize", font, "8"},
+        {"FontSize=0", "FontSize", font, "8"},
+        {"FontSize=-10", "FontSize", font, "8"},
+        {"FontSize=big", "FontSize", font, "8"},
+        {"LogStyle=1", "LogStyle", [&](auto& s, auto&) { return n(s.LogStyle); }, "1"},
+        {nullptr, "CNCCheck", cnc, "false"},
+        {"CNCCheck=1", "CNCCheck", cnc, "true"},
+        {"CNCCheck=2", "CNCCheck", cnc, "true"},
+        {"CNCCheck=-1", "CNCCheck", cnc, "true"},
+        {"CNCCheck=yes", "CNCCheck", cnc, "false"},
+        {nullptr, "Left", [&](auto&, auto& w) { return n(w.left); }, "100"},
+        {"Left=-1200", "Left", [&](auto&, auto& w) { return n(w.left); }, "-1200"},
+        {nullptr, "Top", [&](auto&, auto& w) { return n(w.top); }, "100"},
+        {nullptr, "Height", [&](auto&, auto& w) { return n(w.height); }, "100"},
+        {"Height=640", "Height", [&](auto&, auto& w) { return n(w.height); }, "640"},
+        {nullptr, "Mode", [&](auto&, auto& w) { return n(w.mode); }, "0"},
+        {"Mode=4", "Mode", [&](auto&, auto& w) { return n(w.mode); }, "4"},
+        {nullptr, "Band", band, "0"},
+        {"Band=2", "Band", band, "2"},
+        {"Band=20", "Band", band, "-1"},
+        {"Band=-1", "Band", band, "-1"},
+    };
+    for (const Case& c : cases) {
+        WriteBytes("vakto.ini", QByteArray("[Vakto]\r\n") + (c.line ? QByteArray(c.line) + "\r\n" : QByteArray()));
+        StationState s;
+        FakeWindow w;
+        LoadSettings("vakto.ini", s, w);
+        EXPECT_EQ(c.get(s, w), c.expected) << c.key << ": " << (c.line ? c.line : "(missing)");
+    }
+}
+
+TEST_F(SettingsTest, SaveKeepsEveryOtherLine) {
+    const QByteArray handMade =
+        "; settings of the DX-pedition\r\n"
+        "[vakto]\r\n"
+        "host=ftp.example.org\r\n"
+        "Port = 2121\r\n"
+        "msgcount=17\r\n"
+        "Extra=kept\r\n"
+        "\r\n"
+        "[Other]\r\n"
+        "MsgCount=not ours\r\n";
+    WriteBytes("vakto.ini", handMade);
+    LoadSettings("vakto.ini", state, window);
+    EXPECT_EQ(ReadBytes("vakto.ini"), handMade);  // loading writes nothing
+    EXPECT_EQ(state.Host, "ftp.example.org");
+    EXPECT_EQ(state.Port, 2121);
+    EXPECT_EQ(state.MsgCount, 17);
+
+    state.MsgCount = 1234;  // no upper bound during a run
+    state.Locator = "KP20LE";
+    state.CNCCheck = true;
+    window.height = 300;
+    SaveSettings("vakto.ini", state, window);
+    EXPECT_EQ(ReadBytes("vakto.ini"), QByteArray("; settings of the DX-pedition\r\n"
+                                                  "[vakto]\r\n"
+                                                  "host=ftp.example.org\r\n"
+                                                  "Port = 2121\r\n"
+                                                  "MsgCount=1234\r\n"
+                                                  "Extra=kept\r\n"
+                                                  "LeftExt=\r\n"
+                                                  "RightExt=\r\n"
+                                                  "Locator=KP20LE\r\n"
+                                                  "StartDate=2024-03-09\r\n"
+                                                  "EndDate=2024-03-09\r\n"
+                                                  "AutoConnect=0\r\n"
+                                                  "FontSize=8\r\n"
+                                                  "LogStyle=0\r\n"
+                                                  "Left=100\r\n"
+                                                  "Top=100\r\n"
+                                                  "Height=300\r\n"
+                                                  "CNCCheck=1\r\n"
+                                                  "Mode=0\r\n"
+                                                  "Band=0\r\n"
+                                                  "\r\n"
+                                                  "[Other]\r\n"
+                                                  "MsgCount=not ours\r\n"));
+    StationState again;
+    LoadSettings("vakto.ini", again, window);
+    EXPECT_EQ(again.MsgCount, 0);  // above 999 when read back
+    EXPECT_TRUE(again.CNCCheck);
+}
+
+TEST_F(SettingsTest, BandOutsideTheListIsSavedAsNoSelection) {
+    WriteBytes("vakto.ini", "[Vakto]\r\nBand=20\r\nMode=99\r\n");
+    LoadSettings("vakto.ini", state, window);
+    EXPECT_EQ(window.band, -1);
+    EXPECT_EQ(window.mode, -1);
+    SaveSettings("vakto.ini", state, window);
+    const QByteArray saved = ReadBytes("vakto.ini");
+    EXPECT_TRUE(saved.contains("\r\nBand=-1\r\n")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("\r\nMode=-1\r\n")) << saved.toStdString();
+    FakeWindow next;
+    LoadSettings("vakto.ini", state, next);
+    EXPECT_EQ(next.band, -1);
+}
+
+TEST_F(SettingsTest, FailedFirstWritePassesOutBeforeAnyKeyIsRead) {
+    WriteBytes("plain", "x");
+    QDir().mkdir("folder.ini");
+    for (const QString& path : {QStringLiteral("plain/vakto.ini"), QStringLiteral("folder.ini")}) {
+        StationState s;
+        FakeWindow w;
+        try {
+            LoadSettings(path, s, w);
+            ADD_FAILURE() << "loading " << path.toStdString() << " must fail";
+        } catch (const VaktoError& e) {
+            EXPECT_EQ(e.message(), "Unable to write to " + path);
+        }
+        EXPECT_TRUE(w.calls.isEmpty());
+        EXPECT_EQ(s.StartDate, "");
+        EXPECT_THROW(SaveSettings(path, s, w), VaktoError);
+    }
+}
