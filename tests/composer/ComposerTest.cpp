@@ -1,0 +1,325 @@
+#include "composer/Composer.h"
+
+#include "common/TextFile.h"
+#include "common/UtcStamp.h"
+#include "common/VaktoError.h"
+#include "composer/AdifLog.h"
+#include "journal/MessageRecord.h"
+#include "server/FtpClient.h"
+
+#include "TempDir.h"
+
+#include <QDir>
+#include <QHostAddress>
+#include <QTcpServer>
+
+#include <optional>
+#include <vector>
+
+using namespace vakto;
+
+namespace {
+
+// Everything Send does to the window, in the order it happens.
+using Events = std::vector<QString>;
+
+class FakeForm : public ComposerForm {
+public:
+    explicit FakeForm(Events& events) : events_(events) {}
+
+    QString input;
+    LogFields fields;
+    bool answerYes = true;
+
+    QString InputText() const override { return input; }
+    LogFields LogFieldValues() const override { return fields; }
+    bool ConfirmWithoutCnc() override {
+        events_.push_back(QStringLiteral("ask"));
+        return answerYes;
+    }
+    void ClearInput() override {
+        events_.push_back(QStringLiteral("clear"));
+        input.clear();
+    }
+
+private:
+    Events& events_;
+};
+
+class FakeView : public JournalView {
+public:
+    explicit FakeView(Events& events) : events_(events) {}
+    void ShowRecord(const QString& historyLine) override {
+        events_.push_back(QStringLiteral("show ") + historyLine);
+        // How many lines the ADIF log held at the moment the record reached the view.
+        adifLinesAtShow = FileExists(AdifLogFile) ? ReadTextLines(AdifLogFile).size() : 0;
+    }
+    qsizetype adifLinesAtShow = -1;
+
+private:
+    Events& events_;
+};
+
+class FakeStatus : public OutgoingStatus {
+public:
+    void UpdateOutgoingStatus() override {}
+};
+
+class FakeIndicator : public ConnectionIndicator {
+public:
+    explicit FakeIndicator(Events& events) : events_(events) {}
+    void ShowConnectionState(bool on) override {
+        events_.push_back(on ? QStringLiteral("green") : QStringLiteral("red"));
+    }
+
+private:
+    Events& events_;
+};
+
+// A port on 127.0.0.1 where nothing listens: a log-in there is refused at once.
+int ClosedPort() {
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0)) return 1;
+    const int port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+LogFields ExampleContact() {
+    LogFields f;
+    f.utcStart = QStringLiteral("1234");
+    f.utcStop = QStringLiteral("1240");
+    f.callsign = QStringLiteral("XX9ABC");
+    f.sentReport = QStringLiteral("59");
+    f.receivedReport = QStringLiteral("57");
+    f.mode = QStringLiteral("SSB");
+    f.band = QStringLiteral("144 MHz");
+    f.bandIndex = 2;
+    f.locator = QStringLiteral("JO01AB");
+    return f;
+}
+
+// The real posting pipeline and server connection, offline: the FTP client points at a closed
+// port, so an auto-connect fails fast and records are posted as not connected.
+class SendTest : public InTempDir {
+protected:
+    SendTest() : ftp(FtpTimeouts{2000, 2000, 2000}) {}
+
+    void SetUp() override {
+        InTempDir::SetUp();
+        SetUtcClockForTesting([] { return QDateTime(QDate(2024, 1, 15), QTime(12, 40), Qt::UTC); });
+        ftp.setHost(QStringLiteral("127.0.0.1"));
+        ftp.setPort(ClosedPort());
+        state.StationCall = QStringLiteral("XX1DX");
+        state.UploadBase = QStringLiteral("xx1dx");
+        state.Locator = QStringLiteral("KP20LE");
+        state.MsgCount = 7;
+    }
+    void TearDown() override {
+        SetUtcClockForTesting({});
+        InTempDir::TearDown();
+    }
+
+    QStringList History() const { return FileExists(HistoryFile) ? ReadTextLines(HistoryFile) : QStringList{}; }
+
+    Events events;
+    StationState state;
+    FakeForm form{events};
+    FakeView view{events};
+    FakeStatus status;
+    FakeIndicator indicator{events};
+    FtpClient ftp;
+    ServerConnection connection{state, ftp, indicator, status};
+    Poster poster{state, view, status, connection};
+    Composer composer{state, poster, connection, indicator};
+};
+
+}  // namespace
+
+TEST_F(SendTest, NormalisesAsksAndPostsAsTheTargetAndStyleSay) {
+    struct Case {
+        const char* name;
+        int target;
+        int style;
+        bool check;
+        const char* input;
+        bool answerYes;
+        bool asks;
+        std::optional<QString> posted;  // the record as it reaches the history; none: nothing sent
+    };
+    const Case cases[] = {
+        {"blog trimmed, comma spaced", 1, 0, true, "  hello,world  ", true, false, QStringLiteral("1;1;0;hello, world")},
+        {"blog comma and blank kept", 1, 0, true, "a, b", true, false, QStringLiteral("1;1;0;a, b")},
+        {"blog three blanks give two", 1, 0, true, "x   y", true, false, QStringLiteral("1;1;0;x  y")},
+        {"blog trailing comma", 1, 0, true, "abc,", true, false, QStringLiteral("1;1;0;abc, ")},
+        {"blog keeps its case, never asks", 1, 1, true, "Plans 59 59", true, false, QStringLiteral("1;1;0;Plans 59 59")},
+        {"empty input", 1, 0, true, "", true, false, std::nullopt},
+        {"blanks only", 2, 0, true, "  \t ", true, false, std::nullopt},
+        {"log c in lower case", 2, 0, true, "1234 xx9abc 59 59 c", false, false,
+         QStringLiteral("1;2;0;1234 XX9ABC 59 59 C")},
+        {"log ends with C", 2, 0, true, "1234 XX9ABC CW 599 C", false, false,
+         QStringLiteral("1;2;0;1234 XX9ABC CW 599 C")},
+        {"log ends with NC", 2, 0, true, "1234 XX9ABC 55 55 NC", false, false,
+         QStringLiteral("1;2;0;1234 XX9ABC 55 55 NC")},
+        {"log without mark, Yes", 2, 0, true, "1234 xx9abc 59 59", true, true,
+         QStringLiteral("1;2;0;1234 XX9ABC 59 59")},
+        {"log without mark, Cancel", 2, 0, true, "1234 XX9ABC 59 59", false, true, std::nullopt},
+        {"NC glued to the call, Cancel", 2, 0, true, "1234 XX9ABCNC", false, true, std::nullopt},
+        {"log without mark, check off", 2, 0, false, "1234 xx9abc 59 59", false, false,
+         QStringLiteral("1;2;0;1234 XX9ABC 59 59")},
+        {"log fields always ask, Yes", 2, 1, true, "0115", true, true,
+         QStringLiteral("1;2;0;0115 1234-1240 XX9ABC 59 57 SSB 144 MHz JO01AB ")},
+        {"log fields, Cancel", 2, 1, true, "0115", false, true, std::nullopt},
+        {"log fields, check off", 2, 1, false, " 0115 ", false, false,
+         QStringLiteral("1;2;0;0115 1234-1240 XX9ABC 59 57 SSB 144 MHz JO01AB ")},
+        {"log fields, empty input line", 2, 1, true, "", true, false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteFileIfExists(HistoryFile);
+        DeleteFileIfExists(OutgoingQueue);
+        DeleteFileIfExists(AdifLogFile);
+        events.clear();
+        state.MsgCount = 7;
+        state.InputTarget = c.target;
+        state.LogStyle = c.style;
+        state.CNCCheck = c.check;
+        form.input = QString::fromUtf8(c.input);
+        form.fields = ExampleContact();
+        form.answerYes = c.answerYes;
+
+        composer.Send(form);
+
+        Events expected;
+        if (c.asks) expected.push_back(QStringLiteral("ask"));
+        if (c.posted) {
+            expected.push_back(QStringLiteral("show ") + *c.posted + QStringLiteral(";1240"));
+            expected.push_back(QStringLiteral("clear"));
+            EXPECT_EQ(History(), QStringList{*c.posted + QStringLiteral(";1240")});
+            EXPECT_EQ(ReadTextLines(OutgoingQueue), QStringList{*c.posted});
+            EXPECT_EQ(state.MsgCount, 8);
+            EXPECT_TRUE(form.input.isEmpty());
+        } else {
+            // Nothing sent, nothing changed: the input line keeps its text.
+            EXPECT_FALSE(FileExists(HistoryFile));
+            EXPECT_FALSE(FileExists(OutgoingQueue));
+            EXPECT_EQ(state.MsgCount, 7);
+            EXPECT_EQ(form.input, QString::fromUtf8(c.input));
+        }
+        EXPECT_EQ(events, expected);
+        // Only a contact sent in the log-fields style goes to the ADIF log.
+        EXPECT_EQ(FileExists(AdifLogFile), c.posted && c.style == 1 && c.target == 2);
+        EXPECT_EQ(state.InputTarget, c.target);
+    }
+}
+
+TEST_F(SendTest, LogFieldsStyleWritesTheAdifRecordBeforePostingTheBuiltLine) {
+    state.InputTarget = 2;
+    state.LogStyle = 1;
+    state.CNCCheck = false;
+    form.input = QStringLiteral("0115");
+    form.fields = ExampleContact();
+    form.fields.band = QStringLiteral("902 MHz");
+    form.fields.bandIndex = 5;
+    form.fields.qsoInfo = QStringLiteral("ms");
+
+    composer.Send(form);
+
+    EXPECT_EQ(view.adifLinesAtShow, 7) << "the ADIF record was not complete when the line was posted";
+    const QStringList adif = ReadTextLines(AdifLogFile);
+    ASSERT_EQ(adif.size(), 7);
+    EXPECT_EQ(adif.mid(0, 6), AdifHeaderLines());
+    // The ADIF record carries the input line (month and day), not the built line.
+    EXPECT_EQ(adif[6], AdifRecordLine(QStringLiteral("2024"), QStringLiteral("0115"), form.fields, state));
+    EXPECT_TRUE(adif[6].startsWith(QStringLiteral("<BAND:4>33CM<QSO_DATE:8>20240115<")));
+    EXPECT_EQ(History(),
+              QStringList{QStringLiteral("1;2;0;0115 1234-1240 XX9ABC 59 57 SSB 902 MHz JO01AB ms;1240")});
+}
+
+TEST_F(SendTest, AutoConnectTriesFirstAndAFailedConnectPostsOffline) {
+    state.InputTarget = 1;
+    state.AutoConnect = 1;
+    form.input = QStringLiteral("QRV on 144");
+
+    composer.Send(form);
+
+    // Green before the log-in, red when it is refused; the record waits in the queue, flagged 0.
+    const Events expected{QStringLiteral("green"), QStringLiteral("red"),
+                          QStringLiteral("show 1;1;0;QRV on 144;1240"), QStringLiteral("clear")};
+    EXPECT_EQ(events, expected);
+    EXPECT_EQ(state.Connected, 0);
+    EXPECT_EQ(ReadTextLines(OutgoingQueue), QStringList{QStringLiteral("1;1;0;QRV on 144")});
+}
+
+TEST_F(SendTest, NoConnectAttemptWithoutAutoConnectOrWhenConnected) {
+    state.InputTarget = 1;
+    state.AutoConnect = 0;
+    form.input = QStringLiteral("offline");
+    composer.Send(form);
+    EXPECT_EQ(events, (Events{QStringLiteral("show 1;1;0;offline;1240"), QStringLiteral("clear")}));
+
+    // Already connected: Send posts at once with flag 1 (a connect attempt first would have
+    // failed and turned the flag to 0). The upload that follows fails on the closed port.
+    events.clear();
+    state.AutoConnect = 1;
+    state.Connected = 1;
+    form.input = QStringLiteral("online");
+    composer.Send(form);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front(), QStringLiteral("show 1;1;1;online;1240"));
+    EXPECT_EQ(events.back(), QStringLiteral("clear"));
+}
+
+TEST_F(SendTest, CancelChangesNothingAndDoesNotConnect) {
+    state.InputTarget = 2;
+    state.LogStyle = 1;
+    state.CNCCheck = true;
+    state.AutoConnect = 1;
+    form.input = QStringLiteral("0115");
+    form.fields = ExampleContact();
+    form.answerYes = false;
+
+    composer.Send(form);
+
+    EXPECT_EQ(events, Events{QStringLiteral("ask")});
+    EXPECT_EQ(state.Connected, 0);
+    EXPECT_EQ(state.MsgCount, 7);
+    EXPECT_EQ(form.input, QStringLiteral("0115"));
+    EXPECT_EQ(QDir().entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden), QStringList{});
+}
+
+TEST_F(SendTest, AdifLogThatCannotBeWrittenAbandonsSend) {
+    ASSERT_TRUE(QDir().mkdir(AdifLogFile));
+    state.InputTarget = 2;
+    state.LogStyle = 1;
+    state.CNCCheck = false;
+    form.input = QStringLiteral("0115");
+    form.fields = ExampleContact();
+
+    EXPECT_THROW(composer.Send(form), VaktoError);
+
+    EXPECT_TRUE(events.empty());  // nothing shown, nothing cleared
+    EXPECT_FALSE(FileExists(HistoryFile));
+    EXPECT_FALSE(FileExists(OutgoingQueue));
+    EXPECT_EQ(state.MsgCount, 7);
+    EXPECT_EQ(form.input, QStringLiteral("0115"));
+}
+
+TEST_F(SendTest, JournalFailureKeepsTheInputAndTheAdifRecordStays) {
+    ASSERT_TRUE(QDir().mkdir(HistoryFile));
+    state.InputTarget = 2;
+    state.LogStyle = 1;
+    state.CNCCheck = false;
+    form.input = QStringLiteral("0115");
+    form.fields = ExampleContact();
+
+    EXPECT_THROW(composer.Send(form), VaktoError);
+
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(form.input, QStringLiteral("0115"));
+    EXPECT_FALSE(FileExists(OutgoingQueue));
+    EXPECT_EQ(state.MsgCount, 7);
+    // The contact is in the ADIF log already; a later failure does not take it back.
+    ASSERT_TRUE(FileExists(AdifLogFile));
+    EXPECT_EQ(ReadTextLines(AdifLogFile).size(), 7);
+}
