@@ -1,0 +1,143 @@
+#include "server/ServerConnection.h"
+
+#include "common/TextFile.h"
+#include "common/VaktoError.h"
+#include "journal/JournalFiles.h"
+#include "journal/MessageRecord.h"
+
+namespace vakto {
+
+namespace {
+
+// The window shows the busy cursor while a blocking network call runs.
+class NetworkBusyScope {
+public:
+    explicit NetworkBusyScope(ConnectionIndicator& indicator) : indicator_(indicator) {
+        indicator_.NetworkBusy(true);
+    }
+    ~NetworkBusyScope() { indicator_.NetworkBusy(false); }
+    NetworkBusyScope(const NetworkBusyScope&) = delete;
+    NetworkBusyScope& operator=(const NetworkBusyScope&) = delete;
+
+private:
+    ConnectionIndicator& indicator_;
+};
+
+}  // namespace
+
+QString RemoteFileName(const QString& uploadBase, int msgCount) {
+    return uploadBase + QLatin1Char('_') + QString::asprintf("%.3d", msgCount) +
+           QStringLiteral(".txt");
+}
+
+ServerConnection::ServerConnection(StationState& state, FtpClient& ftp,
+                                   ConnectionIndicator& indicator, OutgoingStatus& status)
+    : state_(state), ftp_(ftp), indicator_(indicator), status_(status) {
+    timer_.setInterval(FirstKeepAliveMs);
+    QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { Timer_KeepAliveTimer(); });
+}
+
+void ServerConnection::RestartKeepAlive() {
+    timer_.stop();
+    timer_.setInterval(FirstKeepAliveMs);
+    state_.KeepAliveStage = 1;
+    timer_.start();
+}
+
+void ServerConnection::Drop() {
+    ftp_.Disconnect();
+    state_.Connected = 0;
+    indicator_.ShowConnectionState(false);
+}
+
+void ServerConnection::ConnectServer(bool mayReconnect) {
+    ftp_.setPassword(state_.ServerPassword);
+    try {
+        NetworkBusyScope busy(indicator_);
+        ftp_.Connect();
+    } catch (const FtpError&) {
+        // A failed connect or log-in leaves the keep-alive timer as it was.
+        Drop();
+        MarkQueuedDelayed();
+        return;
+    }
+    state_.Connected = 1;
+    indicator_.ShowConnectionState(true);
+
+    // The records that waited are marked delayed before they go up. When the journal files
+    // cannot be written, nothing is uploaded: the connection goes down again, the queue stays,
+    // and the file error goes on to the error box. (Staying logged in here would leave the
+    // client outside the input directory and without a keep-alive period.)
+    try {
+        MarkQueuedDelayed();
+    } catch (const VaktoError&) {
+        Drop();
+        throw;
+    }
+    RestartKeepAlive();
+
+    try {
+        NetworkBusyScope busy(indicator_);
+        ftp_.ChangeDir(RemoteInputDir);
+    } catch (const FtpError&) {
+        // The keep-alive period restarted above runs on.
+        Drop();
+        MarkQueuedDelayed();
+        return;
+    }
+    UploadQueue(mayReconnect);
+}
+
+void ServerConnection::UploadQueue(bool mayReconnect) {
+    if (state_.Connected != 1 || !FileExists(OutgoingQueue)) return;
+    const QString remoteName = RemoteFileName(state_.UploadBase, state_.MsgCount);
+    try {
+        NetworkBusyScope busy(indicator_);
+        ftp_.Put(OutgoingQueue, remoteName);
+    } catch (const FtpError&) {
+        // The queue stays on disk, its records marked delayed; one fresh log-in tries again.
+        Drop();
+        MarkQueuedDelayed();
+        if (mayReconnect) ConnectServer(false);
+        return;
+    }
+    RestartKeepAlive();
+    // Only now, with the store confirmed by the server, the queue file goes.
+    DeleteFileIfExists(OutgoingQueue);
+    status_.UpdateOutgoingStatus();
+}
+
+void ServerConnection::Timer_KeepAliveTimer() {
+    switch (state_.KeepAliveStage) {
+    case 1:
+        timer_.stop();
+        timer_.setInterval(SecondKeepAliveMs);
+        state_.KeepAliveStage = 2;
+        timer_.start();
+        try {
+            NetworkBusyScope busy(indicator_);
+            ftp_.Noop();
+        } catch (const FtpError&) {
+            // The control connection stays as the failure left it; the stage-2 tick closes it.
+            indicator_.ShowConnectionState(false);
+            state_.Connected = 0;
+        }
+        break;
+    case 2:
+        timer_.stop();
+        ftp_.Disconnect();
+        indicator_.ShowConnectionState(false);
+        state_.Connected = 0;
+        break;
+    default:
+        break;
+    }
+}
+
+void ServerConnection::DisconnectByOperator() {
+    ftp_.Disconnect();
+    indicator_.ShowConnectionState(false);
+    state_.Connected = 0;
+}
+
+}  // namespace vakto
