@@ -1,0 +1,648 @@
+#include "app/MainWindow.h"
+
+#include "BuildConfig.h"
+#include "app/InfoDialog.h"
+#include "app/JournalColumn.h"
+#include "app/SpecialMessageDialog.h"
+#include "app/WindowLayout.h"
+#include "common/AnsiText.h"
+#include "common/TextFile.h"
+#include "journal/MessageRecord.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+namespace vakto {
+
+namespace {
+
+const QColor BlogBandColour(175, 187, 233);
+const QColor LogBandColour(192, 192, 192);
+const QColor StatusGreen(0, 128, 0);
+const QColor StatusRed(255, 0, 0);
+const QColor Olive(128, 128, 0);
+
+const QString FixedFontFamily = QStringLiteral("MS Sans Serif");
+
+// A fixed font: it keeps its family and size when the window font changes.
+QFont FixedFont(int points, bool bold = false) {
+    QFont font(FixedFontFamily, points);
+    if (bold) font.setBold(true);
+    return font;
+}
+
+void SetBackground(QWidget* widget, const QColor& colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+}  // namespace
+
+TForm_Main::TForm_Main(StationState& state, const QString& settingsPath, FtpTimeouts timeouts,
+                       QWidget* parent)
+    : QMainWindow(parent),
+      state_(state),
+      settingsPath_(settingsPath),
+      ftp_(timeouts),
+      connection_(state, ftp_, *this, *this),
+      poster_(state, *this, *this, connection_),
+      composer_(state, poster_, connection_, *this) {
+    setObjectName(QStringLiteral("Form_Main"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setWindowTitle(QStringLiteral("Vakto by QX7K"));
+    setFont(QFont(FixedFontFamily, 8));
+
+    ftp_.setHost(QString::fromUtf8(build::DefaultFtpHost));
+    ftp_.setPort(21);
+    ftp_.setUser(QString::fromUtf8(build::FtpAccountName));
+
+    BuildMenus();
+    BuildControls();
+    ConnectHandlers();
+
+    infoDialog_ = new TForm_Info(state_, this);
+    specialDialog_ = new TForm_SpecialDovazeMessage(this);
+
+    // The width never changes; the outer height never goes below its minimum.
+    setFixedWidth(WindowClientWidth);
+    setMinimumHeight(MinimumOuterHeight - FrameAllowance + MenuBarHeight());
+    resize(WindowClientWidth, 452 + MenuBarHeight());
+    FormResize();
+}
+
+TForm_Main::~TForm_Main() {
+    while (busyDepth_ > 0) NetworkBusy(false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Construction
+
+void TForm_Main::BuildMenus() {
+    MainMenu1 = menuBar();
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    // The menu bar keeps the system's menu font; the window font's size follows the font-size
+    // menu, which must not change the menu bar's height (and with it the client area).
+    QFont menuFont = QApplication::font(MainMenu1);
+    menuFont.setFamilies(menuFont.families().isEmpty() ? QStringList{menuFont.family()}
+                                                       : menuFont.families());
+    if (menuFont.pointSizeF() > 0)
+        menuFont.setPointSizeF(menuFont.pointSizeF());
+    else
+        menuFont.setPixelSize(menuFont.pixelSize());
+    MainMenu1->setFont(menuFont);
+
+    auto menu = [this](const char* name, const QString& caption) {
+        QMenu* m = MainMenu1->addMenu(caption);
+        m->setObjectName(QString::fromLatin1(name));
+        m->menuAction()->setObjectName(QString::fromLatin1(name));
+        m->setToolTipsVisible(true);
+        return m;
+    };
+    auto item = [this](QMenu* m, const char* name, const QString& caption, const QString& hint,
+                       bool checkable = false) {
+        QAction* a = m->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setParent(this);
+        if (!hint.isEmpty()) a->setToolTip(hint);
+        a->setCheckable(checkable);
+        return a;
+    };
+    auto separator = [this](QMenu* m, const char* name) {
+        QAction* a = m->addSeparator();
+        a->setObjectName(QString::fromLatin1(name));
+        a->setParent(this);
+        return a;
+    };
+
+    MainMenu = menu("MainMenu", QStringLiteral("&File"));
+    Deletebuffer1 = item(MainMenu, "Deletebuffer1", QStringLiteral("Delete &outgoing"),
+                         QStringLiteral("Delete outgoing messages"));
+    Deletesent1 = item(MainMenu, "Deletesent1", QStringLiteral("Delete &history"),
+                       QStringLiteral("Delete blog and log history"));
+    DeleteADIFlog1 = item(MainMenu, "DeleteADIFlog1", QStringLiteral("Delete &ADIF log"), {});
+    N4 = separator(MainMenu, "N4");
+    DeleteOnServer1 = item(MainMenu, "DeleteOnServer1", QStringLiteral("Delete &all"),
+                           QStringLiteral("Delete on server history and outgoing files"));
+
+    Refresh1 = menu("Refresh1", QStringLiteral("&Internet"));
+    SpecialDovazemessage1 = item(Refresh1, "SpecialDovazemessage1",
+                                 QStringLiteral("&Special Dovaze message"), {});
+    N9 = separator(Refresh1, "N9");
+    Setinformation1 = item(Refresh1, "Setinformation1", QStringLiteral("Set &information"),
+                           QStringLiteral("Set DX-pedition information"));
+    N3 = separator(Refresh1, "N3");
+    Refresh15s1 = item(Refresh1, "Refresh15s1", QStringLiteral("&Refresh 15 s"),
+                       QStringLiteral("Set web page refresh rate to 15 s"), true);
+    Refresh15s1->setVisible(false);
+    Refresh3min1 = item(Refresh1, "Refresh3min1", QStringLiteral("Refresh &3 min"),
+                        QStringLiteral("Set web page refresh rate to 5 min"), true);
+    Norefresh1 = item(Refresh1, "Norefresh1", QStringLiteral("&No refresh"),
+                      QStringLiteral("Disable web page refresh"), true);
+
+    Setup1 = menu("Setup1", QStringLiteral("Set&up"));
+    Autoconnect1 = item(Setup1, "Autoconnect1", QStringLiteral("&Auto connect"), {}, true);
+    N6 = separator(Setup1, "N6");
+    Fontsize1 = Setup1->addMenu(QStringLiteral("&Font size"));
+    Fontsize1->setObjectName(QStringLiteral("Fontsize1"));
+    Fontsize1->menuAction()->setObjectName(QStringLiteral("Fontsize1"));
+    N81 = item(Fontsize1, "N81", QStringLiteral("8"), {}, true);
+    N101 = item(Fontsize1, "N101", QStringLiteral("10"), {}, true);
+    N121 = item(Fontsize1, "N121", QStringLiteral("12"), {}, true);
+    N7 = separator(Setup1, "N7");
+    Logstyle1 = Setup1->addMenu(QStringLiteral("&Log style"));
+    Logstyle1->setObjectName(QStringLiteral("Logstyle1"));
+    Logstyle1->menuAction()->setObjectName(QStringLiteral("Logstyle1"));
+    Freeinput1 = item(Logstyle1, "Freeinput1", QStringLiteral("&Free input"), {}, true);
+    Freeinput1->setChecked(true);
+    Logfields1 = item(Logstyle1, "Logfields1", QStringLiteral("&Log fields"), {}, true);
+    N8 = separator(Setup1, "N8");
+    Setup_CNCCheck = item(Setup1, "Setup_CNCCheck", QStringLiteral("&C/NC check"), {}, true);
+
+    Help1 = menu("Help1", QStringLiteral("&Help"));
+    Viewvaktopage1 = item(Help1, "Viewvaktopage1", QStringLiteral("&View vaktos page"),
+                          QStringLiteral("Open browser at Dovaze page"));
+    N2 = separator(Help1, "N2");
+    Vaktohelp1 = item(Help1, "Vaktohelp1", QStringLiteral("&Vakto help"),
+                      QStringLiteral("Open browser help for Vakto client program help"));
+    Firewallhelp1 = item(
+        Help1, "Firewallhelp1", QStringLiteral("&Firewall help"),
+        QStringLiteral("Open browser help for Vakto client program help, firewall bookmark"));
+    DNShelp1 = item(Help1, "DNShelp1", QStringLiteral("&DNS help"),
+                    QStringLiteral("Open browser help for Vakto client program help, DNS bookmark"));
+    GPRShelp1 =
+        item(Help1, "GPRShelp1", QStringLiteral("&GPRS help"),
+             QStringLiteral("Open browser help for Vakto client program help, GPRS bookmark"));
+    N1 = separator(Help1, "N1");
+    VUSHFDXpeditions1 = item(Help1, "VUSHFDXpeditions1", QStringLiteral("VUSHF &DX-peditions"),
+                             QStringLiteral("Open browser to see VUSHF DX-peditions"));
+
+    QX7K1 = MainMenu1->addAction(QStringLiteral("Q&X7K"));
+    QX7K1->setObjectName(QStringLiteral("QX7K1"));
+    QX7K1->setToolTip(QStringLiteral("Go to QX7K's home page"));
+}
+
+void TForm_Main::BuildControls() {
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("ClientArea"));
+    setCentralWidget(client);
+
+    auto label = [client](const char* name, const QString& caption, const QFont& font,
+                          const QRect& rect) {
+        auto* l = new QLabel(caption, client);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setTextFormat(Qt::PlainText);
+        l->setFont(font);
+        l->setGeometry(rect);
+        return l;
+    };
+    auto button = [](QWidget* parent, const char* name, const QString& caption,
+                     const QString& hint, const QRect& rect) {
+        auto* b = new QPushButton(caption, parent);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setFont(FixedFont(10));
+        b->setToolTip(hint);
+        b->setGeometry(rect);
+        // Enter on a focused button presses that button, as on the platform's dialogs.
+        b->setAutoDefault(true);
+        return b;
+    };
+    auto radio = [client](const char* name, const QString& caption, const QString& hint,
+                          const QRect& rect) {
+        auto* r = new QRadioButton(caption, client);
+        r->setObjectName(QString::fromLatin1(name));
+        r->setFont(FixedFont(10));
+        r->setToolTip(hint);
+        r->setGeometry(rect);
+        return r;
+    };
+    auto edit = [client](const char* name, const QString& hint, const QRect& rect,
+                         int maxLength, bool hidden) {
+        auto* e = new QLineEdit(client);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setToolTip(hint);
+        e->setGeometry(rect);
+        if (maxLength > 0) e->setMaxLength(maxLength);
+        if (hidden) e->setVisible(false);
+        return e;
+    };
+    auto combo = [client](const char* name, const QString& hint, const QStringList& items,
+                          int selected, const QRect& rect) {
+        auto* c = new QComboBox(client);
+        c->setObjectName(QString::fromLatin1(name));
+        c->setFont(FixedFont(10));
+        c->setEditable(true);
+        c->setInsertPolicy(QComboBox::NoInsert);
+        c->addItems(items);
+        c->setCurrentIndex(selected);
+        c->setToolTip(hint);
+        c->setGeometry(rect);
+        c->setVisible(false);
+        return c;
+    };
+
+    Label_Blog = label("Label_Blog", QStringLiteral("Blog"), FixedFont(8), QRect(8, 6, 21, 13));
+    Label_Log = label("Label_Log", QStringLiteral("Log"), FixedFont(8), QRect(304, 6, 18, 13));
+    Label_Infoline = label("Label_Infoline", QStringLiteral("Infoline"), FixedFont(8),
+                           QRect(0, 8, 0, 13));
+    Label_Infoline->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    SetInfoline(QStringLiteral("Infoline"));
+
+    StringGrid_Blog = new JournalColumn(BlogBandColour, client);
+    StringGrid_Blog->setObjectName(QStringLiteral("StringGrid_Blog"));
+    StringGrid_Blog->setGeometry(8, 24, 281, 377);
+    StringGrid_Log = new JournalColumn(LogBandColour, client);
+    StringGrid_Log->setObjectName(QStringLiteral("StringGrid_Log"));
+    StringGrid_Log->setGeometry(304, 24, 281, 377);
+    for (JournalColumn* column : {StringGrid_Blog, StringGrid_Log})
+        column->setFocusPolicy(Qt::ClickFocus);  // no tab stop
+
+    RadioButton_Blog = radio("RadioButton_Blog", QStringLiteral("&Blog"),
+                             QStringLiteral("Input goes to the blog"), QRect(9, 410, 56, 21));
+    RadioButton_Blog->setChecked(true);
+    RadioButton_Log = radio("RadioButton_Log", QStringLiteral("&Log"),
+                            QStringLiteral("Input goes to the log"), QRect(64, 410, 48, 21));
+    Button_Clear = button(client, "Button_Clear", QStringLiteral("&Clear"),
+                          QStringLiteral("Clear input line"), QRect(112, 406, 57, 25));
+    Button_Now = button(client, "Button_Now", QStringLiteral("&Now"),
+                        QStringLiteral("Insert now time in the input (UTC)"),
+                        QRect(176, 406, 57, 25));
+
+    Panel_OutgoingStatus = label("Panel_OutgoingStatus", QStringLiteral("Outgoing OK"),
+                                 FixedFont(8, true), QRect(240, 408, 113, 20));
+    Panel_OutgoingStatus->setAlignment(Qt::AlignCenter);
+    {
+        QPalette palette = Panel_OutgoingStatus->palette();
+        palette.setColor(QPalette::WindowText, Qt::white);
+        Panel_OutgoingStatus->setPalette(palette);
+    }
+    SetBackground(Panel_OutgoingStatus, StatusGreen);
+
+    ComboBox_Mode = combo("ComboBox_Mode", QStringLiteral("TX and RX modes combined"),
+                          {QStringLiteral("SSB"), QStringLiteral("CW"), QStringLiteral("FM"),
+                           QStringLiteral("FSK441"), QStringLiteral("JT6M"),
+                           QStringLiteral("JT65")},
+                          0, QRect(360, 408, 73, 24));
+    ComboBox_Band = combo("ComboBox_Band", QStringLiteral("Band"),
+                          {QStringLiteral("50 MHz"), QStringLiteral("70 MHz"),
+                           QStringLiteral("144 MHz"), QStringLiteral("220 MHz"),
+                           QStringLiteral("432 MHz"), QStringLiteral("902 MHz"),
+                           QStringLiteral("1,3 GHz"), QStringLiteral("2,3 GHz"),
+                           QStringLiteral("3,4 GHz"), QStringLiteral("5,7 GHz"),
+                           QStringLiteral("10 GHz"), QStringLiteral("24 GHz"),
+                           QStringLiteral("47 GHz")},
+                          2, QRect(444, 408, 75, 24));
+
+    Panel_Connection = new QWidget(client);
+    Panel_Connection->setObjectName(QStringLiteral("Panel_Connection"));
+    Panel_Connection->setGeometry(524, 402, 64, 32);
+    SetBackground(Panel_Connection, StatusRed);
+    Button_Connection = button(Panel_Connection, "Button_Connection", QStringLiteral("Disc&on"),
+                               QStringLiteral("Toggle connection status"), QRect(4, 4, 57, 25));
+
+    Label_Prompt = label("Label_Prompt", QStringLiteral(">"), FixedFont(16),
+                         QRect(8, 430, 12, 25));
+
+    Edit_Input = edit("Edit_Input", QStringLiteral("Vakto information"), QRect(24, 433, 495, 21),
+                      255, false);
+    SetInputColour(Olive);
+    Label_Prompt->setBuddy(Edit_Input);
+    Edit_UTCStart = edit("Edit_UTCStart", QStringLiteral("UTC Start"), QRect(72, 433, 45, 21), 4,
+                         true);
+    Edit_UTCStop = edit("Edit_UTCStop", QStringLiteral("UTC Stop"), QRect(120, 433, 45, 21), 4,
+                        true);
+    Edit_Callsign = edit("Edit_Callsign", QStringLiteral("Callsign"), QRect(168, 433, 125, 21),
+                         0, true);
+    Edit_SentReport = edit("Edit_SentReport", QStringLiteral("Sent report"),
+                           QRect(296, 433, 35, 21), 3, true);
+    Edit_ReceivedReport = edit("Edit_ReceivedReport", QStringLiteral("Received report"),
+                               QRect(336, 433, 35, 21), 3, true);
+    Edit_Locator = edit("Edit_Locator", QStringLiteral("Locator (max 6 chars)"),
+                        QRect(376, 433, 75, 21), 6, true);
+    Edit_QSOInfo = edit("Edit_QSOInfo", QStringLiteral("Additional QSO info"),
+                        QRect(456, 433, 65, 21), 0, true);
+
+    Button_Send = button(client, "Button_Send", QStringLiteral("&Send"),
+                         QStringLiteral("Send input to outgoing buffer"), QRect(527, 433, 59, 21));
+    Button_Send->setDefault(true);
+
+    QWidget* order[] = {Edit_Input,     Edit_UTCStart,   Edit_UTCStop,        Edit_Callsign,
+                        Edit_SentReport, Edit_ReceivedReport, Edit_Locator,   Edit_QSOInfo,
+                        ComboBox_Mode,  ComboBox_Band,   RadioButton_Log,     RadioButton_Blog,
+                        Button_Send,    Button_Clear,    Button_Now,          Button_Connection};
+    for (size_t i = 0; i + 1 < std::size(order); ++i) QWidget::setTabOrder(order[i], order[i + 1]);
+    Edit_Input->setFocus();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start-up and the journal view
+
+void TForm_Main::StartUp() {
+    if (startedUp_) return;
+    startedUp_ = true;
+    Handle([this] {
+        SetInputColour(BlogBandColour);
+        setWindowTitle(QStringLiteral("Vakto by QX7K \u00B7 ") + state_.StationCall);
+
+        // A settings file that cannot be created is reported; the start goes on with the
+        // values the state holds, so that the window is usable all the same.
+        Handle([this] { LoadSettings(settingsPath_, state_, *this); });
+        if (!state_.Host.isEmpty()) ftp_.setHost(state_.Host);
+        if (state_.Port != 21) ftp_.setPort(state_.Port);
+
+        ApplyFontSize(state_.FontSize);
+
+        QString base = state_.StationCall;
+        for (QChar& c : base) {
+            if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+                c = QChar(c.unicode() + ('a' - 'A'));
+            else if (c == QLatin1Char('/'))
+                c = QLatin1Char('_');
+        }
+        state_.UploadBase = base;
+
+        SetInfoline(state_.StationCall + QStringLiteral(", ") + state_.Locator +
+                    QStringLiteral(", ") + state_.StartDate + QStringLiteral(" to ") +
+                    state_.EndDate);
+        state_.InputTarget = 1;
+        state_.Connected = 0;
+        UpdateOutgoingStatus();
+
+        // A history that cannot be read is reported; the remaining steps still run.
+        Handle([this] { LoadHistory(); });
+
+        if (state_.AutoConnect == 1) Autoconnect1->setChecked(true);
+        if (state_.LogStyle == 1) {
+            Freeinput1->setChecked(false);
+            Logfields1->setChecked(true);
+        }
+        Setup_CNCCheck->setChecked(state_.CNCCheck);
+        if (state_.StationCall == QLatin1String("QX7K") ||
+            state_.StationCall == QLatin1String("QY4TT"))
+            Refresh15s1->setVisible(true);
+        StringGrid_Blog->SetColumnWidth(3, 0);
+        StringGrid_Log->SetColumnWidth(3, 0);
+        ResetGridCursor();
+    });
+}
+
+void TForm_Main::LoadHistory() {
+    if (!FileExists(HistoryFile)) return;
+    const QStringList lines = ReadTextLines(HistoryFile);
+    for (const QString& raw : lines) {
+        const QString line = TrimControls(raw);
+        if (!line.isEmpty()) ShowRecord(line);
+    }
+}
+
+void TForm_Main::ShowRecord(const QString& historyLine) {
+    const SplitLine split = SplitHistoryLine(historyLine);
+    const QString marker = DelayMarker(split);
+    const QChar kind = split.kind.isEmpty() ? QChar() : split.kind.at(0);
+    const QChar code = split.third.isEmpty() ? QChar() : split.third.at(0);
+
+    if (kind == QLatin1Char('0')) {
+        if (code == QLatin1Char('0')) {
+            InsertJournalRow(Column::Blog, split.time, marker, QStringLiteral("Hide"));
+        } else if (code == QLatin1Char('1')) {
+            InsertJournalRow(Column::Blog, split.time, marker, QStringLiteral("Display"));
+        } else if (code == QLatin1Char('2')) {
+            SetInfoline(split.text);
+        } else if (code == QLatin1Char('3')) {
+            SetRefreshMarks(split.text);
+        } else if (code == QLatin1Char('4')) {
+            StringGrid_Blog->CutBackToTopRow();
+            StringGrid_Log->CutBackToTopRow();
+            InsertJournalRow(Column::Blog, split.time, marker,
+                             QStringLiteral("Delete all on server"));
+        }
+    } else if (kind == QLatin1Char('1')) {
+        InsertJournalRow(Column::Blog, split.time, marker, split.text);
+    } else if (kind == QLatin1Char('2')) {
+        InsertJournalRow(Column::Log, split.time, marker, split.text);
+    } else if (kind == QLatin1Char('3')) {
+        InsertJournalRow(Column::Log, split.time, marker, split.text + QStringLiteral(" ->Dovaze"));
+    }
+}
+
+void TForm_Main::InsertJournalRow(Column column, const QString& time, const QString& marker,
+                                  const QString& text) {
+    ColumnOf(column).InsertJournalRow(time, marker, text);
+    // Every new record drops the grown row heights of both columns; they are measured again
+    // on the next paint.
+    StringGrid_Blog->SetDefaultRowHeight(StringGrid_Blog->DefaultRowHeight());
+    StringGrid_Log->SetDefaultRowHeight(StringGrid_Blog->DefaultRowHeight());
+}
+
+void TForm_Main::UpdateOutgoingStatus() {
+    if (FileExists(OutgoingQueue)) {
+        Panel_OutgoingStatus->setText(QStringLiteral("Outgoing pending"));
+        SetBackground(Panel_OutgoingStatus, StatusRed);
+    } else {
+        Panel_OutgoingStatus->setText(QStringLiteral("Outgoing OK"));
+        SetBackground(Panel_OutgoingStatus, StatusGreen);
+    }
+}
+
+void TForm_Main::ApplyFontSize(int n) {
+    N81->setChecked(false);
+    N101->setChecked(false);
+    N121->setChecked(false);
+    struct Size {
+        int points;
+        QAction* item;
+        int time, marker, text, rowHeight;
+    };
+    const Size sizes[] = {{8, N81, 30, 10, 217, 11},
+                          {10, N101, 35, 10, 212, 13},
+                          {12, N121, 40, 10, 207, 16}};
+    for (const Size& size : sizes) {
+        if (size.points != n) continue;
+        size.item->setChecked(true);
+        for (JournalColumn* column : {StringGrid_Blog, StringGrid_Log}) {
+            column->SetColumnWidth(0, size.time);
+            column->SetColumnWidth(1, size.marker);
+            column->SetColumnWidth(2, size.text);
+        }
+        StringGrid_Blog->SetDefaultRowHeight(size.rowHeight);
+    }
+    StringGrid_Log->SetDefaultRowHeight(StringGrid_Blog->DefaultRowHeight());
+    state_.FontSize = n;
+    // A size of 0 (a settings file that could not be read) leaves the font as it is.
+    if (n > 0) {
+        QFont windowFont = font();
+        windowFont.setPointSize(n);
+        setFont(windowFont);
+    }
+}
+
+void TForm_Main::ResetGridCursor() {
+    StringGrid_Blog->ResetCursor();
+    StringGrid_Log->ResetCursor();
+}
+
+JournalColumn& TForm_Main::ColumnOf(Column column) {
+    return column == Column::Blog ? *StringGrid_Blog : *StringGrid_Log;
+}
+
+void TForm_Main::SetInfoline(const QString& text) {
+    Label_Infoline->setText(text);
+    Label_Infoline->adjustSize();
+    Label_Infoline->move(586 - Label_Infoline->width(), 8);
+}
+
+void TForm_Main::SetRefreshMarks(const QString& value) {
+    Refresh15s1->setChecked(false);
+    Refresh3min1->setChecked(false);
+    Norefresh1->setChecked(false);
+    if (value.isEmpty())
+        Norefresh1->setChecked(true);
+    else if (value == QLatin1String("15"))
+        Refresh15s1->setChecked(true);
+    else if (value == QLatin1String("180"))
+        Refresh3min1->setChecked(true);
+}
+
+void TForm_Main::DataModuleDestroy() {
+    // A window closed before it started up never read the settings; writing its empty values
+    // would wipe the station's information and counter.
+    if (!startedUp_) return;
+    Handle([this] { SaveSettings(settingsPath_, state_, *this); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layout
+
+int TForm_Main::MenuBarHeight() const {
+    if (MainMenu1 == nullptr || MainMenu1->isNativeMenuBar()) return 0;
+    int height = MainMenu1->heightForWidth(WindowClientWidth);
+    if (height < 0) height = MainMenu1->sizeHint().height();
+    return qMax(height, MainMenu1->minimumSizeHint().height());
+}
+
+int TForm_Main::ClientHeight() const { return height() - MenuBarHeight(); }
+
+void TForm_Main::FormResize() {
+    if (Edit_Input == nullptr) return;  // still being built
+    const BottomStrip strip = LayoutForHeight(WindowHeight(), VisualStylesAllowance());
+    StringGrid_Blog->resize(StringGrid_Blog->width(), strip.gridHeight);
+    StringGrid_Log->resize(StringGrid_Log->width(), strip.gridHeight);
+    auto top = [](QWidget* widget, int y) { widget->move(widget->x(), y); };
+    top(RadioButton_Blog, strip.radioTop);
+    top(RadioButton_Log, strip.radioTop);
+    top(Button_Clear, strip.clearNowTop);
+    top(Button_Now, strip.clearNowTop);
+    top(Panel_OutgoingStatus, strip.statusTop);
+    top(ComboBox_Mode, strip.statusTop);
+    top(ComboBox_Band, strip.statusTop);
+    top(Panel_Connection, strip.connectionTop);
+    top(Label_Prompt, strip.promptTop);
+    for (QWidget* widget : {static_cast<QWidget*>(Edit_Input), static_cast<QWidget*>(Edit_UTCStart),
+                            static_cast<QWidget*>(Edit_UTCStop), static_cast<QWidget*>(Edit_Callsign),
+                            static_cast<QWidget*>(Edit_SentReport),
+                            static_cast<QWidget*>(Edit_ReceivedReport),
+                            static_cast<QWidget*>(Edit_Locator), static_cast<QWidget*>(Edit_QSOInfo),
+                            static_cast<QWidget*>(Button_Send)})
+        top(widget, strip.inputTop);
+}
+
+void TForm_Main::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    Handle([this] { FormResize(); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Settings window
+
+int TForm_Main::WindowLeft() const { return pos().x(); }
+int TForm_Main::WindowTop() const { return pos().y(); }
+int TForm_Main::WindowHeight() const { return ClientHeight() + FrameAllowance; }
+
+void TForm_Main::SetWindowLeft(int left) { move(left, pos().y()); }
+void TForm_Main::SetWindowTop(int top) { move(pos().x(), top); }
+
+void TForm_Main::SetWindowHeight(int height) {
+    // The minimum height holds for every size change, so a stored 100 comes out as 300.
+    const int outer = qMax(height, MinimumOuterHeight);
+    resize(width(), outer - FrameAllowance + MenuBarHeight());
+    // A hidden window gets its resize event only when shown; place the controls now.
+    FormResize();
+}
+
+namespace {
+
+// The selected item's index, or -1 when the shown text is not one of the items (typed text).
+int SelectedIndex(const QComboBox* combo) {
+    const int index = combo->currentIndex();
+    if (index >= 0 && combo->itemText(index) == combo->currentText()) return index;
+    return combo->findText(combo->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+}
+
+void SelectIndex(QComboBox* combo, int index) {
+    if (index >= 0 && index < combo->count()) {
+        combo->setCurrentIndex(index);
+        combo->setEditText(combo->itemText(index));
+    } else {
+        combo->setCurrentIndex(-1);
+        combo->setEditText(QString());
+    }
+}
+
+}  // namespace
+
+int TForm_Main::ModeIndex() const { return SelectedIndex(ComboBox_Mode); }
+void TForm_Main::SetModeIndex(int index) { SelectIndex(ComboBox_Mode, index); }
+int TForm_Main::BandIndex() const { return SelectedIndex(ComboBox_Band); }
+void TForm_Main::SetBandIndex(int index) { SelectIndex(ComboBox_Band, index); }
+
+// ---------------------------------------------------------------------------------------------
+// Connection indicator
+
+void TForm_Main::ShowConnectionState(bool on) {
+    Button_Connection->setText(on ? QStringLiteral("C&onn.") : QStringLiteral("Disc&on"));
+    SetBackground(Panel_Connection, on ? StatusGreen : StatusRed);
+}
+
+void TForm_Main::NetworkBusy(bool busy) {
+    if (busy) {
+        if (busyDepth_++ == 0) QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else if (busyDepth_ > 0) {
+        if (--busyDepth_ == 0) QApplication::restoreOverrideCursor();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Window events
+
+bool TForm_Main::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate && !startedUp_) {
+        const bool handled = QMainWindow::event(event);
+        StartUp();
+        return handled;
+    }
+    return QMainWindow::event(event);
+}
+
+void TForm_Main::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // The first activation starts the window up. A window manager that does not activate a new
+    // window would leave it unstarted, so the first show starts it up as well, once.
+    if (!startedUp_ && !startUpQueued_) {
+        startUpQueued_ = true;
+        QTimer::singleShot(0, this, [this] { StartUp(); });
+    }
+}
+
+}  // namespace vakto

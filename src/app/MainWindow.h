@@ -1,0 +1,252 @@
+#pragma once
+
+#include "app/Prompts.h"
+#include "common/StationState.h"
+#include "composer/Composer.h"
+#include "journal/JournalView.h"
+#include "journal/Poster.h"
+#include "server/ConnectionIndicator.h"
+#include "server/FtpClient.h"
+#include "server/ServerConnection.h"
+#include "settings/Settings.h"
+
+#include <QColor>
+#include <QMainWindow>
+#include <QString>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QRadioButton;
+class QWidget;
+
+namespace vakto {
+
+class JournalColumn;
+class TForm_Info;
+class TForm_SpecialDovazeMessage;
+
+// The main window: the two journal columns, the information line, the outgoing status, the
+// input area with its log fields, the connection button and the menu bar. It owns the FTP
+// client, the server connection, the posting pipeline, the composer and the two dialogs.
+class TForm_Main : public QMainWindow,
+                   public JournalView,
+                   public OutgoingStatus,
+                   public ConnectionIndicator,
+                   public SettingsWindow,
+                   public ComposerForm {
+    Q_OBJECT
+
+public:
+    enum class Column { Blog, Log };
+
+    TForm_Main(StationState& state, const QString& settingsPath, FtpTimeouts timeouts = {},
+               QWidget* parent = nullptr);
+    ~TForm_Main() override;
+
+    // --- Start-up and the journal view ---------------------------------------------------
+    // The one-time start-up sequence; the first activation runs it, later calls do nothing.
+    void StartUp();
+    bool StartedUp() const { return startedUp_; }
+    void LoadHistory();
+    void ShowRecord(const QString& historyLine) override;
+    void InsertJournalRow(Column column, const QString& time, const QString& marker,
+                          const QString& text);
+    void UpdateOutgoingStatus() override;
+    void ApplyFontSize(int n);
+    void ResetGridCursor();
+    // Places the journal columns and the bottom strip for the current outer height.
+    void FormResize();
+    // Writes the settings back; main calls it after the event loop while the window exists.
+    // A failure shows the error box and the exit goes on.
+    void DataModuleDestroy();
+
+    // --- Connection indicator ------------------------------------------------------------
+    void ShowConnectionState(bool on) override;
+    void NetworkBusy(bool busy) override;
+
+    // --- Settings window -----------------------------------------------------------------
+    int WindowLeft() const override;
+    int WindowTop() const override;
+    int WindowHeight() const override;  // outer height: client height + FrameAllowance
+    void SetWindowLeft(int left) override;
+    void SetWindowTop(int top) override;
+    void SetWindowHeight(int height) override;
+    int ModeIndex() const override;
+    void SetModeIndex(int index) override;
+    int BandIndex() const override;
+    void SetBandIndex(int index) override;
+
+    // --- Composer form -------------------------------------------------------------------
+    QString InputText() const override;
+    LogFields LogFieldValues() const override;
+    bool ConfirmWithoutCnc() override;
+    void ClearInput() override;
+    // Any value other than 0 shows the log fields and shrinks the input line to four digits.
+    void ShowLogFields(int shown);
+
+    // --- Event handlers (each runs inside RunHandler) -----------------------------------
+    void Button_SendClick();
+    void Button_ClearClick();
+    void Button_NowClick();
+    void Button_ConnectionClick();
+    void RadioButton_BlogClick();
+    void RadioButton_LogClick();
+    void Edit_InputDblClick();
+    void Edit_UTCStartDblClick();
+    void Edit_UTCStopDblClick();
+
+    void Deletebuffer1Click();
+    void Deletesent1Click();
+    void DeleteADIFlog1Click();
+    void DeleteOnServer1Click();
+    void SpecialDovazemessage1Click();
+    void Setinformation1Click();
+    void Refresh15s1Click();
+    void Refresh3min1Click();
+    void Norefresh1Click();
+    void Autoconnect1Click();
+    void N81Click();
+    void N101Click();
+    void N121Click();
+    void Freeinput1Click();
+    void Logfields1Click();
+    void Setup_CNCCheckClick();
+    void Viewvaktopage1Click();
+    void Vaktohelp1Click();
+    void Firewallhelp1Click();
+    void DNShelp1Click();
+    void GPRShelp1Click();
+    void VUSHFDXpeditions1Click();
+    void QX7K1Click();
+
+    // --- Owned parts, reachable for tests ------------------------------------------------
+    StationState& State() { return state_; }
+    FtpClient& IdFTP_Vakto() { return ftp_; }
+    ServerConnection& Connection() { return connection_; }
+    Poster& PostingPipeline() { return poster_; }
+    TForm_Info& InfoDialog() { return *infoDialog_; }
+    TForm_SpecialDovazeMessage& SpecialMessageDialog() { return *specialDialog_; }
+    const QString& SettingsPath() const { return settingsPath_; }
+    // The client area's height: the outer height less FrameAllowance.
+    int ClientHeight() const;
+
+    // The controls, named as in the form.
+    QLabel* Label_Blog = nullptr;
+    QLabel* Label_Log = nullptr;
+    QLabel* Label_Infoline = nullptr;
+    JournalColumn* StringGrid_Blog = nullptr;
+    JournalColumn* StringGrid_Log = nullptr;
+    QRadioButton* RadioButton_Blog = nullptr;
+    QRadioButton* RadioButton_Log = nullptr;
+    QPushButton* Button_Clear = nullptr;
+    QPushButton* Button_Now = nullptr;
+    QLabel* Panel_OutgoingStatus = nullptr;
+    QComboBox* ComboBox_Mode = nullptr;
+    QComboBox* ComboBox_Band = nullptr;
+    QWidget* Panel_Connection = nullptr;
+    QPushButton* Button_Connection = nullptr;
+    QLabel* Label_Prompt = nullptr;
+    QLineEdit* Edit_Input = nullptr;
+    QLineEdit* Edit_UTCStart = nullptr;
+    QLineEdit* Edit_UTCStop = nullptr;
+    QLineEdit* Edit_Callsign = nullptr;
+    QLineEdit* Edit_SentReport = nullptr;
+    QLineEdit* Edit_ReceivedReport = nullptr;
+    QLineEdit* Edit_Locator = nullptr;
+    QLineEdit* Edit_QSOInfo = nullptr;
+    QPushButton* Button_Send = nullptr;
+
+    // The menu bar and its items, named as in the form.
+    QMenuBar* MainMenu1 = nullptr;
+    QMenu* MainMenu = nullptr;
+    QAction* Deletebuffer1 = nullptr;
+    QAction* Deletesent1 = nullptr;
+    QAction* DeleteADIFlog1 = nullptr;
+    QAction* N4 = nullptr;
+    QAction* DeleteOnServer1 = nullptr;
+    QMenu* Refresh1 = nullptr;
+    QAction* SpecialDovazemessage1 = nullptr;
+    QAction* N9 = nullptr;
+    QAction* Setinformation1 = nullptr;
+    QAction* N3 = nullptr;
+    QAction* Refresh15s1 = nullptr;
+    QAction* Refresh3min1 = nullptr;
+    QAction* Norefresh1 = nullptr;
+    QMenu* Setup1 = nullptr;
+    QAction* Autoconnect1 = nullptr;
+    QAction* N6 = nullptr;
+    QMenu* Fontsize1 = nullptr;
+    QAction* N81 = nullptr;
+    QAction* N101 = nullptr;
+    QAction* N121 = nullptr;
+    QAction* N7 = nullptr;
+    QMenu* Logstyle1 = nullptr;
+    QAction* Freeinput1 = nullptr;
+    QAction* Logfields1 = nullptr;
+    QAction* N8 = nullptr;
+    QAction* Setup_CNCCheck = nullptr;
+    QMenu* Help1 = nullptr;
+    QAction* Viewvaktopage1 = nullptr;
+    QAction* N2 = nullptr;
+    QAction* Vaktohelp1 = nullptr;
+    QAction* Firewallhelp1 = nullptr;
+    QAction* DNShelp1 = nullptr;
+    QAction* GPRShelp1 = nullptr;
+    QAction* N1 = nullptr;
+    QAction* VUSHFDXpeditions1 = nullptr;
+    QAction* QX7K1 = nullptr;
+
+protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildControls();
+    void BuildMenus();
+    void ConnectHandlers();
+    int MenuBarHeight() const;
+    JournalColumn& ColumnOf(Column column);
+    void SetInfoline(const QString& text);
+    void SetRefreshMarks(const QString& value);
+    void SetInputColour(const QColor& colour);
+    // PostMessage, then the focus goes to the input line.
+    void Post(int kind, int code, const QString& text);
+    void OpenLink(const QString& path);
+    void SetInputText(const QString& text);
+    void ApplyInputLimit();
+    void SetLabelBold(QLabel* label, bool bold);
+    bool ConfirmDeletion(const QString& text);
+    // Runs a handler body; a failure goes to the error box and never crosses the event loop.
+    template <class F>
+    void Handle(F&& body);
+
+    StationState& state_;
+    QString settingsPath_;
+    FtpClient ftp_;
+    ServerConnection connection_;
+    Poster poster_;
+    Composer composer_;
+    TForm_Info* infoDialog_ = nullptr;
+    TForm_SpecialDovazeMessage* specialDialog_ = nullptr;
+    bool startedUp_ = false;
+    bool startUpQueued_ = false;
+    int busyDepth_ = 0;
+    // The input line's own length limit (255 as built, 4 or none once ShowLogFields ran). The
+    // edit's limit is raised to the length of a longer text so that a limit never cuts a text.
+    int inputLimit_ = 255;
+};
+
+template <class F>
+void TForm_Main::Handle(F&& body) {
+    RunHandler(this, std::forward<F>(body));
+}
+
+}  // namespace vakto

@@ -1,0 +1,188 @@
+// The commands of the main window's menu bar.
+#include "app/InfoDialog.h"
+#include "app/JournalColumn.h"
+#include "app/MainWindow.h"
+#include "app/SpecialMessageDialog.h"
+#include "common/TextFile.h"
+#include "common/UtcStamp.h"
+#include "composer/AdifLog.h"
+#include "journal/MessageRecord.h"
+#include "settings/StationInfo.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QUrl>
+
+namespace vakto {
+
+bool TForm_Main::ConfirmDeletion(const QString& text) {
+    return CurrentPrompts().AskYesNoCancel(this, true, text) == Answer::Yes;
+}
+
+void TForm_Main::Post(int kind, int code, const QString& text) {
+    poster_.PostMessage(kind, code, text);
+    Edit_Input->setFocus();
+}
+
+void TForm_Main::OpenLink(const QString& path) {
+    // The result is not looked at: a link that cannot be opened shows nothing.
+    QDesktopServices::openUrl(QUrl(WebSiteBase() + path));
+}
+
+// --- File ------------------------------------------------------------------------------------
+
+void TForm_Main::Deletebuffer1Click() {
+    Handle([this] {
+        if (!ConfirmDeletion(
+                QStringLiteral("Are you sure you want to delete all outgoing messages?")))
+            return;
+        DeleteFileIfExists(OutgoingQueue);
+        UpdateOutgoingStatus();
+    });
+}
+
+void TForm_Main::Deletesent1Click() {
+    Handle([this] {
+        if (!ConfirmDeletion(QStringLiteral("Are you sure you want to delete the history?")))
+            return;
+        DeleteFileIfExists(HistoryFile);
+        state_.MsgCount = 0;
+        // Each column keeps its newest row until the next start.
+        StringGrid_Blog->CutBackToTopRow();
+        StringGrid_Log->CutBackToTopRow();
+    });
+}
+
+void TForm_Main::DeleteADIFlog1Click() {
+    Handle([this] {
+        if (!ConfirmDeletion(QStringLiteral("Are you sure you want to delete the ADIF Log file?")))
+            return;
+        DeleteFileIfExists(AdifLogFile);
+        UpdateOutgoingStatus();
+    });
+}
+
+void TForm_Main::DeleteOnServer1Click() {
+    Handle([this] {
+        if (!ConfirmDeletion(QStringLiteral(
+                "Are you absolutely sure you want to delete all messages on the server?")))
+            return;
+        Post(KindCommand, CodeDeleteAll, QStringLiteral("DelServ"));
+    });
+}
+
+// --- Internet --------------------------------------------------------------------------------
+
+void TForm_Main::SpecialDovazemessage1Click() {
+    Handle([this] {
+        if (specialDialog_->ShowSpecialModal() != QDialog::Accepted) return;
+        Post(KindSpecial, -1, specialDialog_->MessageText());
+    });
+}
+
+void TForm_Main::Setinformation1Click() {
+    Handle([this] {
+        if (infoDialog_->ShowInfoModal() != QDialog::Accepted) return;
+        state_.DecoratedCall = DecoratedCallOf(state_.StationCall, state_.LeftExt, state_.RightExt);
+        Post(KindCommand, CodeInfoLine, InformationLine(state_.DecoratedCall, state_));
+    });
+}
+
+// The refresh commands set no check mark: the posted record sets them when it is shown.
+void TForm_Main::Refresh15s1Click() {
+    Handle([this] { Post(KindCommand, CodeRefresh, QStringLiteral("15")); });
+}
+
+void TForm_Main::Refresh3min1Click() {
+    Handle([this] { Post(KindCommand, CodeRefresh, QStringLiteral("180")); });
+}
+
+void TForm_Main::Norefresh1Click() {
+    Handle([this] { Post(KindCommand, CodeRefresh, QString()); });
+}
+
+// --- Setup -----------------------------------------------------------------------------------
+
+void TForm_Main::Autoconnect1Click() {
+    Handle([this] {
+        if (state_.AutoConnect != 0) {
+            state_.AutoConnect = 0;
+            Autoconnect1->setChecked(false);
+        } else {
+            state_.AutoConnect = 1;
+            Autoconnect1->setChecked(true);
+        }
+    });
+}
+
+void TForm_Main::N81Click() {
+    Handle([this] { ApplyFontSize(8); });
+}
+
+void TForm_Main::N101Click() {
+    Handle([this] { ApplyFontSize(10); });
+}
+
+void TForm_Main::N121Click() {
+    Handle([this] { ApplyFontSize(12); });
+}
+
+void TForm_Main::Freeinput1Click() {
+    Handle([this] {
+        Freeinput1->setChecked(true);
+        Logfields1->setChecked(false);
+        state_.LogStyle = 0;
+        if (RadioButton_Log->isChecked()) ShowLogFields(state_.LogStyle);
+    });
+}
+
+void TForm_Main::Logfields1Click() {
+    Handle([this] {
+        Logfields1->setChecked(true);
+        Freeinput1->setChecked(false);
+        state_.LogStyle = 1;
+        if (RadioButton_Log->isChecked()) ShowLogFields(state_.LogStyle);
+    });
+}
+
+void TForm_Main::Setup_CNCCheckClick() {
+    Handle([this] {
+        Setup_CNCCheck->setChecked(!Setup_CNCCheck->isChecked());
+        state_.CNCCheck = Setup_CNCCheck->isChecked();
+    });
+}
+
+// --- Help ------------------------------------------------------------------------------------
+
+void TForm_Main::Viewvaktopage1Click() {
+    Handle([this] { OpenLink(QStringLiteral("/dxp/dovaze/index.php")); });
+}
+
+void TForm_Main::Vaktohelp1Click() {
+    Handle([this] { OpenLink(QStringLiteral("/qx7k/software/vakto/index.htm")); });
+}
+
+void TForm_Main::Firewallhelp1Click() {
+    Handle([this] { OpenLink(QStringLiteral("/qx7k/software/vakto/index.htm#firewall")); });
+}
+
+void TForm_Main::DNShelp1Click() {
+    Handle([this] { OpenLink(QStringLiteral("/qx7k/software/vakto/index.htm#dns")); });
+}
+
+void TForm_Main::GPRShelp1Click() {
+    Handle([this] { OpenLink(QStringLiteral("/qx7k/software/vakto/index.htm#gprs")); });
+}
+
+void TForm_Main::VUSHFDXpeditions1Click() {
+    Handle([this] { OpenLink(QStringLiteral("/dxp")); });
+}
+
+void TForm_Main::QX7K1Click() {
+    Handle([this] { OpenLink(QStringLiteral("/qx7k")); });
+}
+
+}  // namespace vakto
