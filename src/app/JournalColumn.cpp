@@ -257,6 +257,8 @@ void JournalColumn::mousePressEvent(QMouseEvent* event) {
     emit MousePressed();
 }
 
+void JournalColumn::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
+
 void JournalColumn::scrollContentsBy(int, int) { viewport()->update(); }
 
 void JournalColumn::changeEvent(QEvent* event) {

@@ -1,0 +1,447 @@
+#include "app/InfoDialog.h"
+#include "app/Prompts.h"
+#include "app/SpecialMessageDialog.h"
+#include "common/VaktoError.h"
+
+#include "RecordingPrompts.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+
+using namespace vakto;
+
+namespace {
+
+using Kind = RecordingPrompts::Kind;
+
+// Runs a dialog modally and acts on it from inside its event loop. The action is to close it;
+// a dialog left open is a failure and is closed so that the test goes on.
+int RunModal(QDialog* dialog, const std::function<int()>& show,
+             const std::function<void()>& whileOpen) {
+    QTimer::singleShot(0, dialog, [dialog, whileOpen] {
+        whileOpen();
+        if (dialog->isVisible()) {
+            ADD_FAILURE() << "the dialog is still open";
+            dialog->done(-1);
+        }
+    });
+    return show();
+}
+
+class InfoDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        state.StationCall = "QX7K";
+        state.LeftExt = "";
+        state.RightExt = "P";
+        state.Locator = "KP20LE";
+        state.StartDate = "2026-05-01";
+        state.EndDate = "2026-05-10";
+        window.resize(603, 511);
+        dialog = new TForm_Info(state, &window);
+    }
+
+    void SetDates(int sy, int sm, int sd, int ey, int em, int ed) {
+        dialog->SpinEdit_StartY->setValue(sy);
+        dialog->SpinEdit_StartM->setValue(sm);
+        dialog->SpinEdit_StartD->setValue(sd);
+        dialog->SpinEdit_EndY->setValue(ey);
+        dialog->SpinEdit_EndM->setValue(em);
+        dialog->SpinEdit_EndD->setValue(ed);
+    }
+
+    void TypeLocator(const QString& keys) {
+        dialog->Edit_Locator->clear();
+        QTest::keyClicks(dialog->Edit_Locator, keys);
+    }
+
+    RecordingPrompts prompts;
+    StationState state;
+    QWidget window;
+    TForm_Info* dialog = nullptr;  // owned by the window
+};
+
+TEST_F(InfoDialogTest, IsBuiltAsTheFormDescribesIt) {
+    EXPECT_EQ(dialog->windowTitle(), "Change DX-pedition information");
+    EXPECT_EQ(dialog->size(), QSize(242, 157));
+    EXPECT_FALSE(dialog->windowFlags() & Qt::WindowSystemMenuHint);
+    EXPECT_FALSE(dialog->windowFlags() & Qt::WindowContextHelpButtonHint);
+    EXPECT_EQ(dialog->Edit_LE->maxLength(), 3);
+    EXPECT_EQ(dialog->Edit_RE->maxLength(), 3);
+    EXPECT_EQ(dialog->Edit_Locator->maxLength(), 8);
+    EXPECT_EQ(dialog->Edit_LE->toolTip(), "Optional DXCC extention");
+    EXPECT_EQ(dialog->Edit_RE->toolTip(), "Optional call extention like, /P, /3, /A and /MM etc.");
+    EXPECT_EQ(dialog->Edit_Locator->toolTip(), "DX-pedition locator");
+    EXPECT_EQ(dialog->Label_StartDate->toolTip(), "Start date of DX-pedition [YYYY-MM-DD]");
+    EXPECT_EQ(dialog->Label5->toolTip(), "End date of DX-pedition [YYYY-MM-DD]");
+    EXPECT_EQ(dialog->Label_locator->buddy(), dialog->Edit_Locator);
+    EXPECT_EQ(dialog->Label_StartDate->buddy(), dialog->SpinEdit_StartY);
+    EXPECT_EQ(dialog->Label5->buddy(), dialog->SpinEdit_EndY);
+    EXPECT_EQ(dialog->SpinEdit_StartY->minimum(), 2011);
+    EXPECT_EQ(dialog->SpinEdit_EndY->maximum(), 2099);
+    EXPECT_EQ(dialog->SpinEdit_StartM->maximum(), 12);
+    EXPECT_EQ(dialog->SpinEdit_EndD->maximum(), 31);
+    EXPECT_EQ(dialog->SpinEdit_EndD->toolTip(), "Day");
+    EXPECT_EQ(dialog->Button_OK->text(), "&OK");
+    EXPECT_EQ(dialog->Button_OK->toolTip(), "Confirm changes");
+    EXPECT_TRUE(dialog->Button_OK->isDefault());
+    EXPECT_EQ(dialog->Button_Cancel->text(), "&Cancel");
+    EXPECT_EQ(dialog->Button_Cancel->toolTip(), "Cancel changes");
+    EXPECT_EQ(dialog->Button_OK->geometry(), QRect(80, 128, 75, 25));
+    EXPECT_EQ(dialog->Edit_Locator->geometry(), QRect(64, 32, 57, 21));
+}
+
+TEST_F(InfoDialogTest, OpensFilledFromTheStationStateAndKeepsALaterYear) {
+    state.StartDate = "2026-01-02";
+    state.EndDate = "2027-11-30";
+    dialog->FormActivate();
+    EXPECT_EQ(dialog->Edit_LE->text(), "");
+    EXPECT_EQ(dialog->Edit_RE->text(), "P");
+    EXPECT_EQ(dialog->Label_Callsign->text(), "QX7K");
+    EXPECT_EQ(dialog->Edit_Locator->text(), "KP20LE");
+    EXPECT_EQ(dialog->SpinEdit_StartY->value(), 2026);
+    EXPECT_EQ(dialog->SpinEdit_StartM->value(), 1);
+    EXPECT_EQ(dialog->SpinEdit_StartD->value(), 2);
+    EXPECT_EQ(dialog->SpinEdit_EndY->value(), 2027);
+    EXPECT_EQ(dialog->SpinEdit_EndM->value(), 11);
+    EXPECT_EQ(dialog->SpinEdit_EndD->value(), 30);
+
+    // OK without changes stores the same dates, not a year cut back to an old bound.
+    ASSERT_TRUE(dialog->Button_OKClick());
+    EXPECT_EQ(state.StartDate, "2026-01-02");
+    EXPECT_EQ(state.EndDate, "2027-11-30");
+    EXPECT_TRUE(prompts.shown.empty());
+}
+
+TEST_F(InfoDialogTest, ValuesOutsideAFieldsRangeShowTheNearestBound) {
+    state.StartDate = "2005-13-00";
+    state.EndDate = "2150-00-45";
+    dialog->FormActivate();
+    EXPECT_EQ(dialog->SpinEdit_StartY->value(), 2011);
+    EXPECT_EQ(dialog->SpinEdit_StartM->value(), 12);
+    EXPECT_EQ(dialog->SpinEdit_StartD->value(), 1);
+    EXPECT_EQ(dialog->SpinEdit_EndY->value(), 2099);
+    EXPECT_EQ(dialog->SpinEdit_EndM->value(), 1);
+    EXPECT_EQ(dialog->SpinEdit_EndD->value(), 31);
+    EXPECT_TRUE(prompts.shown.empty());
+}
+
+TEST_F(InfoDialogTest, TypedTextIsFilteredAndUpperCased) {
+    dialog->show();
+    TypeLocator("kp-2!0 le.");
+    EXPECT_EQ(dialog->Edit_Locator->text(), "KP20LE");
+    TypeLocator("jn88ab12xy");
+    EXPECT_EQ(dialog->Edit_Locator->text(), "JN88AB12") << "at most 8 characters";
+    QTest::keyClick(dialog->Edit_Locator, Qt::Key_Backspace);
+    EXPECT_EQ(dialog->Edit_Locator->text(), "JN88AB1") << "backspace passes the filter";
+
+    dialog->Edit_LE->clear();
+    QTest::keyClicks(dialog->Edit_LE, "sv5x");
+    EXPECT_EQ(dialog->Edit_LE->text(), "SV5");
+    dialog->Edit_RE->clear();
+    QTest::keyClicks(dialog->Edit_RE, "mm");
+    EXPECT_EQ(dialog->Edit_RE->text(), "MM");
+    dialog->hide();
+}
+
+TEST_F(InfoDialogTest, OkStoresEverythingWhenTheChecksPass) {
+    const int result = RunModal(dialog, [&] { return dialog->ShowInfoModal(); },
+                                [&] {
+                                    EXPECT_TRUE(dialog->isVisible());
+                                    TypeLocator("jo65");
+                                    QTest::keyClicks(dialog->Edit_LE, "oz");
+                                    dialog->Edit_RE->clear();
+                                    SetDates(2011, 5, 1, 2012, 1, 1);
+                                    QTest::mouseClick(dialog->Button_OK, Qt::LeftButton);
+                                });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(state.Locator, "JO65");
+    EXPECT_EQ(state.LeftExt, "OZ");
+    EXPECT_EQ(state.RightExt, "");
+    EXPECT_EQ(state.StartDate, "2011-05-01");
+    EXPECT_EQ(state.EndDate, "2012-01-01");
+    EXPECT_TRUE(prompts.shown.empty());
+    EXPECT_TRUE(state.DecoratedCall.isEmpty()) << "the window builds the decorated call";
+}
+
+TEST_F(InfoDialogTest, EnterPressesOkAndEscapeCancels) {
+    int result = RunModal(dialog, [&] { return dialog->ShowInfoModal(); },
+                          [&] {
+                              TypeLocator("io91");
+                              QTest::keyClick(dialog->Edit_Locator, Qt::Key_Return);
+                          });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(state.Locator, "IO91");
+
+    result = RunModal(dialog, [&] { return dialog->ShowInfoModal(); },
+                      [&] {
+                          EXPECT_EQ(dialog->Edit_Locator->text(), "IO91");
+                          TypeLocator("jo22");
+                          QTest::keyClick(dialog->Edit_Locator, Qt::Key_Escape);
+                      });
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_EQ(state.Locator, "IO91");
+}
+
+TEST_F(InfoDialogTest, InvalidLocatorKeepsTheDialogOpenAndStoresNothing) {
+    const StationState before = state;
+    const int result = RunModal(
+        dialog, [&] { return dialog->ShowInfoModal(); },
+        [&] {
+            TypeLocator("ks20");
+            QTest::keyClicks(dialog->Edit_LE, "sv");
+            SetDates(2012, 1, 1, 2012, 2, 2);
+            QTest::mouseClick(dialog->Button_OK, Qt::LeftButton);
+            EXPECT_TRUE(dialog->isVisible()) << "the operator can mend the entry";
+            EXPECT_EQ(dialog->Edit_Locator->text(), "KS20");
+            EXPECT_EQ(dialog->Edit_LE->text(), "SV");
+            EXPECT_EQ(dialog->SpinEdit_EndM->value(), 2);
+            EXPECT_EQ(state.Locator, before.Locator);
+            EXPECT_EQ(state.LeftExt, before.LeftExt);
+            EXPECT_EQ(state.StartDate, before.StartDate);
+            QTest::mouseClick(dialog->Button_Cancel, Qt::LeftButton);
+        });
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_EQ(prompts.Texts(), QStringList{"Invalid locator!"});
+    EXPECT_EQ(prompts.Count(Kind::ValidationError), 1);
+    EXPECT_EQ(state.Locator, before.Locator);
+    EXPECT_EQ(state.LeftExt, before.LeftExt);
+    EXPECT_EQ(state.RightExt, before.RightExt);
+    EXPECT_EQ(state.StartDate, before.StartDate);
+    EXPECT_EQ(state.EndDate, before.EndDate);
+}
+
+TEST_F(InfoDialogTest, ALocatorIsMendedInTheOpenDialogAfterTheError) {
+    const int result = RunModal(dialog, [&] { return dialog->ShowInfoModal(); },
+                                [&] {
+                                    TypeLocator("kp2");
+                                    QTest::mouseClick(dialog->Button_OK, Qt::LeftButton);
+                                    EXPECT_TRUE(dialog->isVisible());
+                                    QTest::keyClicks(dialog->Edit_Locator, "0");
+                                    QTest::mouseClick(dialog->Button_OK, Qt::LeftButton);
+                                });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(state.Locator, "KP20");
+    EXPECT_EQ(prompts.Texts(), QStringList{"Invalid locator!"});
+}
+
+TEST_F(InfoDialogTest, EndBeforeStartStoresNothingNotEvenTheLocator) {
+    dialog->FormActivate();
+    TypeLocator("jo65");
+    QTest::keyClicks(dialog->Edit_RE, "3");
+    SetDates(2012, 5, 2, 2012, 5, 1);
+    EXPECT_FALSE(dialog->Button_OKClick());
+    EXPECT_EQ(prompts.Texts(), QStringList{"End date before start date!"});
+    EXPECT_EQ(prompts.Count(Kind::ValidationError), 1);
+    EXPECT_EQ(state.Locator, "KP20LE");
+    EXPECT_EQ(state.RightExt, "P");
+    EXPECT_EQ(state.StartDate, "2026-05-01");
+    EXPECT_EQ(state.EndDate, "2026-05-10");
+    EXPECT_EQ(dialog->Edit_Locator->text(), "JO65") << "the entries stay for mending";
+}
+
+TEST_F(InfoDialogTest, DatesAreComparedAsTextWithoutACalendar) {
+    struct DateCase {
+        int sy, sm, sd, ey, em, ed;
+        bool accepted;
+        const char* start;
+        const char* end;
+    };
+    const DateCase cases[] = {
+        {2015, 6, 7, 2015, 6, 7, true, "2015-06-07", "2015-06-07"},  // equal dates
+        {2011, 2, 31, 2011, 3, 1, true, "2011-02-31", "2011-03-01"},  // no calendar check
+        {2011, 5, 1, 2012, 1, 1, true, "2011-05-01", "2012-01-01"},   // the end year counts
+        {2026, 12, 31, 2027, 1, 1, true, "2026-12-31", "2027-01-01"},
+        {2020, 1, 10, 2020, 1, 9, false, nullptr, nullptr},
+        {2021, 1, 1, 2020, 12, 31, false, nullptr, nullptr},
+    };
+    for (const DateCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sy << "-" << c.sm << "-" << c.sd << " to " << c.ey
+                                        << "-" << c.em << "-" << c.ed);
+        state.StartDate = "2026-05-01";
+        state.EndDate = "2026-05-10";
+        dialog->FormActivate();
+        SetDates(c.sy, c.sm, c.sd, c.ey, c.em, c.ed);
+        EXPECT_EQ(dialog->Button_OKClick(), c.accepted);
+        if (c.accepted) {
+            EXPECT_EQ(state.StartDate, c.start);
+            EXPECT_EQ(state.EndDate, c.end);
+        } else {
+            EXPECT_EQ(state.StartDate, "2026-05-01");
+            EXPECT_EQ(state.EndDate, "2026-05-10");
+        }
+    }
+}
+
+TEST_F(InfoDialogTest, CancelAfterChangesLeavesTheStateAndTheNextOpeningRefills) {
+    const StationState before = state;
+    int result = RunModal(dialog, [&] { return dialog->ShowInfoModal(); },
+                          [&] {
+                              TypeLocator("jo65");
+                              QTest::keyClicks(dialog->Edit_LE, "dl");
+                              SetDates(2013, 1, 1, 2014, 1, 1);
+                              QTest::mouseClick(dialog->Button_Cancel, Qt::LeftButton);
+                          });
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_EQ(state.Locator, before.Locator);
+    EXPECT_EQ(state.LeftExt, before.LeftExt);
+    EXPECT_EQ(state.StartDate, before.StartDate);
+    EXPECT_EQ(state.EndDate, before.EndDate);
+
+    result = RunModal(dialog, [&] { return dialog->ShowInfoModal(); },
+                      [&] {
+                          EXPECT_EQ(dialog->Edit_Locator->text(), "KP20LE");
+                          EXPECT_EQ(dialog->Edit_LE->text(), "");
+                          EXPECT_EQ(dialog->SpinEdit_StartY->value(), 2026);
+                          dialog->reject();
+                      });
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_TRUE(prompts.shown.empty());
+}
+
+TEST_F(InfoDialogTest, AStoredDateThatIsNoNumberIsReportedAndTheDialogStillOpens) {
+    state.StartDate = "2012-03-04";
+    state.EndDate = "2013-05-06";
+    dialog->FormActivate();
+
+    state.StartDate = "2014-0x-01";
+    state.EndDate = "2015-07-08";
+    bool opened = false;
+    const int result = RunModal(dialog, [&] { return dialog->ShowInfoModal(); },
+                                [&] {
+                                    opened = dialog->isVisible();
+                                    dialog->reject();
+                                });
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(result, QDialog::Rejected);
+    ASSERT_EQ(prompts.Count(Kind::Error), 1);
+    EXPECT_EQ(prompts.shown[0].text, "'0x' is not a valid integer value.");
+    // The fields up to the bad one are filled; from it on they keep their previous values.
+    EXPECT_EQ(dialog->SpinEdit_StartY->value(), 2014);
+    EXPECT_EQ(dialog->SpinEdit_StartM->value(), 3);
+    EXPECT_EQ(dialog->SpinEdit_StartD->value(), 4);
+    EXPECT_EQ(dialog->SpinEdit_EndY->value(), 2013);
+    EXPECT_EQ(dialog->SpinEdit_EndM->value(), 5);
+    EXPECT_EQ(dialog->SpinEdit_EndD->value(), 6);
+
+    state.StartDate = "20x1-01-01";
+    dialog->FormActivate();
+    ASSERT_EQ(prompts.Count(Kind::Error), 2);
+    EXPECT_EQ(prompts.shown[1].text, "'20x1' is not a valid integer value.");
+    EXPECT_EQ(dialog->SpinEdit_StartY->value(), 2014);
+
+    state.EndDate = "2016";  // too short: the month part is empty
+    state.StartDate = "2011-01-01";
+    dialog->FormActivate();
+    ASSERT_EQ(prompts.Count(Kind::Error), 3);
+    EXPECT_EQ(prompts.shown[2].text, "'' is not a valid integer value.");
+    EXPECT_EQ(dialog->SpinEdit_EndY->value(), 2016);
+    EXPECT_EQ(dialog->SpinEdit_EndM->value(), 5);
+}
+
+TEST(SpecialMessageDialog, KeepsItsTextAndTakesTheBandColourWhenOpened) {
+    QWidget window;
+    window.resize(603, 511);
+    auto* dialog = new TForm_SpecialDovazeMessage(&window);
+    EXPECT_EQ(dialog->windowTitle(), "Special Dovaze message");
+    EXPECT_EQ(dialog->size(), QSize(592, 78));
+    EXPECT_EQ(dialog->Label_Warning->text(),
+              "Send a special Dovaze message. Please use this message with care as it will send "
+              "an e-mail to all subscribers.");
+    EXPECT_EQ(dialog->Label_Prompt->text(), ">");
+    EXPECT_TRUE(dialog->Label_Prompt->font().bold());
+    EXPECT_EQ(dialog->Edit_SpecialDovazeMessage->geometry(), QRect(32, 24, 555, 21));
+    EXPECT_EQ(dialog->Button_OK->text(), "&OK");
+    EXPECT_TRUE(dialog->Button_OK->isDefault());
+    EXPECT_EQ(dialog->Button2->text(), "&Cancel");
+    EXPECT_EQ(dialog->Button2->toolTip(), "Press to cancel sending the message");
+    EXPECT_EQ(dialog->Edit_SpecialDovazeMessage->palette().color(QPalette::Base),
+              QColor(Qt::white));
+
+    const QString longText(400, QLatin1Char('x'));
+    int result = RunModal(dialog, [&] { return dialog->ShowSpecialModal(); },
+                          [&] {
+                              EXPECT_EQ(dialog->Edit_SpecialDovazeMessage->palette().color(
+                                            QPalette::Base),
+                                        QColor(175, 187, 233));
+                              QTest::keyClicks(dialog->Edit_SpecialDovazeMessage, "On the air & QRV");
+                              QTest::keyClick(dialog->Edit_SpecialDovazeMessage, Qt::Key_Return);
+                          });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(dialog->MessageText(), "On the air & QRV");
+
+    // Opened again: the text is still there; typed on and cancelled, it stays as typed.
+    result = RunModal(dialog, [&] { return dialog->ShowSpecialModal(); },
+                      [&] {
+                          EXPECT_EQ(dialog->Edit_SpecialDovazeMessage->text(), "On the air & QRV");
+                          dialog->Edit_SpecialDovazeMessage->setText(longText);
+                          QTest::mouseClick(dialog->Button2, Qt::LeftButton);
+                      });
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_EQ(dialog->MessageText(), longText) << "no length limit, kept after Cancel";
+
+    result = RunModal(dialog, [&] { return dialog->ShowSpecialModal(); },
+                      [&] {
+                          EXPECT_EQ(dialog->MessageText(), longText);
+                          dialog->Edit_SpecialDovazeMessage->clear();
+                          QTest::mouseClick(dialog->Button_OK, Qt::LeftButton);
+                      });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(dialog->MessageText(), "") << "an empty message is a message too";
+}
+
+TEST(Prompts, ErrorBoxAddsAFullStopOnlyWhenMissing) {
+    EXPECT_EQ(ErrorBoxText("Cannot open file \"VaktoLog.adi\""), "Cannot open file \"VaktoLog.adi\".");
+    EXPECT_EQ(ErrorBoxText("Already ended."), "Already ended.");
+    EXPECT_STREQ(ApplicationTitle, "Dovaze by QX7K");
+}
+
+TEST(Prompts, RunHandlerShowsWhatEscapesAHandlerAndGoesOn) {
+    RecordingPrompts prompts;
+    EXPECT_EQ(&CurrentPrompts(), &prompts);
+    bool ran = false;
+    RunHandler(nullptr, [&] { ran = true; });
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(prompts.shown.empty());
+
+    int doneBefore = 0;
+    RunHandler(nullptr, [&] {
+        doneBefore = 1;
+        throw VaktoError("Unable to write to VaktoHistory.txt");
+    });
+    EXPECT_EQ(doneBefore, 1) << "what the handler did before the failure stays done";
+    RunHandler(nullptr, [] { throw std::runtime_error("disk full"); });
+    RunHandler(nullptr, [] { throw 42; });
+    ASSERT_EQ(prompts.Count(Kind::Error), 3);
+    EXPECT_EQ(prompts.shown[0].text, "Unable to write to VaktoHistory.txt.");
+    EXPECT_EQ(prompts.shown[1].text, "disk full.");
+    EXPECT_FALSE(prompts.shown[2].text.isEmpty());
+}
+
+TEST(Prompts, RecordingPromptsAnswerInOrderAndRestoreTheBoxes) {
+    Prompts* real = &CurrentPrompts();
+    {
+        RecordingPrompts prompts;
+        prompts.QueueAnswer(Answer::Yes);
+        prompts.QueueAnswer(Answer::No);
+        EXPECT_EQ(CurrentPrompts().AskYesNoCancel(nullptr, true, "Sure?"), Answer::Yes);
+        EXPECT_EQ(CurrentPrompts().AskYesNoCancel(nullptr, false, "Really?"), Answer::No);
+        EXPECT_EQ(CurrentPrompts().AskYesCancel(nullptr, "Send?"), Answer::Cancel)
+            << "an empty queue answers Cancel";
+        EXPECT_EQ(prompts.Texts(), (QStringList{"Sure?", "Really?", "Send?"}));
+        EXPECT_TRUE(prompts.shown[0].warning);
+        EXPECT_FALSE(prompts.shown[1].warning);
+    }
+    EXPECT_EQ(&CurrentPrompts(), real);
+}
+
+}  // namespace
