@@ -1,0 +1,565 @@
+// Start-up, the journal view's routing of history lines, font sizes and settings at exit.
+#include "MainWindowFixture.h"
+
+#include "BuildConfig.h"
+#include "settings/ProfileFile.h"
+
+#include <QCursor>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRandomGenerator>
+
+using namespace vakto;
+
+namespace {
+
+class MainWindowStart : public MainWindowTestBase {};
+
+}  // namespace
+
+TEST_F(MainWindowStart, FirstStartCreatesTheSettingsAndShowsAnEmptyView) {
+    TForm_Main& w = Start();
+
+    ASSERT_TRUE(QFile::exists(SettingsPath()));
+    ProfileFile ini(SettingsPath());
+    EXPECT_EQ(ini.ReadString(SettingsSection, QStringLiteral("StartDate"), {}), QString());
+    EXPECT_EQ(ini.ReadInteger(SettingsSection, QStringLiteral("Band"), -9), 2);
+    EXPECT_EQ(ini.ReadInteger(SettingsSection, QStringLiteral("Mode"), -9), 0);
+
+    for (JournalColumn* column : {w.StringGrid_Blog, w.StringGrid_Log}) {
+        EXPECT_EQ(column->RowCount(), 1);
+        EXPECT_TRUE(column->IsEmpty());
+        EXPECT_EQ(column->ColumnWidth(0), 30);
+        EXPECT_EQ(column->ColumnWidth(1), 10);
+        EXPECT_EQ(column->ColumnWidth(2), 217);
+        EXPECT_EQ(column->ColumnWidth(3), 0);
+        EXPECT_EQ(column->DefaultRowHeight(), 11);
+        EXPECT_EQ(column->CursorRow(), 0);
+        EXPECT_EQ(column->CursorColumn(), 3);
+    }
+    EXPECT_EQ(w.Panel_OutgoingStatus->text(), QStringLiteral("Outgoing OK"));
+    EXPECT_EQ(Background(w.Panel_OutgoingStatus), QColor(0, 128, 0));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Vakto by QX7K \u00B7 AB1CD"));
+    EXPECT_EQ(w.Label_Infoline->text(), QStringLiteral("AB1CD, , 2024-01-15 to 2024-01-15"));
+    EXPECT_EQ(w.Label_Infoline->geometry().right() + 1, 586);
+    EXPECT_TRUE(RefreshMarks().isEmpty());
+    EXPECT_FALSE(w.Refresh15s1->isVisible());
+    EXPECT_FALSE(w.Autoconnect1->isChecked());
+    EXPECT_TRUE(w.Freeinput1->isChecked());
+    EXPECT_FALSE(w.Logfields1->isChecked());
+    EXPECT_FALSE(w.Setup_CNCCheck->isChecked());
+    EXPECT_TRUE(w.N81->isChecked());
+    EXPECT_EQ(w.font().pointSize(), 8);
+    EXPECT_EQ(w.Edit_Input->palette().color(QPalette::Base), QColor(175, 187, 233));
+    EXPECT_EQ(w.Button_Connection->text(), QStringLiteral("Disc&on"));
+    EXPECT_EQ(Background(w.Panel_Connection), QColor(255, 0, 0));
+    EXPECT_EQ(state.UploadBase, QStringLiteral("ab1cd"));
+    EXPECT_EQ(state.InputTarget, 1);
+    EXPECT_EQ(state.Connected, 0);
+    EXPECT_EQ(state.FontSize, 8);
+    EXPECT_EQ(w.IdFTP_Vakto().host(), QString::fromUtf8(build::DefaultFtpHost));
+    EXPECT_EQ(w.IdFTP_Vakto().port(), 21);
+    EXPECT_EQ(w.ComboBox_Band->currentText(), QStringLiteral("144 MHz"));
+    EXPECT_EQ(w.ComboBox_Mode->currentText(), QStringLiteral("SSB"));
+    EXPECT_TRUE(prompts.shown.empty()) << prompts.Texts().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(MainWindowStart, IsBuiltAsTheFormDescribes) {
+    TForm_Main& w = Make();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Vakto by QX7K"));
+    EXPECT_EQ(w.Edit_Input->palette().color(QPalette::Base), QColor(128, 128, 0));
+    EXPECT_EQ(w.Edit_Input->maxLength(), 255);
+    EXPECT_FALSE(w.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(w.windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_EQ(w.minimumWidth(), 587);
+    EXPECT_EQ(w.maximumWidth(), 587);
+
+    struct Control {
+        const char* name;
+        QRect rect;
+        QString caption;
+        QString tip;
+        bool hidden;
+    };
+    const Control controls[] = {
+        {"Label_Blog", {8, 6, 21, 13}, "Blog", "", false},
+        {"Label_Log", {304, 6, 18, 13}, "Log", "", false},
+        {"StringGrid_Blog", {8, 24, 281, 374}, "", "", false},
+        {"StringGrid_Log", {304, 24, 281, 374}, "", "", false},
+        {"RadioButton_Blog", {9, 410, 56, 21}, "&Blog", "Input goes to the blog", false},
+        {"RadioButton_Log", {64, 410, 48, 21}, "&Log", "Input goes to the log", false},
+        {"Button_Clear", {112, 406, 57, 25}, "&Clear", "Clear input line", false},
+        {"Button_Now", {176, 406, 57, 25}, "&Now", "Insert now time in the input (UTC)", false},
+        {"Panel_OutgoingStatus", {240, 408, 113, 20}, "Outgoing OK", "", false},
+        {"ComboBox_Mode", {360, 408, 73, 24}, "SSB", "TX and RX modes combined", true},
+        {"ComboBox_Band", {444, 408, 75, 24}, "144 MHz", "Band", true},
+        {"Panel_Connection", {524, 402, 64, 32}, "", "", false},
+        {"Button_Connection", {4, 4, 57, 25}, "Disc&on", "Toggle connection status", false},
+        {"Label_Prompt", {8, 435, 12, 25}, ">", "", false},
+        {"Edit_Input", {24, 434, 495, 21}, "", "Vakto information", false},
+        {"Edit_UTCStart", {72, 434, 45, 21}, "", "UTC Start", true},
+        {"Edit_UTCStop", {120, 434, 45, 21}, "", "UTC Stop", true},
+        {"Edit_Callsign", {168, 434, 125, 21}, "", "Callsign", true},
+        {"Edit_SentReport", {296, 434, 35, 21}, "", "Sent report", true},
+        {"Edit_ReceivedReport", {336, 434, 35, 21}, "", "Received report", true},
+        {"Edit_Locator", {376, 434, 75, 21}, "", "Locator (max 6 chars)", true},
+        {"Edit_QSOInfo", {456, 434, 65, 21}, "", "Additional QSO info", true},
+        {"Button_Send", {527, 434, 59, 21}, "&Send", "Send input to outgoing buffer", false},
+    };
+    // The built window is 511 high: the bottom strip sits where the layout puts it for that
+    // height (a pixel below the designed rows of the input line and the prompt).
+    EXPECT_EQ(w.WindowHeight(), 511);
+    EXPECT_EQ(w.ClientHeight(), 452);
+    for (const Control& c : controls) {
+        SCOPED_TRACE(c.name);
+        auto* widget = w.findChild<QWidget*>(QString::fromLatin1(c.name));
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(widget->geometry(), c.rect);
+        EXPECT_EQ(widget->toolTip(), c.tip);
+        EXPECT_EQ(widget->isHidden(), c.hidden);
+        QString caption;
+        if (auto* l = qobject_cast<QLabel*>(widget)) caption = l->text();
+        if (auto* b = qobject_cast<QAbstractButton*>(widget)) caption = b->text();
+        if (auto* e = qobject_cast<QLineEdit*>(widget)) caption = e->text();
+        if (auto* cb = qobject_cast<QComboBox*>(widget)) caption = cb->currentText();
+        EXPECT_EQ(caption, c.caption);
+    }
+    EXPECT_EQ(w.Edit_UTCStart->maxLength(), 4);
+    EXPECT_EQ(w.Edit_UTCStop->maxLength(), 4);
+    EXPECT_EQ(w.Edit_SentReport->maxLength(), 3);
+    EXPECT_EQ(w.Edit_ReceivedReport->maxLength(), 3);
+    EXPECT_EQ(w.Edit_Locator->maxLength(), 6);
+    EXPECT_EQ(w.Label_Prompt->buddy(), w.Edit_Input);
+    EXPECT_TRUE(w.RadioButton_Blog->isChecked());
+    EXPECT_EQ(w.ComboBox_Mode->count(), 6);
+    EXPECT_EQ(w.ComboBox_Band->count(), 13);
+    EXPECT_EQ(w.ComboBox_Band->itemText(12), QStringLiteral("47 GHz"));
+
+    // Fixed fonts keep their size; the window font is 8 pt.
+    EXPECT_EQ(w.font().pointSize(), 8);
+    EXPECT_EQ(w.Label_Prompt->font().pointSize(), 16);
+    EXPECT_EQ(w.Button_Send->font().pointSize(), 10);
+    EXPECT_EQ(w.Panel_OutgoingStatus->font().pointSize(), 8);
+    EXPECT_TRUE(w.Panel_OutgoingStatus->font().bold());
+    EXPECT_EQ(w.Panel_OutgoingStatus->palette().color(QPalette::WindowText), QColor(Qt::white));
+
+    // Tab order from the input line to the connection button; the columns are no tab stops.
+    const QStringList order = {"Edit_Input",      "Edit_UTCStart",    "Edit_UTCStop",
+                               "Edit_Callsign",   "Edit_SentReport",  "Edit_ReceivedReport",
+                               "Edit_Locator",    "Edit_QSOInfo",     "ComboBox_Mode",
+                               "ComboBox_Band",   "RadioButton_Log",  "RadioButton_Blog",
+                               "Button_Send",     "Button_Clear",     "Button_Now",
+                               "Button_Connection"};
+    QWidget* current = w.Edit_Input;
+    for (int i = 1; i < order.size(); ++i) {
+        current = current->nextInFocusChain();
+        while (!(current->focusPolicy() & Qt::TabFocus) || current->objectName().isEmpty())
+            current = current->nextInFocusChain();
+        EXPECT_EQ(current->objectName(), order[i]);
+    }
+    EXPECT_FALSE(w.StringGrid_Blog->focusPolicy() & Qt::TabFocus);
+    EXPECT_FALSE(w.StringGrid_Log->focusPolicy() & Qt::TabFocus);
+}
+
+TEST_F(MainWindowStart, MenuBarCarriesEveryItemInOrder) {
+    TForm_Main& w = Make();
+    auto names = [](const QList<QAction*>& actions) {
+        QStringList list;
+        for (QAction* a : actions) list << a->objectName();
+        return list;
+    };
+    EXPECT_EQ(names(w.MainMenu1->actions()),
+              QStringList({"MainMenu", "Refresh1", "Setup1", "Help1", "QX7K1"}));
+    EXPECT_EQ(names(w.MainMenu->actions()),
+              QStringList({"Deletebuffer1", "Deletesent1", "DeleteADIFlog1", "N4", "DeleteOnServer1"}));
+    EXPECT_EQ(names(w.Refresh1->actions()),
+              QStringList({"SpecialDovazemessage1", "N9", "Setinformation1", "N3", "Refresh15s1",
+                           "Refresh3min1", "Norefresh1"}));
+    EXPECT_EQ(names(w.Setup1->actions()),
+              QStringList({"Autoconnect1", "N6", "Fontsize1", "N7", "Logstyle1", "N8", "Setup_CNCCheck"}));
+    EXPECT_EQ(names(w.Fontsize1->actions()), QStringList({"N81", "N101", "N121"}));
+    EXPECT_EQ(names(w.Logstyle1->actions()), QStringList({"Freeinput1", "Logfields1"}));
+    EXPECT_EQ(names(w.Help1->actions()),
+              QStringList({"Viewvaktopage1", "N2", "Vaktohelp1", "Firewallhelp1", "DNShelp1",
+                           "GPRShelp1", "N1", "VUSHFDXpeditions1"}));
+
+    EXPECT_EQ(w.MainMenu->title(), QStringLiteral("&File"));
+    EXPECT_EQ(w.Refresh1->title(), QStringLiteral("&Internet"));
+    EXPECT_EQ(w.Setup1->title(), QStringLiteral("Set&up"));
+    EXPECT_EQ(w.Help1->title(), QStringLiteral("&Help"));
+    EXPECT_EQ(w.QX7K1->text(), QStringLiteral("Q&X7K"));
+    EXPECT_EQ(w.QX7K1->toolTip(), QStringLiteral("Go to QX7K's home page"));
+    EXPECT_EQ(w.Deletebuffer1->text(), QStringLiteral("Delete &outgoing"));
+    EXPECT_EQ(w.Deletebuffer1->toolTip(), QStringLiteral("Delete outgoing messages"));
+    EXPECT_EQ(w.Refresh3min1->toolTip(), QStringLiteral("Set web page refresh rate to 5 min"));
+    EXPECT_EQ(w.GPRShelp1->toolTip(),
+              QStringLiteral("Open browser help for Vakto client program help, GPRS bookmark"));
+    EXPECT_TRUE(w.N4->isSeparator());
+    EXPECT_TRUE(w.Help1->toolTipsVisible());
+    EXPECT_FALSE(w.Refresh15s1->isVisible());
+    EXPECT_TRUE(w.Freeinput1->isChecked());
+    for (QAction* a : {w.Autoconnect1, w.N81, w.N101, w.N121, w.Logfields1, w.Setup_CNCCheck,
+                       w.Refresh15s1, w.Refresh3min1, w.Norefresh1})
+        EXPECT_FALSE(a->isChecked()) << a->objectName().toStdString();
+    for (QMenu* m : {w.MainMenu, w.Refresh1, w.Setup1, w.Fontsize1, w.Logstyle1, w.Help1})
+        for (QAction* a : m->actions())
+            EXPECT_TRUE(a->shortcut().isEmpty()) << a->objectName().toStdString();
+}
+
+TEST_F(MainWindowStart, HistoryAndQueueAreShownNewestFirst) {
+    WriteHistory("1;1;0;first blog;1000\r\n"
+                 "1;0;2;QX7K, JO01AB, 2024-01-01 to 2024-01-31;1001\r\n"
+                 "1;2;0;1234 XX9ABC 59 59;1002\r\n"
+                 "1;0;3;15;1003\r\n"
+                 "1;1;1;second blog;1004\r\n"
+                 "  1;3;0;to all;1005  \r\n"
+                 "\r\n"
+                 "1;0;2;QX7K/P, JO01AB, 2024-01-01 to 2024-02-01;1006\r\n"
+                 "1;0;3;180;1007\r\n");
+    WriteBytes(OutgoingQueue, "1;1;0;second blog\r\n");
+    TForm_Main& w = Start();
+
+    EXPECT_EQ(w.Panel_OutgoingStatus->text(), QStringLiteral("Outgoing pending"));
+    EXPECT_EQ(Background(w.Panel_OutgoingStatus), QColor(255, 0, 0));
+    ASSERT_EQ(Blog().RowCount(), 2);
+    EXPECT_EQ(Row(Blog(), 0), QStringList({"1004", " ", "second blog"}));
+    EXPECT_EQ(Row(Blog(), 1), QStringList({"1000", "*", "first blog"}));
+    ASSERT_EQ(Log().RowCount(), 2);
+    EXPECT_EQ(Row(Log(), 0), QStringList({"1005", " ", "to all ->Dovaze"}));
+    EXPECT_EQ(Row(Log(), 1), QStringList({"1002", "*", "1234 XX9ABC 59 59"}));
+    EXPECT_EQ(w.Label_Infoline->text(), QStringLiteral("QX7K/P, JO01AB, 2024-01-01 to 2024-02-01"));
+    EXPECT_EQ(RefreshMarks(), QStringList({"Refresh3min1"}));
+    EXPECT_EQ(Blog().CursorRow(), 0);
+    EXPECT_EQ(Blog().CursorColumn(), 3);
+    // The history is only read.
+    EXPECT_TRUE(ReadBytes(HistoryFile).startsWith("1;1;0;first blog;1000\r\n"));
+}
+
+TEST_F(MainWindowStart, SettingsDecideMarksFontAndTheFtpServer) {
+    WriteSettings("Host=127.0.0.2\r\nPort=2121\r\nAutoConnect=1\r\nLogStyle=1\r\nCNCCheck=1\r\n"
+                  "FontSize=10\r\nLocator=JO01AB\r\nStartDate=2024-01-01\r\nEndDate=2024-01-31\r\n"
+                  "Mode=3\r\nBand=4\r\n");
+    state.StationCall = QStringLiteral("AB1CD/P");
+    TForm_Main& w = Start();
+
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Vakto by QX7K \u00B7 AB1CD/P"));
+    EXPECT_EQ(state.UploadBase, QStringLiteral("ab1cd_p"));
+    EXPECT_EQ(w.IdFTP_Vakto().host(), QStringLiteral("127.0.0.2"));
+    EXPECT_EQ(w.IdFTP_Vakto().port(), 2121);
+    EXPECT_TRUE(w.Autoconnect1->isChecked());
+    EXPECT_FALSE(w.Freeinput1->isChecked());
+    EXPECT_TRUE(w.Logfields1->isChecked());
+    EXPECT_TRUE(w.Setup_CNCCheck->isChecked());
+    EXPECT_TRUE(w.N101->isChecked());
+    EXPECT_FALSE(w.N81->isChecked());
+    EXPECT_EQ(Blog().ColumnWidth(0), 35);
+    EXPECT_EQ(w.font().pointSize(), 10);
+    EXPECT_EQ(w.Label_Infoline->text(), QStringLiteral("AB1CD/P, JO01AB, 2024-01-01 to 2024-01-31"));
+    EXPECT_EQ(w.ComboBox_Mode->currentText(), QStringLiteral("FSK441"));
+    EXPECT_EQ(w.ComboBox_Band->currentText(), QStringLiteral("432 MHz"));
+    // Auto connect takes effect only when a line is sent; the log-fields style only once the
+    // log target is chosen.
+    EXPECT_EQ(state.Connected, 0);
+    EXPECT_EQ(w.Button_Connection->text(), QStringLiteral("Disc&on"));
+    EXPECT_TRUE(w.Edit_UTCStart->isHidden());
+    EXPECT_EQ(w.Edit_Input->width(), 495);
+}
+
+TEST_F(MainWindowStart, FifteenSecondRefreshOnlyForTheTwoHomeCalls) {
+    const struct {
+        const char* call;
+        bool visible;
+    } cases[] = {{"QX7K", true}, {"QY4TT", true}, {"qx7k", false}, {"QX7K/P", false}, {"AB1CD", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        state.StationCall = QString::fromLatin1(c.call);
+        TForm_Main& w = Start();
+        EXPECT_EQ(w.Refresh15s1->isVisible(), c.visible);
+        window.reset();
+    }
+}
+
+TEST_F(MainWindowStart, ShowRecordRoutesEveryKindAndCode) {
+    struct Case {
+        const char* line;
+        QStringList blogRow;  // empty: the blog column stays empty
+        QStringList logRow;
+        QString infoline;     // empty: the start-up text stays
+        QStringList marks;
+    };
+    const QStringList none;
+    const Case cases[] = {
+        {"1;0;0;;1200", {"1200", " ", "Hide"}, none, {}, {}},
+        {"1;0;1;;1201", {"1201", " ", "Display"}, none, {}, {}},
+        {"1;0;2;X9Y, KP20, 2024-01-01 to 2024-01-02;1202", none, none,
+         "X9Y, KP20, 2024-01-01 to 2024-01-02", {}},
+        {"1;0;3;;1203", none, none, {}, {"Norefresh1"}},
+        {"1;0;3;15;1203", none, none, {}, {"Refresh15s1"}},
+        {"1;0;3;180;1203", none, none, {}, {"Refresh3min1"}},
+        {"1;0;3;60;1203", none, none, {}, {}},
+        {"1;0;4;DelServ;1204", {"1204", " ", "Delete all on server"}, none, {}, {}},
+        {"1;0;5;x;1205", none, none, {}, {}},
+        {"1;0;;x;1205", none, none, {}, {}},
+        {"1;0;42;x;1205", {"1205", " ", "Delete all on server"}, none, {}, {}},  // by its first character
+        {"1;1;0;a;b;1206", {"1206", "*", "a;b"}, none, {}, {}},
+        {"1;1;1;blog;1207", {"1207", " ", "blog"}, none, {}, {}},
+        {"1;1;00;blog;1207", {"1207", " ", "blog"}, none, {}, {}},
+        {"1;2;0;qso;1208", none, {"1208", "*", "qso"}, {}, {}},
+        {"1;3;0;;1209", none, {"1209", " ", " ->Dovaze"}, {}, {}},
+        {"1;3;1;hi;1209", none, {"1209", " ", "hi ->Dovaze"}, {}, {}},
+        {"1;4;1;x;1210", none, none, {}, {}},
+        {"1;;1;x;1210", none, none, {}, {}},
+        {"x", none, none, {}, {}},
+        {"1;1;0;notime", {"notime", "*", ""}, none, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        TForm_Main& w = Start();
+        const QString startText = w.Label_Infoline->text();
+        w.ShowRecord(QString::fromLatin1(c.line));
+        if (c.blogRow.isEmpty()) {
+            EXPECT_TRUE(Blog().IsEmpty());
+        } else {
+            EXPECT_EQ(Blog().RowCount(), 1);
+            EXPECT_EQ(Row(Blog(), 0), c.blogRow);
+        }
+        if (c.logRow.isEmpty()) {
+            EXPECT_TRUE(Log().IsEmpty());
+        } else {
+            EXPECT_EQ(Row(Log(), 0), c.logRow);
+        }
+        EXPECT_EQ(w.Label_Infoline->text(), c.infoline.isEmpty() ? startText : c.infoline);
+        EXPECT_EQ(RefreshMarks(), c.marks);
+        window.reset();
+    }
+}
+
+TEST_F(MainWindowStart, DeleteAllInTheMiddleOfAHistoryCutsBothColumnsBack) {
+    WriteHistory("1;1;1;b1;0001\r\n"
+                 "1;2;1;l1;0002\r\n"
+                 "1;1;1;b2;0003\r\n"
+                 "1;3;1;s1;0004\r\n"
+                 "1;0;4;DelServ;0005\r\n"
+                 "1;1;0;b3;0006\r\n"
+                 "1;2;0;l2;0007\r\n");
+    Start();
+    EXPECT_EQ(Texts(Blog()), QStringList({"b3", "Delete all on server", "b2"}));
+    EXPECT_EQ(Texts(Log()), QStringList({"l2", "s1 ->Dovaze"}));
+    EXPECT_EQ(Row(Blog(), 1), QStringList({"0005", " ", "Delete all on server"}));
+}
+
+TEST_F(MainWindowStart, AColumnEmptyBeforeADeleteAllKeepsNothingFromBefore) {
+    WriteHistory("1;1;1;b1;0001\r\n1;0;4;DelServ;0002\r\n1;2;1;l1;0003\r\n");
+    Start();
+    EXPECT_EQ(Texts(Blog()), QStringList({"Delete all on server", "b1"}));
+    EXPECT_EQ(Texts(Log()), QStringList({"l1"}));
+}
+
+TEST_F(MainWindowStart, ARowWithoutTimeIsFilledByTheNextRecordOfItsColumn) {
+    // "1;1;0;" has no time: while its row is the column's last row, the column counts as empty
+    // and the next record fills that row; above other rows it stays a row of its own.
+    WriteHistory("1;1;0;\r\n1;1;0;second;1001\r\n"
+                 "1;2;0;first;1000\r\n1;2;0;\r\n1;2;0;third;1002\r\n");
+    Start();
+    EXPECT_EQ(Texts(Blog()), QStringList({"second"}));
+    EXPECT_EQ(Texts(Log()), QStringList({"third", "", "first"}));
+    EXPECT_EQ(Row(Log(), 1), QStringList({"", "*", ""}));
+}
+
+TEST_F(MainWindowStart, BadHistoryBytesStartWithoutACrash) {
+    QByteArray bytes;
+    bytes += "1;1;0;before;0900\r\n";
+    QRandomGenerator random(7);
+    for (int i = 0; i < 4096; ++i) bytes += char(random.bounded(256));
+    bytes += "\r\n1;1;0;lone\rCR;0901\r";
+    bytes += "1;1;0;" + QByteArray(1 << 20, 'x') + ";0902\r\n";
+    bytes += "no separators at all\r\n;;;;;;\r\n1\r\n1;\r\n1;1\r\n1;1;\r\n\x01\x02\x03\r\n";
+    bytes += "1;2;0;after \xe9\xb7\x80;0903\n";
+    WriteHistory(bytes);
+    TForm_Main& w = Start();
+    ShowActive();
+    (void)w.grab();  // paints the rows in view, the 1 MB one included
+
+    EXPECT_GE(Blog().RowCount(), 2);
+    bool foundHuge = false;
+    for (int r = 0; r < Blog().RowCount(); ++r)
+        foundHuge = foundHuge || Blog().Cell(r, 2).size() == (1 << 20);
+    EXPECT_TRUE(foundHuge);
+    EXPECT_EQ(Row(Log(), 0), QStringList({"0903", "*", QStringLiteral("after \u00e9\u00b7\u20ac")}));
+    EXPECT_TRUE(prompts.shown.empty());
+}
+
+TEST_F(MainWindowStart, FontSizesSetWidthsRowHeightsMarksAndTheWindowFont) {
+    struct Case {
+        int n;
+        QAction* TForm_Main::*item;
+        int time, marker, text, rowHeight;
+    };
+    const Case cases[] = {{8, &TForm_Main::N81, 30, 10, 217, 11},
+                          {10, &TForm_Main::N101, 35, 10, 212, 13},
+                          {12, &TForm_Main::N121, 40, 10, 207, 16}};
+    TForm_Main& w = Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.n);
+        w.ApplyFontSize(c.n);
+        for (JournalColumn* column : {w.StringGrid_Blog, w.StringGrid_Log}) {
+            EXPECT_EQ(column->ColumnWidth(0), c.time);
+            EXPECT_EQ(column->ColumnWidth(1), c.marker);
+            EXPECT_EQ(column->ColumnWidth(2), c.text);
+            EXPECT_EQ(column->ColumnWidth(3), 0);
+            EXPECT_EQ(column->DefaultRowHeight(), c.rowHeight);
+        }
+        for (QAction* a : {w.N81, w.N101, w.N121}) EXPECT_EQ(a->isChecked(), a == w.*c.item);
+        EXPECT_EQ(state.FontSize, c.n);
+        EXPECT_EQ(w.font().pointSize(), c.n);
+        // Edits and columns follow the window font; labels and buttons keep theirs.
+        EXPECT_EQ(w.Edit_Input->font().pointSize(), c.n);
+        EXPECT_EQ(w.Edit_Callsign->font().pointSize(), c.n);
+        EXPECT_EQ(w.StringGrid_Log->font().pointSize(), c.n);
+        EXPECT_EQ(w.Label_Blog->font().pointSize(), 8);
+        EXPECT_EQ(w.Button_Send->font().pointSize(), 10);
+        EXPECT_EQ(w.ComboBox_Band->font().pointSize(), 10);
+        EXPECT_EQ(w.ClientHeight(), 452);  // the menu bar keeps its height
+    }
+}
+
+TEST_F(MainWindowStart, FontSizeNineChecksNothingAndKeepsTheBuiltWidths) {
+    WriteSettings("FontSize=9\r\n");
+    TForm_Main& w = Start();
+    EXPECT_EQ(state.FontSize, 9);
+    EXPECT_EQ(w.font().pointSize(), 9);
+    for (QAction* a : {w.N81, w.N101, w.N121}) EXPECT_FALSE(a->isChecked());
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(Blog().ColumnWidth(c), 64);
+    EXPECT_EQ(Blog().DefaultRowHeight(), 24);
+    EXPECT_EQ(Log().DefaultRowHeight(), 24);
+    EXPECT_EQ(Blog().ColumnWidth(3), 0);
+
+    w.N121->trigger();
+    EXPECT_TRUE(w.N121->isChecked());
+    EXPECT_EQ(Blog().ColumnWidth(2), 207);
+    EXPECT_EQ(Log().DefaultRowHeight(), 16);
+    EXPECT_EQ(state.FontSize, 12);
+}
+
+TEST_F(MainWindowStart, NewRecordsDropGrownRowHeightsInBothColumns) {
+    TForm_Main& w = Start();
+    ShowActive();
+    const QString longText = QString(QStringLiteral("word ")).repeated(200);
+    w.ShowRecord(QStringLiteral("1;1;0;") + longText + QStringLiteral(";1000"));
+    w.ShowRecord(QStringLiteral("1;2;0;") + longText + QStringLiteral(";1001"));
+    (void)w.grab();
+    EXPECT_GT(Blog().RowHeight(0), Blog().DefaultRowHeight());
+    EXPECT_GT(Log().RowHeight(0), Log().DefaultRowHeight());
+    w.ShowRecord(QStringLiteral("1;2;0;short;1002"));
+    EXPECT_EQ(Blog().RowHeight(0), Blog().DefaultRowHeight());
+    EXPECT_EQ(Log().RowHeight(1), Log().DefaultRowHeight());
+    EXPECT_EQ(Log().DefaultRowHeight(), Blog().DefaultRowHeight());
+}
+
+TEST_F(MainWindowStart, StartUpRunsOnceOnTheFirstActivation) {
+    WriteHistory("1;1;0;one;1000\r\n");
+    TForm_Main& w = Make();
+    EXPECT_FALSE(w.StartedUp());
+    ShowActive();
+    QTest::qWait(20);
+    ASSERT_TRUE(w.StartedUp());
+    EXPECT_EQ(Blog().RowCount(), 1);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Vakto by QX7K \u00B7 AB1CD"));
+    EXPECT_EQ(QApplication::focusWidget(), w.Edit_Input);
+
+    // Later activations and calls do not load the history again.
+    w.StartUp();
+    w.hide();
+    ShowActive();
+    QTest::qWait(20);
+    EXPECT_EQ(Blog().RowCount(), 1);
+}
+
+TEST_F(MainWindowStart, MouseOnAColumnResetsItsCursorAndFocusesTheInputLine) {
+    QByteArray history;
+    for (int i = 0; i < 60; ++i) history += "1;1;0;row " + QByteArray::number(i) + ";1000\r\n";
+    WriteHistory(history);
+    TForm_Main& w = Start();
+    ShowActive();
+    Blog().SetCursor(59, 2);
+    ASSERT_GT(Blog().TopRow(), 0);
+    w.Button_Now->setFocus();
+    QTest::mouseClick(Blog().viewport(), Qt::LeftButton, {}, QPoint(100, 40));
+    EXPECT_EQ(Blog().CursorRow(), 0);
+    EXPECT_EQ(Blog().CursorColumn(), 3);
+    EXPECT_EQ(Blog().TopRow(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), w.Edit_Input);
+}
+
+TEST_F(MainWindowStart, ExitWritesTheWindowAndListsBack) {
+    TForm_Main& w = Start();
+    w.SetWindowHeight(400);
+    w.SetModeIndex(3);
+    w.SetBandIndex(20);
+    EXPECT_EQ(w.BandIndex(), -1);
+    EXPECT_EQ(w.ComboBox_Band->currentText(), QString());
+    state.MsgCount = 17;
+    w.close();
+    w.DataModuleDestroy();
+
+    ProfileFile ini(SettingsPath());
+    EXPECT_EQ(ini.ReadInteger(SettingsSection, QStringLiteral("Height"), 0), 400);
+    EXPECT_EQ(ini.ReadInteger(SettingsSection, QStringLiteral("Mode"), 0), 3);
+    EXPECT_EQ(ini.ReadInteger(SettingsSection, QStringLiteral("Band"), 0), -1);
+    EXPECT_EQ(ini.ReadInteger(SettingsSection, QStringLiteral("MsgCount"), 0), 17);
+    EXPECT_TRUE(prompts.shown.empty());
+
+    // The next start has no band selected again.
+    window.reset();
+    TForm_Main& again = Start();
+    EXPECT_EQ(again.BandIndex(), -1);
+    EXPECT_EQ(again.WindowHeight(), 400);
+    EXPECT_EQ(state.MsgCount, 17);
+}
+
+TEST_F(MainWindowStart, TypedModeTextIsNoSelection) {
+    TForm_Main& w = Start();
+    w.ComboBox_Mode->setEditText(QStringLiteral("PSK31"));
+    EXPECT_EQ(w.ModeIndex(), -1);
+    w.ComboBox_Mode->setEditText(QStringLiteral("CW"));
+    EXPECT_EQ(w.ModeIndex(), 1);
+}
+
+TEST_F(MainWindowStart, SettingsThatCannotBeWrittenAreReportedAndTheStartGoesOn) {
+    const QString unwritable = path(QStringLiteral("missing-dir/vakto.ini"));
+    WriteHistory("1;1;0;kept;1000\r\n");
+    state.StationCall = QStringLiteral("QX7K");
+    window = std::make_unique<TForm_Main>(state, unwritable);
+    window->StartUp();
+    ASSERT_EQ(prompts.Count(RecordingPrompts::Kind::Error), 1);
+    EXPECT_TRUE(prompts.shown[0].text.contains(QStringLiteral("Unable to write to")));
+    // The remaining steps ran.
+    EXPECT_EQ(state.UploadBase, QStringLiteral("qx7k"));
+    EXPECT_EQ(Texts(Blog()), QStringList({"kept"}));
+    EXPECT_TRUE(window->Refresh15s1->isVisible());
+    EXPECT_EQ(Blog().ColumnWidth(3), 0);
+
+    // At exit the failure is shown again and the exit goes on.
+    window->DataModuleDestroy();
+    EXPECT_EQ(prompts.Count(RecordingPrompts::Kind::Error), 2);
+}
+
+TEST_F(MainWindowStart, AWindowClosedBeforeItStartedWritesNoSettings) {
+    WriteSettings("Locator=JO01AB\r\nMsgCount=12\r\n");
+    const QByteArray before = ReadBytes(SettingsPath());
+    TForm_Main& w = Make();
+    w.close();
+    w.DataModuleDestroy();
+    EXPECT_EQ(ReadBytes(SettingsPath()), before);
+}
+
+TEST_F(MainWindowStart, NetworkCallsShowTheBusyCursor) {
+    TForm_Main& w = Make();
+    w.NetworkBusy(true);
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    w.NetworkBusy(false);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    w.NetworkBusy(false);  // unbalanced: harmless
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
