@@ -22,10 +22,6 @@
 #include <QTest>
 
 #include <memory>
-#include <ostream>
-
-// Readable QString values in failure messages.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 // Each main-window test runs in a fresh current directory with the settings file inside it, a
 // fixed clock (2024-01-15 12:34 UTC) and recorded message boxes.
