@@ -266,8 +266,6 @@ void TForm_Main::BuildControls() {
     StringGrid_Log = new JournalColumn(LogBandColour, client);
     StringGrid_Log->setObjectName(QStringLiteral("StringGrid_Log"));
     StringGrid_Log->setGeometry(304, 24, 281, 377);
-    for (JournalColumn* column : {StringGrid_Blog, StringGrid_Log})
-        column->setFocusPolicy(Qt::ClickFocus);  // no tab stop
 
     RadioButton_Blog = radio("RadioButton_Blog", QStringLiteral("&Blog"),
                              QStringLiteral("Input goes to the blog"), QRect(9, 410, 56, 21));
