@@ -6,7 +6,8 @@ Debian's pyftpdlib. The account's home is --root; the upload directory dxp/dovaz
 created inside it. Run it with /usr/bin/python3 (the interpreter that has pyftpdlib).
 
     page_server.py --root DIR --user NAME --password PW [--host 127.0.0.1] [--port 0]
-                   [--port-file FILE] [--command-log FILE] [--verbose]
+                   [--port-file FILE] [--command-log FILE] [--idle-timeout S]
+                   [--auth-failed-delay S] [--verbose]
 
 --port 0 takes a free port; --port-file receives the port number once the server listens.
 --command-log appends every command line received, as the client sent its bytes, one per line;
@@ -73,6 +74,9 @@ def main(argv):
     parser.add_argument('--command-log', default=None)
     parser.add_argument('--auth-failed-delay', type=float, default=None,
                         help='seconds before a refused log-in is answered (pyftpdlib: 3)')
+    parser.add_argument('--idle-timeout', type=float, default=600,
+                        help='seconds before an idle control connection is closed; the client '
+                             'sends its one no-op after 580 s (default 600)')
     parser.add_argument('--verbose', action='store_true')
     args = parser.parse_args(argv)
 
@@ -96,6 +100,7 @@ def main(argv):
 
     handler = PageServerHandler
     handler.authorizer = authorizer
+    handler.timeout = args.idle_timeout
     if args.auth_failed_delay is not None:
         handler.auth_failed_timeout = args.auth_failed_delay
     if args.command_log:

@@ -19,6 +19,13 @@ QString RemoteFileName(const QString& uploadBase, int msgCount);
 // The one connection to the page server: log-in, upload of the queue, keep-alive and the silent
 // turn to the disconnected state on every network failure. The queue file is removed only after
 // the server confirmed the store.
+//
+// Network failures (FtpError) are caught per call and never looked at. A VaktoError from the
+// journal files is not caught: it goes on to the window's error box. When the marking of the
+// queued records fails right after a successful log-in, the connection is closed first
+// (Connected 0, red) and nothing is uploaded; after a failed log-in or store the state is
+// already down when the marking fails, and a failed store then starts no reconnect. A queue
+// file that cannot be deleted after a confirmed store raises the error with the connection up.
 class ServerConnection : public QueueUploader {
 public:
     ServerConnection(StationState& state, FtpClient& ftp, ConnectionIndicator& indicator,
@@ -33,6 +40,7 @@ public:
     // command, red, Connected 0. The keep-alive timer runs on.
     void DisconnectByOperator();
 
+    // Not running at start, interval 580000 ms; its timeout calls Timer_KeepAliveTimer.
     QTimer& Timer_KeepAlive() { return timer_; }
 
 private:
