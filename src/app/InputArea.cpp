@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 namespace vakto {
 
@@ -277,6 +278,19 @@ bool TForm_Main::eventFilter(QObject* watched, QEvent* event) {
                 passes = passes && KeyPasses(FieldFilter::Report, c);
         }
         if (!passes) return true;  // the character is discarded
+    } else if (event->type() == QEvent::FocusOut && watched == Edit_Input) {
+        // The input line keeps its selection visible when it loses the focus; QLineEdit drops
+        // it, so it is put back once the focus has moved on.
+        const int start = Edit_Input->selectionStart();
+        const int length = static_cast<int>(Edit_Input->selectedText().size());
+        if (start >= 0 && length > 0) {
+            const QString text = Edit_Input->text();
+            QTimer::singleShot(0, this, [this, start, length, text] {
+                if (!Edit_Input->hasFocus() && !Edit_Input->hasSelectedText() &&
+                    Edit_Input->text() == text)
+                    Edit_Input->setSelection(start, length);
+            });
+        }
     } else if (event->type() == QEvent::MouseButtonDblClick) {
         if (watched == Edit_Input) {
             Edit_InputDblClick();

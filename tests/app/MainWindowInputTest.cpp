@@ -401,3 +401,31 @@ TEST_F(MainWindowInput, AFailedLogInStaysSilentAndKeepsTheQueue) {
     EXPECT_EQ(w.Panel_OutgoingStatus->text(), QStringLiteral("Outgoing pending"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
+
+TEST_F(MainWindowInput, EnterInTheLogFieldsSendsToo) {
+    WriteSettings("LogStyle=1\r\n");
+    TForm_Main& w = Start();
+    ShowActive();
+    QTest::mouseClick(w.RadioButton_Log, Qt::LeftButton);
+    Type(w.Edit_Input, QStringLiteral("0115"));
+    w.Edit_Callsign->setFocus();
+    Type(w.Edit_Callsign, QStringLiteral("xx9abc"));
+    Enter(w.Edit_Callsign);
+    EXPECT_EQ(state.MsgCount, 1);
+    Type(w.Edit_Input, QStringLiteral("0116"));
+    w.ComboBox_Mode->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(state.MsgCount, 2);
+    EXPECT_EQ(w.ComboBox_Mode->count(), 6);  // Enter adds no item to the list
+}
+
+TEST_F(MainWindowInput, TheInputLineKeepsItsSelectionWithoutTheFocus) {
+    TForm_Main& w = Start();
+    ShowActive();
+    Type(w.Edit_Input, QStringLiteral("select me"));
+    w.Edit_Input->setSelection(0, 6);
+    w.Button_Now->setFocus();
+    QTest::qWait(10);
+    EXPECT_FALSE(w.Edit_Input->hasFocus());
+    EXPECT_EQ(w.Edit_Input->selectedText(), QStringLiteral("select"));
+}
