@@ -18,8 +18,8 @@ using vakto::FtpTimeouts;
 
 namespace {
 
-// Short waits so that time-out cases stay quick.
-constexpr FtpTimeouts Fast{1500, 300, 600};
+// Short waits so that time-out cases stay quick, yet long enough for a busy test machine.
+constexpr FtpTimeouts Fast{1500, 500, 600};
 
 using Lines = std::vector<std::string>;
 

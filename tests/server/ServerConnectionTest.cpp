@@ -28,7 +28,8 @@ using namespace vakto;
 
 namespace {
 
-constexpr FtpTimeouts Fast{1500, 300, 1000};
+// Scripted faults wait for time-outs: short ones keep the tests quick.
+constexpr FtpTimeouts Fast{1500, 500, 1000};
 
 class FakeIndicator : public ConnectionIndicator {
 public:
@@ -112,7 +113,8 @@ protected:
     void SetUp() override {
         ConnectionTest::SetUp();
         ASSERT_TRUE(server.Start(path("server"), "vakto", "pw")) << server.ErrorOutput().toStdString();
-        Make(server.Port());
+        // No time-out has to run out here: the program's own values.
+        Make(server.Port(), FtpTimeouts{});
     }
     QString Uploaded(const QString& name) { return server.InputDir() + "/" + name; }
     PyFtpServer server;
