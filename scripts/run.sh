@@ -25,8 +25,8 @@ mkdir -p "$work/page-server" "$work/station"
 password=$(head -c 18 /dev/urandom | base64 | tr -d '/+=')
 
 rm -f "$work/page-server.port"
-/usr/bin/python3 scripts/page_server.py --root "$work/page-server" --user "$account" \
-    --password "$password" --host 127.0.0.1 --port 0 --port-file "$work/page-server.port" &
+PAGE_SERVER_PASSWORD=$password /usr/bin/python3 scripts/page_server.py --root "$work/page-server" --user "$account" \
+    --host 127.0.0.1 --port 0 --port-file "$work/page-server.port" &
 server=$!
 trap 'kill $server 2>/dev/null || true' EXIT
 for _ in $(seq 100); do [ -s "$work/page-server.port" ] && break; sleep 0.1; done
