@@ -634,6 +634,8 @@ bool TForm_Main::event(QEvent* event) {
 }
 
 void TForm_Main::showEvent(QShowEvent* event) {
+    // The style may give the menu bar its final height only now; the limit follows it.
+    setMinimumHeight(MinimumOuterHeight - FrameAllowance + MenuBarHeight());
     QMainWindow::showEvent(event);
     // The first activation starts the window up. A window manager that does not activate a new
     // window would leave it unstarted, so the first show starts it up as well, once.
