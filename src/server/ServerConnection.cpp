@@ -33,6 +33,8 @@ QString RemoteFileName(const QString& uploadBase, int msgCount) {
 ServerConnection::ServerConnection(StationState& state, FtpClient& ftp,
                                    ConnectionIndicator& indicator, OutgoingStatus& status)
     : state_(state), ftp_(ftp), indicator_(indicator), status_(status) {
+    // A coarse timer would round the 320.1 s period to whole seconds.
+    timer_.setTimerType(Qt::PreciseTimer);
     timer_.setInterval(FirstKeepAliveMs);
     QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { Timer_KeepAliveTimer(); });
 }
@@ -92,20 +94,26 @@ void ServerConnection::UploadQueue(bool mayReconnect) {
     if (state_.Connected != 1 || !FileExists(OutgoingQueue)) return;
     const QString remoteName = RemoteFileName(state_.UploadBase, state_.MsgCount);
     try {
-        NetworkBusyScope busy(indicator_);
-        ftp_.Put(OutgoingQueue, remoteName);
-    } catch (const FtpError&) {
+        {
+            NetworkBusyScope busy(indicator_);
+            ftp_.Put(OutgoingQueue, remoteName);
+        }
+        RestartKeepAlive();
+        // Only now, with the store confirmed by the server, the queue file goes. A queue file
+        // that cannot be removed fails the upload like a failed store: the records stay
+        // queued, so nothing is lost, and the post that started the upload is complete.
+        RemoveQueueFile();
+    } catch (const std::exception&) {
         // The queue stays on disk, its records marked delayed; one fresh log-in tries again.
         Drop();
         MarkQueuedDelayed();
         if (mayReconnect) ConnectServer(false);
         return;
     }
-    RestartKeepAlive();
-    // Only now, with the store confirmed by the server, the queue file goes.
-    DeleteFileIfExists(OutgoingQueue);
     status_.UpdateOutgoingStatus();
 }
+
+void ServerConnection::RemoveQueueFile() { DeleteFileIfExists(OutgoingQueue); }
 
 void ServerConnection::Timer_KeepAliveTimer() {
     switch (state_.KeepAliveStage) {

@@ -25,11 +25,12 @@ QString RemoteFileName(const QString& uploadBase, int msgCount);
 // queued records fails right after a successful log-in, the connection is closed first
 // (Connected 0, red) and nothing is uploaded; after a failed log-in or store the state is
 // already down when the marking fails, and a failed store then starts no reconnect. A queue
-// file that cannot be deleted after a confirmed store raises the error with the connection up.
+// file that cannot be deleted after a confirmed store fails the upload like a failed store.
 class ServerConnection : public QueueUploader {
 public:
     ServerConnection(StationState& state, FtpClient& ftp, ConnectionIndicator& indicator,
                      OutgoingStatus& status);
+    virtual ~ServerConnection() = default;
 
     void ConnectServer(bool mayReconnect = true);
     void UploadQueue() override { UploadQueue(true); }
@@ -42,6 +43,10 @@ public:
 
     // Not running at start, interval 580000 ms; its timeout calls Timer_KeepAliveTimer.
     QTimer& Timer_KeepAlive() { return timer_; }
+
+protected:
+    // Removes the queue file after a confirmed store; throws VaktoError when it cannot.
+    virtual void RemoveQueueFile();
 
 private:
     void RestartKeepAlive();

@@ -534,3 +534,35 @@ TEST_F(JournalFailureTest, AfterAFailedStoreTheErrorIsRaisedAndNoReconnectFollow
     EXPECT_FALSE(ftp->IsOpen());
     EXPECT_TRUE(FileExists(OutgoingQueue));
 }
+
+namespace {
+
+// A queue file that cannot be removed after the store, as on a disk gone read-only.
+class UndeletableQueueConnection : public ServerConnection {
+public:
+    using ServerConnection::ServerConnection;
+    int removals = 0;
+
+protected:
+    void RemoveQueueFile() override {
+        ++removals;
+        throw VaktoError("Cannot delete file \"VaktoOutgoing.txt\". Read-only file system");
+    }
+};
+
+}  // namespace
+
+TEST_F(FaultConnectionTest, QueueThatCannotBeRemovedFailsTheUploadAndKeepsTheRecords) {
+    Start();
+    Make(server->Port());
+    auto undeletable = std::make_unique<UndeletableQueueConnection>(state, *ftp, indicator, status);
+    WriteQueueAndHistory();
+    undeletable->ConnectServer();  // no error escapes: the post that started it completes
+    EXPECT_EQ(undeletable->removals, 2);  // the store, one reconnect, the store again
+    EXPECT_EQ(server->Count("USER"), 2);
+    EXPECT_EQ(server->Count("STOR"), 2);
+    EXPECT_EQ(state.Connected, 0);
+    EXPECT_EQ(indicator.shown.back(), false);
+    ExpectQueueKeptAndMarked();
+    EXPECT_TRUE(status.queueExisted.empty());  // the panel still says pending
+}
