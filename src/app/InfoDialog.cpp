@@ -1,6 +1,7 @@
 #include "app/InfoDialog.h"
 
 #include "app/Prompts.h"
+#include "app/TypedKeys.h"
 #include "settings/StationInfo.h"
 
 #include <QKeyEvent>
@@ -13,6 +14,9 @@
 namespace vakto {
 
 namespace {
+
+constexpr int ExtensionLength = 3;
+constexpr int LocatorLength = 8;
 
 // Shows letters in upper case as they are typed or pasted.
 class UpperCaseValidator : public QValidator {
@@ -50,9 +54,9 @@ QPushButton* MakeButton(QWidget* parent, const QString& text, const QString& hin
     return button;
 }
 
-// Drops the characters that may not be typed into the locator field. Editing keys (backspace,
-// arrows, Enter and Esc for the dialog's buttons, the clipboard shortcuts) have no printable
-// text and pass on.
+// Drops the characters that may not be typed into the locator field, control characters such
+// as Ctrl+V included. Editing keys (backspace, arrows, Delete) and Enter and Esc for the dialog's
+// buttons type nothing and pass on.
 class LocatorKeyFilter : public QObject {
 public:
     using QObject::QObject;
@@ -60,17 +64,19 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::KeyPress) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            const QString text = key->text();
-            if (!text.isEmpty() && !(key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) {
-                for (QChar c : text) {
-                    if (c.isPrint() && !LocatorKeyPasses(c)) return true;
-                }
-            }
+            for (QChar c : TypedCharacters(static_cast<QKeyEvent*>(event)))
+                if (!LocatorKeyPasses(c)) return true;
         }
         return QObject::eventFilter(watched, event);
     }
 };
+
+// The length limit of a field only stops typing: a longer stored value (possible only through
+// the settings file) is shown and kept whole.
+void SetWholeText(QLineEdit* edit, int limit, const QString& text) {
+    edit->setMaxLength(qMax(limit, static_cast<int>(text.size())));
+    edit->setText(text);
+}
 
 QSpinBox* MakeSpin(QWidget* parent, int min, int max, const QString& hint, int x, int y,
                    int width) {
@@ -102,16 +108,16 @@ TForm_Info::TForm_Info(StationState& state, QWidget* parent)
 
     Label_CallsignHeader = MakeLabel(this, QStringLiteral("Callsign: "), 8, 8);
 
-    Edit_LE = MakeUpperCaseEdit(this, 3, QStringLiteral("Optional DXCC extention"), 64, 6, 33, 21);
+    Edit_LE = MakeUpperCaseEdit(this, ExtensionLength, QStringLiteral("Optional DXCC extention"), 64, 6, 33, 21);
     Label_LEShash = MakeLabel(this, QStringLiteral("/"), 104, 8);
     Label_Callsign = MakeLabel(this, state_.StationCall, 112, 8);
     Label1 = MakeLabel(this, QStringLiteral("/"), 192, 8);
     Edit_RE = MakeUpperCaseEdit(
-        this, 3, QStringLiteral("Optional call extention like, /P, /3, /A and /MM etc."), 200, 6, 33,
+        this, ExtensionLength, QStringLiteral("Optional call extention like, /P, /3, /A and /MM etc."), 200, 6, 33,
         21);
 
     Label_locator = MakeLabel(this, QStringLiteral("&Locator:"), 8, 34);
-    Edit_Locator = MakeUpperCaseEdit(this, 8, QStringLiteral("DX-pedition locator"), 64, 32, 57, 21);
+    Edit_Locator = MakeUpperCaseEdit(this, LocatorLength, QStringLiteral("DX-pedition locator"), 64, 32, 57, 21);
     Label_locator->setBuddy(Edit_Locator);
     Edit_Locator->installEventFilter(new LocatorKeyFilter(Edit_Locator));
 
@@ -152,11 +158,11 @@ int TForm_Info::ShowInfoModal() {
 }
 
 void TForm_Info::FormActivate() {
-    Edit_LE->setText(state_.LeftExt.toUpper());
+    SetWholeText(Edit_LE, ExtensionLength, state_.LeftExt.toUpper());
     Label_Callsign->setText(state_.StationCall);
     Label_Callsign->adjustSize();
-    Edit_RE->setText(state_.RightExt.toUpper());
-    Edit_Locator->setText(state_.Locator.toUpper());
+    SetWholeText(Edit_RE, ExtensionLength, state_.RightExt.toUpper());
+    SetWholeText(Edit_Locator, LocatorLength, state_.Locator.toUpper());
 
     // The date fields are filled in order; a part that is no number stops the filling there, so
     // that field and those after it keep the values they had.

@@ -3,6 +3,7 @@
 // handler.
 #include "app/JournalColumn.h"
 #include "app/MainWindow.h"
+#include "app/TypedKeys.h"
 #include "common/UtcStamp.h"
 #include "composer/TextRules.h"
 
@@ -261,11 +262,8 @@ void TForm_Main::Button_ConnectionClick() {
 bool TForm_Main::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        const QString text = key->text();
-        // Keys without a character (arrows, Delete...) and control characters (backspace,
-        // Enter, the Ctrl shortcuts) always pass.
-        if (text.isEmpty() || text.at(0).unicode() < 32 || text.at(0).unicode() == 127)
-            return QMainWindow::eventFilter(watched, event);
+        const QString text = TypedCharacters(key);
+        if (text.isEmpty()) return QMainWindow::eventFilter(watched, event);
         bool passes = true;
         for (const QChar c : text) {
             if (watched == Edit_Input)

@@ -40,10 +40,9 @@ TForm_SpecialDovazeMessage::TForm_SpecialDovazeMessage(QWidget* parent)
     Label_Prompt->setTextFormat(Qt::PlainText);
     QFont promptFont = Label_Prompt->font();
     promptFont.setBold(true);
-    promptFont.setPixelSize(24);
+    promptFont.setPixelSize(20);  // a bold ">" in a label 24 pixels high
     Label_Prompt->setFont(promptFont);
-    Label_Prompt->move(8, 21);
-    Label_Prompt->adjustSize();
+    Label_Prompt->setGeometry(8, 21, 16, 24);
 
     Edit_SpecialDovazeMessage = new QLineEdit(this);
     Edit_SpecialDovazeMessage->setToolTip(

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QClipboard>
 #include <QTest>
 #include <QTimer>
 
@@ -143,6 +144,9 @@ TEST_F(InfoDialogTest, TypedTextIsFilteredAndUpperCased) {
     EXPECT_EQ(dialog->Edit_Locator->text(), "JN88AB12") << "at most 8 characters";
     QTest::keyClick(dialog->Edit_Locator, Qt::Key_Backspace);
     EXPECT_EQ(dialog->Edit_Locator->text(), "JN88AB1") << "backspace passes the filter";
+    QApplication::clipboard()->setText(QStringLiteral("2 -"));
+    QTest::keyClick(dialog->Edit_Locator, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(dialog->Edit_Locator->text(), "JN88AB1") << "Ctrl+V is a dropped control character";
 
     dialog->Edit_LE->clear();
     QTest::keyClicks(dialog->Edit_LE, "sv5x");
@@ -151,6 +155,21 @@ TEST_F(InfoDialogTest, TypedTextIsFilteredAndUpperCased) {
     QTest::keyClicks(dialog->Edit_RE, "mm");
     EXPECT_EQ(dialog->Edit_RE->text(), "MM");
     dialog->hide();
+}
+
+TEST_F(InfoDialogTest, LongerStoredValuesAreShownAndKeptWhole) {
+    // Only a hand-edited settings file holds these; the limits stop typing, not the values.
+    state.Locator = "KP20LE47AB";
+    state.LeftExt = "SV5X";
+    EXPECT_EQ(RunModal(dialog, [&] { return dialog->ShowInfoModal(); },
+                       [&] {
+                           EXPECT_EQ(dialog->Edit_Locator->text(), "KP20LE47AB");
+                           EXPECT_EQ(dialog->Edit_LE->text(), "SV5X");
+                           QTest::mouseClick(dialog->Button_OK, Qt::LeftButton);
+                       }),
+              QDialog::Accepted);
+    EXPECT_EQ(state.Locator, "KP20LE47AB") << "judged by its first 8 characters, stored whole";
+    EXPECT_EQ(state.LeftExt, "SV5X");
 }
 
 TEST_F(InfoDialogTest, OkStoresEverythingWhenTheChecksPass) {

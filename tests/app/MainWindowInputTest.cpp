@@ -8,6 +8,7 @@
 #include "composer/AdifLog.h"
 #include "composer/TextRules.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QMenuBar>
 
@@ -145,6 +146,22 @@ TEST_F(MainWindowInput, KeyFiltersAndUpperCaseFields) {
     w.Edit_UTCStart->setFocus();
     QTest::keyClick(w.Edit_UTCStart, Qt::Key_Backspace);
     EXPECT_EQ(w.Edit_UTCStart->text(), QStringLiteral("123"));
+
+    // Ctrl+V types a control character like any other key: a digits-only field discards it,
+    // so the clipboard cannot carry letters past the filter.
+    QApplication::clipboard()->setText(QStringLiteral("ab12"));
+    for (QLineEdit* edit : {w.Edit_UTCStart, w.Edit_Callsign, w.Edit_Input}) {
+        SCOPED_TRACE(edit->objectName().toStdString());
+        edit->clear();
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(edit->text(), QString());
+    }
+    // A field without a filter still pastes.
+    w.Edit_QSOInfo->clear();
+    w.Edit_QSOInfo->setFocus();
+    QTest::keyClick(w.Edit_QSOInfo, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(w.Edit_QSOInfo->text(), QStringLiteral("ab12"));
 
     // In free input every character passes the input line.
     w.Freeinput1->trigger();
