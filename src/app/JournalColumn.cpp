@@ -29,7 +29,8 @@ JournalColumn::JournalColumn(const QColor& bandColour, QWidget* parent)
     verticalScrollBar()->setSingleStep(1);
     viewport()->setAutoFillBackground(true);
     viewport()->setBackgroundRole(QPalette::Base);
-    UpdateScrollBar();
+    rangeStale_ = true;
+    SyncScrollBar();
 }
 
 void JournalColumn::InsertJournalRow(const QString& time, const QString& marker,
@@ -77,7 +78,11 @@ int JournalColumn::ColumnWidth(int column) const {
 }
 
 void JournalColumn::SetDefaultRowHeight(int height) {
-    defaultRowHeight_ = std::max(1, height);
+    height = std::max(1, height);
+    // The same height with no grown rows changes nothing (the main window sets it after every
+    // new record).
+    if (height == defaultRowHeight_ && grownRows_.empty()) return;
+    defaultRowHeight_ = height;
     // Only the rows that grew carry a height of their own; dropping them is all it takes.
     for (int index : grownRows_) {
         if (index >= 0 && index < RowCount()) rows_[static_cast<size_t>(index)].height = 0;
@@ -110,7 +115,10 @@ void JournalColumn::ResetCursor() {
     SetCursor(0, ColumnCount - 1);
 }
 
-int JournalColumn::TopRow() const { return verticalScrollBar()->value(); }
+int JournalColumn::TopRow() const {
+    SyncScrollBar();
+    return verticalScrollBar()->value();
+}
 
 void JournalColumn::GrowRow(int row, int height) {
     Row& r = RowAt(row);
@@ -118,9 +126,24 @@ void JournalColumn::GrowRow(int row, int height) {
     r.height = height;
 }
 
+void JournalColumn::UpdateScrollBar() {
+    rangeStale_ = true;
+    if (syncQueued_) return;
+    syncQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            syncQueued_ = false;
+            SyncScrollBar();
+        },
+        Qt::QueuedConnection);
+}
+
 // The scroll bar counts whole rows: its value is the top row; at its end the last row sits at
 // the bottom of the view. Only the rows that fit at the bottom are looked at.
-void JournalColumn::UpdateScrollBar() {
+void JournalColumn::SyncScrollBar() const {
+    if (!rangeStale_) return;
+    rangeStale_ = false;
     const int viewHeight = viewport()->height();
     int fitting = 0;
     int used = 0;
@@ -139,6 +162,8 @@ void JournalColumn::UpdateScrollBar() {
 // Brings a row into view: up to the top when above the view, else far enough down that the row
 // is the last whole row in view.
 void JournalColumn::ScrollToRow(int row) {
+    // Row 0 is always in range; any other row needs the range as it is now.
+    if (row > 0) SyncScrollBar();
     QScrollBar* bar = verticalScrollBar();
     if (row <= bar->value()) {
         bar->setValue(row);
@@ -187,6 +212,7 @@ int JournalColumn::ColumnAtX(int x) const {
 }
 
 void JournalColumn::paintEvent(QPaintEvent* event) {
+    SyncScrollBar();
     QPainter painter(viewport());
     painter.setFont(font());
     const QColor background = palette().color(QPalette::Base);
@@ -244,6 +270,7 @@ void JournalColumn::paintEvent(QPaintEvent* event) {
 void JournalColumn::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     UpdateScrollBar();
+    SyncScrollBar();
 }
 
 void JournalColumn::mousePressEvent(QMouseEvent* event) {

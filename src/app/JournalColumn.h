@@ -73,7 +73,12 @@ private:
     Row& RowAt(int row) { return rows_[rows_.size() - 1 - static_cast<size_t>(row)]; }
     const Row& RowAt(int row) const { return rows_[rows_.size() - 1 - static_cast<size_t>(row)]; }
     void GrowRow(int row, int height);
+    // Marks the scroll bar's range as stale. Setting the range costs a relayout of the scroll
+    // bars each time, so a burst of new rows (a whole history at start-up) sets it only once:
+    // before anything reads the top row or scrolls, before a paint, or from the event loop.
     void UpdateScrollBar();
+    // Sets the scroll bar's range now when it is stale.
+    void SyncScrollBar() const;
     void ScrollToRow(int row);
     int RowAtY(int y) const;
     int ColumnAtX(int x) const;
@@ -87,6 +92,8 @@ private:
     int defaultRowHeight_ = InitialRowHeight;
     int cursorRow_ = 0;
     int cursorColumn_ = 0;
+    mutable bool rangeStale_ = false;   // the scroll bar's range waits for SyncScrollBar
+    bool syncQueued_ = false;           // a SyncScrollBar from the event loop is on its way
 };
 
 }  // namespace vakto
