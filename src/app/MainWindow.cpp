@@ -502,15 +502,11 @@ void TForm_Main::SetInfoline(const QString& text) {
 }
 
 void TForm_Main::SetRefreshMarks(const QString& value) {
-    Refresh15s1->setChecked(false);
-    Refresh3min1->setChecked(false);
-    Norefresh1->setChecked(false);
-    if (value.isEmpty())
-        Norefresh1->setChecked(true);
-    else if (value == QLatin1String("15"))
-        Refresh15s1->setChecked(true);
-    else if (value == QLatin1String("180"))
-        Refresh3min1->setChecked(true);
+    // Each mark is set once to its final state, so a history full of refresh records does not
+    // clear and tick the same item over and over.
+    Refresh15s1->setChecked(value == QLatin1String("15"));
+    Refresh3min1->setChecked(value == QLatin1String("180"));
+    Norefresh1->setChecked(value.isEmpty());
 }
 
 void TForm_Main::DataModuleDestroy() {

@@ -1,6 +1,8 @@
 #include "common/AnsiText.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace vakto {
 namespace {
@@ -17,6 +19,57 @@ char ByteFor(char16_t unit) {
     for (std::size_t i = 0; i < kHighControls.size(); ++i)
         if (kHighControls[i] == unit) return static_cast<char>(0x80 + i);
     return '?';
+}
+
+// Eight bytes at a time: a word is looked at byte by byte only when one of its bytes may be of
+// interest, which in a history file (ASCII text, a line end every fifty bytes) is seldom.
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+std::uint64_t Word(const char* at) {
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+// Non-zero when some byte of the word is zero (may also flag a byte above a zero byte, so a hit
+// is confirmed byte by byte).
+constexpr std::uint64_t HasZeroByte(std::uint64_t word) { return (word - kOnes) & ~word & kHighBits; }
+
+// The bytes 0x80 to 0x9F are the only ones that do not map to the Latin-1 character of the same
+// value; bytes below 0x80 can be skipped eight at a time.
+void FixHighControls(const char* bytes, qsizetype size, QString& text) {
+    qsizetype i = 0;
+    while (i + 8 <= size && (Word(bytes + i) & kHighBits) == 0) i += 8;
+    QChar* data = nullptr;
+    for (; i < size; ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b >= 0x80 && b < 0xA0) {
+            if (data == nullptr) data = text.data();
+            data[i] = QChar(kHighControls[b - 0x80]);
+        }
+    }
+}
+
+QString DecodeAnsi(const char* bytes, qsizetype size) {
+    QString text = QString::fromLatin1(bytes, size);
+    FixHighControls(bytes, size, text);
+    return text;
+}
+
+// The index of the first CR or LF at or after from, or size when there is none.
+qsizetype FindLineEnd(const char* bytes, qsizetype from, qsizetype size) {
+    constexpr std::uint64_t kCr = kOnes * '\r';
+    constexpr std::uint64_t kLf = kOnes * '\n';
+    qsizetype i = from;
+    while (i + 8 <= size) {
+        const std::uint64_t word = Word(bytes + i);
+        if ((HasZeroByte(word ^ kCr) | HasZeroByte(word ^ kLf)) != 0) break;
+        i += 8;
+    }
+    for (; i < size; ++i)
+        if (bytes[i] == '\r' || bytes[i] == '\n') return i;
+    return size;
 }
 
 }  // namespace
@@ -36,15 +89,7 @@ QByteArray ToAnsi(const QString& text) {
     return out;
 }
 
-QString FromAnsi(const QByteArray& bytes) {
-    QString out(bytes.size(), Qt::Uninitialized);
-    QChar* data = out.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(bytes.at(i));
-        data[i] = (b >= 0x80 && b < 0xA0) ? QChar(kHighControls[b - 0x80]) : QChar(b);
-    }
-    return out;
-}
+QString FromAnsi(const QByteArray& bytes) { return DecodeAnsi(bytes.constData(), bytes.size()); }
 
 qsizetype AnsiLength(const QString& text) { return ToAnsi(text).size(); }
 
@@ -66,21 +111,16 @@ QString WithoutLineBreaks(const QString& text) {
 
 QStringList SplitLines(const QByteArray& bytes) {
     QStringList lines;
-    qsizetype start = 0;
+    const char* data = bytes.constData();
     const qsizetype n = bytes.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const char c = bytes.at(i);
-        if (c == '\r' || c == '\n') {
-            lines.append(FromAnsi(bytes.mid(start, i - start)));
-            if (c == '\r' && i + 1 < n && bytes.at(i + 1) == '\n') ++i;
-            ++i;
-            start = i;
-        } else {
-            ++i;
-        }
+    qsizetype start = 0;
+    while (start < n) {
+        const qsizetype end = FindLineEnd(data, start, n);
+        lines.append(DecodeAnsi(data + start, end - start));
+        if (end == n) break;
+        start = end + 1;
+        if (data[end] == '\r' && start < n && data[start] == '\n') ++start;
     }
-    if (start < n) lines.append(FromAnsi(bytes.mid(start)));
     return lines;
 }
 

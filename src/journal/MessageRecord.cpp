@@ -2,16 +2,33 @@
 
 #include "common/AnsiText.h"
 
+#include <QStringView>
+
+#include <algorithm>
+
 namespace vakto {
 namespace {
 
-// Takes the part before the first ";" off the front of rest. Without a ";" the field is empty
-// and rest stays as it was.
-QString TakeField(QString& rest) {
-    const qsizetype at = rest.indexOf(u';');
+// The kind and the third field are one digit in nearly every record; those come from this table
+// and cost no allocation when a long history is read.
+const QString Digits[] = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),
+                          QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
+                          QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"),
+                          QStringLiteral("9")};
+
+QString ShortField(QStringView field) {
+    if (field.size() == 1 && field.front() >= u'0' && field.front() <= u'9')
+        return Digits[field.front().unicode() - u'0'];
+    return field.toString();
+}
+
+// Takes the part before the first ";" at or after pos and moves pos past that ";". Without a ";"
+// the field is empty and pos stays where it was.
+QString TakeField(QStringView line, qsizetype& pos) {
+    const qsizetype at = line.indexOf(u';', pos);
     if (at < 0) return QString();
-    QString field = rest.left(at);
-    rest.remove(0, at + 1);
+    QString field = ShortField(line.sliced(pos, at - pos));
+    pos = at + 1;
     return field;
 }
 
@@ -34,15 +51,17 @@ QString QueueLine(const QString& record) {
 
 SplitLine SplitHistoryLine(const QString& line) {
     SplitLine split;
-    QString rest = line.mid(2);  // the lead field and its ";"
-    split.kind = TakeField(rest);
-    split.third = TakeField(rest);
+    const QStringView all(line);
+    qsizetype pos = std::min<qsizetype>(2, all.size());  // past the lead field and its ";"
+    split.kind = TakeField(all, pos);
+    split.third = TakeField(all, pos);
+    const QStringView rest = all.sliced(pos);
     const qsizetype last = rest.lastIndexOf(u';');
     if (last < 0) {
-        split.time = rest;
+        split.time = rest.toString();
     } else {
-        split.text = rest.left(last);
-        split.time = rest.mid(last + 1);
+        split.text = rest.first(last).toString();
+        split.time = rest.sliced(last + 1).toString();
     }
     return split;
 }
