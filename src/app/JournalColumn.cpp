@@ -9,6 +9,11 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vakto {
 
@@ -16,6 +21,9 @@ namespace {
 
 // Tall enough for any wrapped cell text; the measure only needs the width.
 constexpr int MeasureHeight = 1 << 20;
+
+// The cell store grows by blocks of this size (a larger row gets a block of its own).
+constexpr std::size_t StoreBlockSize = 64 * 1024;
 
 }  // namespace
 
@@ -35,11 +43,10 @@ JournalColumn::JournalColumn(const QColor& bandColour, QWidget* parent)
 
 void JournalColumn::InsertJournalRow(const QString& time, const QString& marker,
                                      const QString& text) {
-    // The rows are kept newest-last, so a new top row is one append; the rows below keep their
-    // own storage and simply move down one place in the view.
+    // The rows are kept newest-last, so a new top row is one append; the rows below stay where
+    // they are and simply move down one place in the view.
     if (!IsEmpty()) rows_.emplace_back();
-    Row& top = RowAt(0);
-    top.cells = {time, marker, text};
+    StoreCells(RowAt(0), time, marker, text);
     UpdateScrollBar();
     SetCursor(0, cursorColumn_);
     viewport()->update();
@@ -47,7 +54,19 @@ void JournalColumn::InsertJournalRow(const QString& time, const QString& marker,
 
 void JournalColumn::CutBackToTopRow() {
     if (rows_.size() > 1) {
-        rows_.erase(rows_.begin(), rows_.end() - 1);
+        // Only the top row's cells are kept: they move to a fresh cell store and the old one,
+        // with every other row's cells, is dropped.
+        const Row top = rows_.back();
+        const QString time = CellText(top, 0);
+        const QString marker = CellText(top, 1);
+        const QString text = CellText(top, 2);
+        rows_.clear();
+        blocks_.clear();
+        blockUsed_ = 0;
+        blockSize_ = 0;
+        rows_.emplace_back();
+        rows_.front().height = top.height;
+        StoreCells(rows_.front(), time, marker, text);
         grownRows_.clear();
         if (rows_.front().height != 0) grownRows_.push_back(0);
     }
@@ -57,14 +76,112 @@ void JournalColumn::CutBackToTopRow() {
     viewport()->update();
 }
 
+QString JournalColumn::CellText(const Row& row, int column) {
+    std::size_t offset = 0;
+    std::size_t length = row.timeLength;
+    if (column >= 1) {
+        offset += row.timeLength;
+        length = row.markerLength;
+    }
+    if (column >= 2) {
+        offset += row.markerLength;
+        length = row.textLength;
+    }
+    if (length == 0) return QString();
+    if (row.wide)
+        return QString(reinterpret_cast<const QChar*>(row.chars) + offset,
+                       static_cast<qsizetype>(length));
+    return QString::fromLatin1(row.chars + offset, static_cast<qsizetype>(length));
+}
+
+namespace {
+
+// Copies UTF-16 text as Latin-1 bytes, four characters at a time, and reports false (with the
+// bytes written so far left as they are) at the first character that does not fit in one byte.
+bool CopyAsLatin1(QStringView text, char* out) {
+    const char16_t* in = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    for (; i + 8 <= n; i += 8) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_srli_epi16(chars, 8), _mm_setzero_si128())) !=
+            0xFFFF)
+            return false;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(chars, chars));
+    }
+#endif
+    for (; i + 4 <= n; i += 4) {
+        std::uint64_t word;
+        std::memcpy(&word, in + i, sizeof word);
+        if ((word & 0xFF00FF00FF00FF00ULL) != 0) return false;
+        const std::uint32_t bytes = static_cast<std::uint32_t>(
+            (word & 0xFF) | ((word >> 8) & 0xFF00) | ((word >> 16) & 0xFF0000) |
+            ((word >> 24) & 0xFF000000));
+        std::memcpy(out + i, &bytes, sizeof bytes);
+    }
+    for (; i < n; ++i) {
+        if (in[i] > 0xFF) return false;
+        out[i] = static_cast<char>(in[i]);
+    }
+    return true;
+}
+
+}  // namespace
+
+char* JournalColumn::StoreBytes(std::size_t bytes, std::size_t alignment) {
+    std::size_t start = (blockUsed_ + alignment - 1) & ~(alignment - 1);
+    if (blocks_.empty() || start + bytes > blockSize_) {
+        blockSize_ = std::max(StoreBlockSize, bytes);
+        blocks_.emplace_back(new char[blockSize_]);
+        start = 0;
+    }
+    blockUsed_ = start + bytes;
+    return blocks_.back().get() + start;
+}
+
+void JournalColumn::StoreCells(Row& row, QStringView time, QStringView marker, QStringView text) {
+    const QStringView parts[] = {time, marker, text};
+    const std::size_t count =
+        static_cast<std::size_t>(time.size() + marker.size() + text.size());
+    row.timeLength = static_cast<std::uint32_t>(time.size());
+    row.markerLength = static_cast<std::uint32_t>(marker.size());
+    row.textLength = static_cast<std::uint32_t>(text.size());
+
+    // Latin-1 first; a character beyond it gives the row's bytes back and stores it as UTF-16.
+    char* at = StoreBytes(count, 1);
+    bool narrow = true;
+    for (QStringView part : parts) {
+        if (!CopyAsLatin1(part, at)) {
+            narrow = false;
+            break;
+        }
+        at += part.size();
+    }
+    if (narrow) {
+        row.chars = at - count;
+        row.wide = 0;
+        return;
+    }
+    blockUsed_ -= count;
+    at = StoreBytes(count * sizeof(char16_t), alignof(char16_t));
+    row.chars = at;
+    row.wide = 1;
+    for (QStringView part : parts) {
+        const std::size_t bytes = static_cast<std::size_t>(part.size()) * sizeof(char16_t);
+        if (bytes > 0) std::memcpy(at, part.utf16(), bytes);
+        at += bytes;
+    }
+}
+
 int JournalColumn::RowCount() const { return static_cast<int>(rows_.size()); }
 
 QString JournalColumn::Cell(int row, int column) const {
     if (row < 0 || row >= RowCount() || column < 0 || column >= 3) return QString();
-    return RowAt(row).cells[static_cast<size_t>(column)];
+    return CellText(RowAt(row), column);
 }
 
-bool JournalColumn::IsEmpty() const { return rows_.front().cells[0].isEmpty(); }
+bool JournalColumn::IsEmpty() const { return rows_.front().timeLength == 0; }
 
 void JournalColumn::SetColumnWidth(int column, int width) {
     if (column < 0 || column >= ColumnCount) return;
@@ -234,8 +351,7 @@ void JournalColumn::paintEvent(QPaintEvent* event) {
                 const QRect cell(x, y, width, rowHeight);
                 x += width;
                 painter.fillRect(cell, background);
-                const QString text = column < 3 ? RowAt(row).cells[static_cast<size_t>(column)]
-                                                : QString();
+                const QString text = column < 3 ? CellText(RowAt(row), column) : QString();
                 const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
                 const int needed =
                     metrics.boundingRect(QRect(0, 0, width, MeasureHeight), flags, text).height();

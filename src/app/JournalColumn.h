@@ -5,6 +5,9 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
 #include <vector>
 
 namespace vakto {
@@ -64,14 +67,27 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // A row's cells are kept one after the other in the column's cell store, as Latin-1 bytes
+    // when every character fits in one (nearly every record: history lines are Windows-1252)
+    // and as UTF-16 otherwise. A long history then costs about one byte per character and no
+    // allocation per row; a cell becomes a QString only when it is read or painted.
     struct Row {
-        std::array<QString, 3> cells;  // time, marker, text
-        int height = 0;                // 0: the default row height
+        const char* chars = nullptr;  // time, marker, text
+        std::uint32_t timeLength = 0;
+        std::uint32_t markerLength = 0;
+        std::uint32_t textLength : 31 = 0;
+        std::uint32_t wide : 1 = 0;   // UTF-16, else Latin-1
+        int height = 0;               // 0: the default row height
     };
 
     // View row r is element size-1-r.
     Row& RowAt(int row) { return rows_[rows_.size() - 1 - static_cast<size_t>(row)]; }
     const Row& RowAt(int row) const { return rows_[rows_.size() - 1 - static_cast<size_t>(row)]; }
+    static QString CellText(const Row& row, int column);
+    // Room for bytes at the end of the cell store.
+    char* StoreBytes(std::size_t bytes, std::size_t alignment);
+    // Copies the cells into the cell store and points the row at them.
+    void StoreCells(Row& row, QStringView time, QStringView marker, QStringView text);
     void GrowRow(int row, int height);
     // Marks the scroll bar's range as stale. Setting the range costs a relayout of the scroll
     // bars each time, so a burst of new rows (a whole history at start-up) sets it only once:
@@ -85,7 +101,12 @@ private:
     int ColumnLeft(int column) const;
 
     QColor bandColour_;
-    std::vector<Row> rows_;
+    // Rows are appended (newest last) and never move, so a deque grows without copying them.
+    std::deque<Row> rows_;
+    // The cell store: blocks filled one after the other and dropped together.
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    std::size_t blockUsed_ = 0;
+    std::size_t blockSize_ = 0;
     std::vector<int> grownRows_;  // element indices of rows with a height of their own
     std::array<int, ColumnCount> widths_{InitialColumnWidth, InitialColumnWidth,
                                          InitialColumnWidth, InitialColumnWidth};

@@ -398,11 +398,11 @@ void TForm_Main::StartUp() {
 
 void TForm_Main::LoadHistory() {
     if (!FileExists(HistoryFile)) return;
-    const QStringList lines = ReadTextLines(HistoryFile);
-    for (const QString& raw : lines) {
+    // Line by line as the file is read: a long history never sits in memory twice.
+    ForEachTextLine(HistoryFile, [this](const QString& raw) {
         const QString line = TrimControls(raw);
         if (!line.isEmpty()) ShowRecord(line);
-    }
+    });
 }
 
 void TForm_Main::ShowRecord(const QString& historyLine) {

@@ -33,6 +33,49 @@ QStringList ReadTextLines(const QString& path) {
     return SplitLines(bytes);
 }
 
+namespace {
+
+// The index of the first CR or LF in [from, to), or to when there is none.
+qsizetype LineEnd(const char* bytes, qsizetype from, qsizetype to) {
+    const void* lf = std::memchr(bytes + from, '\n', static_cast<size_t>(to - from));
+    const qsizetype limit = lf != nullptr ? static_cast<const char*>(lf) - bytes : to;
+    const void* cr = std::memchr(bytes + from, '\r', static_cast<size_t>(limit - from));
+    return cr != nullptr ? static_cast<const char*>(cr) - bytes : limit;
+}
+
+}  // namespace
+
+void ForEachTextLine(const QString& path, const std::function<void(const QString& line)>& visit) {
+    constexpr qint64 PieceSize = 64 * 1024;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) Fail(QStringLiteral("Cannot open file"), path, file.errorString());
+    QByteArray pending;  // bytes read but not yet handed out as lines
+    for (;;) {
+        const qsizetype kept = pending.size();
+        pending.resize(kept + PieceSize);
+        const qint64 got = file.read(pending.data() + kept, PieceSize);
+        if (got < 0) Fail(QStringLiteral("Cannot read file"), path, file.errorString());
+        pending.resize(kept + got);
+        const bool atEnd = got == 0;
+        // Every line up to the last LF is complete: a CR before that LF has its end already and
+        // nothing read later can join those lines. At the end of the file all of it is complete.
+        const qsizetype complete = atEnd ? pending.size() : pending.lastIndexOf('\n') + 1;
+        // The lines as SplitLines gives them: CR LF, a lone CR or a lone LF ends a line, and a
+        // final line end does not start another line.
+        const char* bytes = pending.constData();
+        qsizetype start = 0;
+        while (start < complete) {
+            const qsizetype end = LineEnd(bytes, start, complete);
+            visit(FromAnsi(QByteArray::fromRawData(bytes + start, end - start)));
+            start = end + 1;
+            if (end < complete && bytes[end] == '\r' && start < complete && bytes[start] == '\n')
+                ++start;
+        }
+        if (complete > 0) pending.remove(0, complete);
+        if (atEnd) return;
+    }
+}
+
 void WriteTextLines(const QString& path, const QStringList& lines) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) Fail(QStringLiteral("Cannot create file"), path, file.errorString());

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Whole-file and line-append access to the program's text files. Every function opens and closes
 // its file within the call; a failure throws VaktoError with the system's reason.
 namespace vakto {
@@ -11,6 +13,10 @@ bool FileExists(const QString& path);
 
 // Reads the whole file as lines (CR LF, lone CR or lone LF end a line).
 QStringList ReadTextLines(const QString& path);
+
+// The same lines handed to visit one at a time while the file is read piece by piece, so that a
+// long file never has all its lines in memory at once.
+void ForEachTextLine(const QString& path, const std::function<void(const QString& line)>& visit);
 
 // Replaces the file with the lines, each followed by CR LF. The new contents are written to a
 // new file that is then renamed over the old one, so a crash leaves the old or the new file.

@@ -25,8 +25,10 @@ QString ShortField(QStringView field) {
 // Takes the part before the first ";" at or after pos and moves pos past that ";". Without a ";"
 // the field is empty and pos stays where it was.
 QString TakeField(QStringView line, qsizetype& pos) {
-    const qsizetype at = line.indexOf(u';', pos);
-    if (at < 0) return QString();
+    // The fields are short: a plain scan beats a general search.
+    qsizetype at = pos;
+    while (at < line.size() && line[at] != u';') ++at;
+    if (at == line.size()) return QString();
     QString field = ShortField(line.sliced(pos, at - pos));
     pos = at + 1;
     return field;
@@ -56,7 +58,8 @@ SplitLine SplitHistoryLine(const QString& line) {
     split.kind = TakeField(all, pos);
     split.third = TakeField(all, pos);
     const QStringView rest = all.sliced(pos);
-    const qsizetype last = rest.lastIndexOf(u';');
+    qsizetype last = rest.size() - 1;  // the time is short: search from the end
+    while (last >= 0 && rest[last] != u';') --last;
     if (last < 0) {
         split.time = rest.toString();
     } else {
