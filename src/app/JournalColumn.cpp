@@ -49,7 +49,12 @@ void JournalColumn::InsertJournalRow(const QString& time, const QString& marker,
     StoreCells(RowAt(0), time, marker, text);
     UpdateScrollBar();
     SetCursor(0, cursorColumn_);
-    viewport()->update();
+    // One request repaints the whole view; a burst of rows need not ask again and again until
+    // that paint has come.
+    if (!repaintRequested_) {
+        repaintRequested_ = true;
+        viewport()->update();
+    }
 }
 
 void JournalColumn::CutBackToTopRow() {
@@ -329,6 +334,7 @@ int JournalColumn::ColumnAtX(int x) const {
 }
 
 void JournalColumn::paintEvent(QPaintEvent* event) {
+    repaintRequested_ = false;
     SyncScrollBar();
     QPainter painter(viewport());
     painter.setFont(font());

@@ -115,6 +115,7 @@ private:
     int cursorColumn_ = 0;
     mutable bool rangeStale_ = false;   // the scroll bar's range waits for SyncScrollBar
     bool syncQueued_ = false;           // a SyncScrollBar from the event loop is on its way
+    bool repaintRequested_ = false;     // a new row asked for a repaint that has not come yet
 };
 
 }  // namespace vakto

@@ -8,6 +8,7 @@
 #include <QSaveFile>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <unistd.h>
 
@@ -35,6 +36,22 @@ QStringList ReadTextLines(const QString& path) {
 
 namespace {
 
+// True when some byte is one of 0x80 to 0x9F, the only bytes whose Windows-1252 character is not
+// the Latin-1 character of the same value. Bytes below 0x80 are skipped eight at a time.
+bool HasHighControl(const char* bytes, qsizetype size) {
+    qsizetype i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + i, sizeof word);
+        if ((word & 0x8080808080808080ULL) == 0) continue;
+        for (qsizetype j = i; j < i + 8; ++j)
+            if ((static_cast<unsigned char>(bytes[j]) & 0xE0) == 0x80) return true;
+    }
+    for (; i < size; ++i)
+        if ((static_cast<unsigned char>(bytes[i]) & 0xE0) == 0x80) return true;
+    return false;
+}
+
 // The index of the first CR or LF in [from, to), or to when there is none.
 qsizetype LineEnd(const char* bytes, qsizetype from, qsizetype to) {
     const void* lf = std::memchr(bytes + from, '\n', static_cast<size_t>(to - from));
@@ -50,6 +67,7 @@ void ForEachTextLine(const QString& path, const std::function<void(const QString
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) Fail(QStringLiteral("Cannot open file"), path, file.errorString());
     QByteArray pending;  // bytes read but not yet handed out as lines
+    QString line;
     for (;;) {
         const qsizetype kept = pending.size();
         pending.resize(kept + PieceSize);
@@ -66,7 +84,14 @@ void ForEachTextLine(const QString& path, const std::function<void(const QString
         qsizetype start = 0;
         while (start < complete) {
             const qsizetype end = LineEnd(bytes, start, complete);
-            visit(FromAnsi(QByteArray::fromRawData(bytes + start, end - start)));
+            const char* text = bytes + start;
+            const qsizetype length = end - start;
+            // Assigning Latin-1 text reuses the line's buffer once the visitor let go of it.
+            if (HasHighControl(text, length))
+                line = FromAnsi(QByteArray::fromRawData(text, length));
+            else
+                line = QLatin1StringView(text, length);
+            visit(line);
             start = end + 1;
             if (end < complete && bytes[end] == '\r' && start < complete && bytes[start] == '\n')
                 ++start;
