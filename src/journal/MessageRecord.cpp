@@ -9,16 +9,24 @@
 namespace vakto {
 namespace {
 
-// The kind and the third field are one digit in nearly every record; those come from this table
-// and cost no allocation when a long history is read.
-const QString Digits[] = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),
-                          QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
-                          QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"),
-                          QStringLiteral("9")};
-
+// The kind and the third field are one digit in nearly every record; those are literals and cost
+// no allocation when a long history is read.
 QString ShortField(QStringView field) {
-    if (field.size() == 1 && field.front() >= u'0' && field.front() <= u'9')
-        return Digits[field.front().unicode() - u'0'];
+    if (field.size() == 1) {
+        switch (field.front().unicode()) {
+        case u'0': return QStringLiteral("0");
+        case u'1': return QStringLiteral("1");
+        case u'2': return QStringLiteral("2");
+        case u'3': return QStringLiteral("3");
+        case u'4': return QStringLiteral("4");
+        case u'5': return QStringLiteral("5");
+        case u'6': return QStringLiteral("6");
+        case u'7': return QStringLiteral("7");
+        case u'8': return QStringLiteral("8");
+        case u'9': return QStringLiteral("9");
+        default: break;
+        }
+    }
     return field.toString();
 }
 
