@@ -16,6 +16,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <QToolTip>
+#include <QMenuBar>
+#include <QHelpEvent>
 
 namespace vakto {
 
@@ -173,6 +176,7 @@ void TForm_Main::SetLabelBold(QLabel* label, bool bold) {
     QFont font = label->font();
     font.setBold(bold);
     label->setFont(font);
+    label->adjustSize();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -260,6 +264,15 @@ void TForm_Main::Button_ConnectionClick() {
 // Keys and double-clicks
 
 bool TForm_Main::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == MainMenu1 && event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QAction* action = MainMenu1->actionAt(help->pos());
+        if (action && !action->menu() && !action->toolTip().isEmpty())
+            QToolTip::showText(help->globalPos(), action->toolTip(), MainMenu1);
+        else
+            QToolTip::hideText();
+        return true;
+    }
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const QString text = TypedCharacters(key);

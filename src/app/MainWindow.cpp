@@ -192,6 +192,9 @@ void TForm_Main::BuildMenus() {
     QX7K1 = MainMenu1->addAction(QStringLiteral("Q&X7K"));
     QX7K1->setObjectName(QStringLiteral("QX7K1"));
     QX7K1->setToolTip(QStringLiteral("Go to QX7K's home page"));
+    // A menu bar shows no tooltips of its own; the window shows the hint of a command placed
+    // directly on it.
+    MainMenu1->installEventFilter(this);
 }
 
 void TForm_Main::BuildControls() {
@@ -255,6 +258,10 @@ void TForm_Main::BuildControls() {
 
     Label_Blog = label("Label_Blog", QStringLiteral("Blog"), FixedFont(8), QRect(8, 6, 21, 13));
     Label_Log = label("Label_Log", QStringLiteral("Log"), FixedFont(8), QRect(304, 6, 18, 13));
+    // The headings size themselves to their text (and to its bold weight later), so that no
+    // font draws them cut.
+    Label_Blog->adjustSize();
+    Label_Log->adjustSize();
     Label_Infoline = label("Label_Infoline", QStringLiteral("Infoline"), FixedFont(8),
                            QRect(0, 8, 0, 13));
     Label_Infoline->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

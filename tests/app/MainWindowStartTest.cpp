@@ -6,7 +6,9 @@
 
 #include <QCursor>
 #include <QMenu>
+#include <QHelpEvent>
 #include <QMenuBar>
+#include <QToolTip>
 #include <QRandomGenerator>
 
 using namespace vakto;
@@ -82,8 +84,8 @@ TEST_F(MainWindowStart, IsBuiltAsTheFormDescribes) {
         bool hidden;
     };
     const Control controls[] = {
-        {"Label_Blog", {8, 6, 21, 13}, "Blog", "", false},
-        {"Label_Log", {304, 6, 18, 13}, "Log", "", false},
+        {"Label_Blog", {8, 6, 0, 0}, "Blog", "", false},
+        {"Label_Log", {304, 6, 0, 0}, "Log", "", false},
         {"StringGrid_Blog", {8, 24, 281, 374}, "", "", false},
         {"StringGrid_Log", {304, 24, 281, 374}, "", "", false},
         {"RadioButton_Blog", {9, 410, 56, 21}, "&Blog", "Input goes to the blog", false},
@@ -114,7 +116,13 @@ TEST_F(MainWindowStart, IsBuiltAsTheFormDescribes) {
         SCOPED_TRACE(c.name);
         auto* widget = w.findChild<QWidget*>(QString::fromLatin1(c.name));
         ASSERT_NE(widget, nullptr);
-        EXPECT_EQ(widget->geometry(), c.rect);
+        if (c.rect.size().isEmpty()) {
+            // A column heading is as wide as its text needs, as the built labels size themselves.
+            EXPECT_EQ(widget->pos(), c.rect.topLeft());
+            EXPECT_EQ(widget->size(), widget->sizeHint());
+        } else {
+            EXPECT_EQ(widget->geometry(), c.rect);
+        }
         EXPECT_EQ(widget->toolTip(), c.tip);
         EXPECT_EQ(widget->isHidden(), c.hidden);
         QString caption;
@@ -189,6 +197,14 @@ TEST_F(MainWindowStart, MenuBarCarriesEveryItemInOrder) {
     EXPECT_EQ(w.Help1->title(), QStringLiteral("&Help"));
     EXPECT_EQ(w.QX7K1->text(), QStringLiteral("Q&X7K"));
     EXPECT_EQ(w.QX7K1->toolTip(), QStringLiteral("Go to QX7K's home page"));
+    {
+        // The command on the menu bar shows its hint when the pointer rests on it.
+        const QPoint at = w.MainMenu1->actionGeometry(w.QX7K1).center();
+        QHelpEvent help(QEvent::ToolTip, at, w.MainMenu1->mapToGlobal(at));
+        QApplication::sendEvent(w.MainMenu1, &help);
+        EXPECT_EQ(QToolTip::text(), QStringLiteral("Go to QX7K's home page"));
+        QToolTip::hideText();
+    }
     EXPECT_EQ(w.Deletebuffer1->text(), QStringLiteral("Delete &outgoing"));
     EXPECT_EQ(w.Deletebuffer1->toolTip(), QStringLiteral("Delete outgoing messages"));
     EXPECT_EQ(w.Refresh3min1->toolTip(), QStringLiteral("Set web page refresh rate to 5 min"));
