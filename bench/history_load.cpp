@@ -116,8 +116,9 @@ double TimeStartToShown(int records, int runs) {
     return Median(times);
 }
 
-// A fresh process that builds, starts up, shows and paints the window in the current directory,
-// then exits: its wall time from launch to exit, in milliseconds (the median of a few runs).
+// A fresh process that builds and shows the window, which starts up and is painted, in the
+// current directory, then exits: its wall time from launch to exit, in milliseconds (the median
+// of a few runs).
 double TimeProcessStart(int records, int runs) {
     Workspace work(records);
     std::vector<double> times;
@@ -140,8 +141,10 @@ int ChildRun(int argc, char** argv) {
     vakto::StationState state;
     state.StationCall = QStringLiteral("QX7K");
     TForm_Main window(state, QString::fromLocal8Bit(argv[2]));
-    window.StartUp();
+    // The program's own order: the window is shown and starts up from the event loop on its
+    // first activation; the run ends once the started window has been painted.
     window.show();
+    while (!window.StartedUp()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QApplication::processEvents();
     window.repaint();
     return 0;
