@@ -101,8 +101,9 @@ void ForEachTextLine(const QString& path, const std::function<void(const QString
     }
 }
 
-void WriteTextLines(const QString& path, const QStringList& lines) {
+void WriteTextLines(const QString& path, const QStringList& lines, bool inPlaceWhenFolderReadOnly) {
     QSaveFile file(path);
+    file.setDirectWriteFallback(inPlaceWhenFolderReadOnly);
     if (!file.open(QIODevice::WriteOnly)) Fail(QStringLiteral("Cannot create file"), path, file.errorString());
     const QByteArray bytes = JoinLinesCrLf(lines);
     if (file.write(bytes) != bytes.size()) {
@@ -114,16 +115,26 @@ void WriteTextLines(const QString& path, const QStringList& lines) {
 }
 
 void AppendTextLine(const QString& path, const QString& line, bool flushToDisk) {
+    const bool existed = FileExists(path);
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        Fail(FileExists(path) ? QStringLiteral("Cannot open file") : QStringLiteral("Cannot create file"), path,
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        Fail(existed ? QStringLiteral("Cannot open file") : QStringLiteral("Cannot create file"), path,
              file.errorString());
+    const qint64 oldSize = file.size();
     QByteArray bytes = ToAnsi(line);
     bytes.append("\r\n", 2);
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        Fail(QStringLiteral("Cannot write file"), path, file.errorString());
-    if (flushToDisk && ::fsync(file.handle()) != 0)
-        Fail(QStringLiteral("Cannot write file"), path, QString::fromLocal8Bit(strerror(errno)));
+    QString reason;
+    if (file.write(bytes) != bytes.size())
+        reason = file.errorString();
+    else if (flushToDisk && ::fsync(file.handle()) != 0)
+        reason = QString::fromLocal8Bit(strerror(errno));
+    if (reason.isEmpty()) return;
+    // A line that did not go in whole is taken out again: a torn line would run into the next
+    // one, and a record that failed must not be left half queued.
+    file.resize(oldSize);
+    file.close();
+    if (!existed) QFile::remove(path);
+    Fail(QStringLiteral("Cannot write file"), path, reason);
 }
 
 void DeleteFileIfExists(const QString& path) {

@@ -20,7 +20,9 @@ void ForEachTextLine(const QString& path, const std::function<void(const QString
 
 // Replaces the file with the lines, each followed by CR LF. The new contents are written to a
 // new file that is then renamed over the old one, so a crash leaves the old or the new file.
-void WriteTextLines(const QString& path, const QStringList& lines);
+// With inPlaceWhenFolderReadOnly, a file whose folder takes no new file but which is itself
+// writable is rewritten in place instead (the settings file in a read-only program folder).
+void WriteTextLines(const QString& path, const QStringList& lines, bool inPlaceWhenFolderReadOnly = false);
 
 // Appends one line and CR LF, creating the file when it does not exist. With flushToDisk the
 // line is on the disk, not only in the system's cache, when the call returns.

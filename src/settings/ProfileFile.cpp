@@ -178,7 +178,7 @@ void ProfileFile::Close() {
     // Writing over a file that could not be read would lose every line in it.
     if (unreadable_) throw VaktoError(failure);
     try {
-        WriteTextLines(path_, lines_);
+        WriteTextLines(path_, lines_, /*inPlaceWhenFolderReadOnly=*/true);
     } catch (const VaktoError&) {
         throw VaktoError(failure);
     }

@@ -7,6 +7,9 @@
 
 #include <QFile>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace vakto;
 
 TEST(AnsiText, EveryByteRoundTrips) {
@@ -81,4 +84,42 @@ TEST(UtcStampTest, AllFormsWithLeadingZeros) {
     EXPECT_EQ(UtcStamp(UtcForm::Time), "0703");
     SetUtcClockForTesting({});
     EXPECT_EQ(VersionText(), "1.0.0.0");
+}
+
+namespace {
+
+// Lets a file grow to at most `limit` bytes while it lives, as a full disk would.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t limit) {
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit limited = previous_;
+        limited.rlim_cur = limit;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+
+private:
+    rlimit previous_{};
+    void (*previousHandler_)(int) = nullptr;
+};
+
+}  // namespace
+
+TEST_F(TextFileTest, AnAppendThatDoesNotGoInWholeIsTakenOutAgain) {
+    AppendTextLine("q.txt", "1;1;0;first");
+    const QByteArray before = ReadBytes("q.txt");
+    {
+        FileSizeLimit full(before.size() + 5);  // room for part of the next line only
+        EXPECT_THROW(AppendTextLine("q.txt", "1;1;0;second line", true), VaktoError);
+        EXPECT_THROW(AppendTextLine("new.txt", QString(64, u'x')), VaktoError);
+    }
+    EXPECT_EQ(ReadBytes("q.txt"), before) << "no torn line for the next append to run into";
+    EXPECT_FALSE(FileExists("new.txt")) << "a file the failed append created is not left behind";
+    AppendTextLine("q.txt", "1;1;0;third");
+    EXPECT_EQ(ReadTextLines("q.txt"), (QStringList{"1;1;0;first", "1;1;0;third"}));
 }
