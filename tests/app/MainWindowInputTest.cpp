@@ -52,6 +52,34 @@ TEST_F(MainWindowInput, EnterInTheInputLinePostsTheLine) {
     EXPECT_EQ(w.Edit_Input->text(), QStringLiteral("   "));
 }
 
+TEST_F(MainWindowInput, QuotesStayAsTypedInHistoryAndViewAndGetABackslashInTheQueue) {
+    TForm_Main& w = Start();
+    ShowActive();
+    Type(w.Edit_Input, QStringLiteral("It's \"QRV\" \\o/"));
+    Enter(w.Edit_Input);
+    EXPECT_EQ(FileLines(HistoryFile), QStringList({"1;1;0;It's \"QRV\" \\o/;1234"}));
+    EXPECT_EQ(Row(Blog(), 0), QStringList({"1234", "*", "It's \"QRV\" \\o/"}));
+    EXPECT_EQ(FileLines(OutgoingQueue), QStringList({"1;1;0;It\\'s \\\"QRV\\\" \\o/"}));
+}
+
+TEST_F(MainWindowInput, AQueueThatCannotBeWrittenShowsTheErrorAndKeepsTheInput) {
+    TForm_Main& w = Start();
+    ShowActive();
+    ASSERT_TRUE(QDir().mkdir(OutgoingQueue));  // the queue line cannot be appended
+    Type(w.Edit_Input, QStringLiteral("Good conditions"));
+    Enter(w.Edit_Input);
+
+    ASSERT_EQ(prompts.Count(RecordingPrompts::Kind::Error), 1);
+    EXPECT_TRUE(prompts.shown.back().text.contains(OutgoingQueue));
+    EXPECT_TRUE(prompts.shown.back().text.endsWith(u'.'));
+    // The record stays in the history and the view, but is neither queued nor counted.
+    EXPECT_EQ(FileLines(HistoryFile), QStringList({"1;1;0;Good conditions;1234"}));
+    EXPECT_EQ(Texts(Blog()), QStringList({"Good conditions"}));
+    EXPECT_EQ(state.MsgCount, 0);
+    EXPECT_EQ(w.Panel_OutgoingStatus->text(), QStringLiteral("Outgoing OK"));
+    EXPECT_EQ(w.Edit_Input->text(), QStringLiteral("Good conditions"));
+}
+
 TEST_F(MainWindowInput, EnterOnAFocusedButtonPressesThatButton) {
     TForm_Main& w = Start();
     ShowActive();
