@@ -1,3 +1,4 @@
+#include "ExampleContact.h"
 #include "composer/AdifLog.h"
 
 #include "common/UtcStamp.h"
@@ -16,20 +17,6 @@ const QString ExampleRecord = QStringLiteral(
     "<RST_RCVD:2>57<MODE:3>SSB<GRIDSQUARE:6>JO01AB<NOTES:0><COMMENT:0><STATION_CALLSIGN:0>"
     "<MY_GRIDSQUARE:6>KP20LE<ADIF_STUPIDITY:57>ADIF is the ultra incomplete, inconsistent and "
     "incoherent<EOR>");
-
-LogFields ExampleContact() {
-    LogFields f;
-    f.utcStart = QStringLiteral("1234");
-    f.utcStop = QStringLiteral("1240");
-    f.callsign = QStringLiteral("XX9ABC");
-    f.sentReport = QStringLiteral("59");
-    f.receivedReport = QStringLiteral("57");
-    f.mode = QStringLiteral("SSB");
-    f.band = QStringLiteral("144 MHz");
-    f.bandIndex = 2;
-    f.locator = QStringLiteral("JO01AB");
-    return f;
-}
 
 StationState ExampleStation() {
     StationState s;

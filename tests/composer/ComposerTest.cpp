@@ -1,3 +1,4 @@
+#include "ExampleContact.h"
 #include "composer/Composer.h"
 
 #include "common/TextFile.h"
@@ -83,20 +84,6 @@ int ClosedPort() {
     const int port = probe.serverPort();
     probe.close();
     return port;
-}
-
-LogFields ExampleContact() {
-    LogFields f;
-    f.utcStart = QStringLiteral("1234");
-    f.utcStop = QStringLiteral("1240");
-    f.callsign = QStringLiteral("XX9ABC");
-    f.sentReport = QStringLiteral("59");
-    f.receivedReport = QStringLiteral("57");
-    f.mode = QStringLiteral("SSB");
-    f.band = QStringLiteral("144 MHz");
-    f.bandIndex = 2;
-    f.locator = QStringLiteral("JO01AB");
-    return f;
 }
 
 // The real posting pipeline and server connection, offline: the FTP client points at a closed

@@ -1,3 +1,4 @@
+#include "ExampleContact.h"
 #include "composer/TextRules.h"
 
 #include <gtest/gtest.h>
@@ -5,20 +6,6 @@
 using namespace vakto;
 
 namespace {
-
-LogFields ExampleContact() {
-    LogFields f;
-    f.utcStart = QStringLiteral("1234");
-    f.utcStop = QStringLiteral("1240");
-    f.callsign = QStringLiteral("XX9ABC");
-    f.sentReport = QStringLiteral("59");
-    f.receivedReport = QStringLiteral("57");
-    f.mode = QStringLiteral("SSB");
-    f.band = QStringLiteral("144 MHz");
-    f.bandIndex = 2;
-    f.locator = QStringLiteral("JO01AB");
-    return f;
-}
 
 }  // namespace
 
