@@ -109,6 +109,15 @@ protected:
 
     QStringList History() const { return FileExists(HistoryFile) ? ReadTextLines(HistoryFile) : QStringList{}; }
 
+    // The example contact typed in the log-fields style with the log as the target.
+    void TypeContactInLogFields(bool cncCheck) {
+        state.InputTarget = 2;
+        state.LogStyle = 1;
+        state.CNCCheck = cncCheck;
+        form.input = QStringLiteral("0115");
+        form.fields = ExampleContact();
+    }
+
     Events events;
     StationState state;
     FakeForm form{events};
@@ -201,11 +210,7 @@ TEST_F(SendTest, NormalisesAsksAndPostsAsTheTargetAndStyleSay) {
 }
 
 TEST_F(SendTest, LogFieldsStyleWritesTheAdifRecordBeforePostingTheBuiltLine) {
-    state.InputTarget = 2;
-    state.LogStyle = 1;
-    state.CNCCheck = false;
-    form.input = QStringLiteral("0115");
-    form.fields = ExampleContact();
+    TypeContactInLogFields(false);
     form.fields.band = QStringLiteral("902 MHz");
     form.fields.bandIndex = 5;
     form.fields.qsoInfo = QStringLiteral("ms");
@@ -258,12 +263,8 @@ TEST_F(SendTest, NoConnectAttemptWithoutAutoConnectOrWhenConnected) {
 }
 
 TEST_F(SendTest, CancelChangesNothingAndDoesNotConnect) {
-    state.InputTarget = 2;
-    state.LogStyle = 1;
-    state.CNCCheck = true;
+    TypeContactInLogFields(true);
     state.AutoConnect = 1;
-    form.input = QStringLiteral("0115");
-    form.fields = ExampleContact();
     form.answerYes = false;
 
     composer.Send(form);
@@ -277,11 +278,7 @@ TEST_F(SendTest, CancelChangesNothingAndDoesNotConnect) {
 
 TEST_F(SendTest, AdifLogThatCannotBeWrittenAbandonsSend) {
     ASSERT_TRUE(QDir().mkdir(AdifLogFile));
-    state.InputTarget = 2;
-    state.LogStyle = 1;
-    state.CNCCheck = false;
-    form.input = QStringLiteral("0115");
-    form.fields = ExampleContact();
+    TypeContactInLogFields(false);
 
     EXPECT_THROW(composer.Send(form), VaktoError);
 
@@ -294,11 +291,7 @@ TEST_F(SendTest, AdifLogThatCannotBeWrittenAbandonsSend) {
 
 TEST_F(SendTest, JournalFailureKeepsTheInputAndTheAdifRecordStays) {
     ASSERT_TRUE(QDir().mkdir(HistoryFile));
-    state.InputTarget = 2;
-    state.LogStyle = 1;
-    state.CNCCheck = false;
-    form.input = QStringLiteral("0115");
-    form.fields = ExampleContact();
+    TypeContactInLogFields(false);
 
     EXPECT_THROW(composer.Send(form), VaktoError);
 
