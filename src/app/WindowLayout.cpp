@@ -2,8 +2,9 @@
 
 namespace vakto {
 
-// Themed frames are a Windows matter (the theme library's IsThemeActive); this platform has none.
-bool VisualStylesActive() { return false; }
+// Every control is drawn by the style; the bottom strip keeps the allowance's margin from the
+// client area's bottom edge (7 pixels under the input row).
+bool VisualStylesActive() { return true; }
 
 int VisualStylesAllowance() { return VisualStylesActive() ? 10 : 0; }
 

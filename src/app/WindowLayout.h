@@ -2,8 +2,10 @@
 
 namespace vakto {
 
-// Whether the window system draws themed (visual-styles) frames. That test is a Windows one;
-// on this platform the answer is always no.
+// Whether the window is drawn with visual styles. Qt draws every control through its style, so
+// the answer here is always yes: the window keeps the allowance, and with it the bottom strip
+// stays wholly inside the client area (an outer height of 511 is a client area 452 high, the
+// pairing the allowance belongs to).
 bool VisualStylesActive();
 
 // Where the resizable main window's bottom strip goes for a given outer height: the journal

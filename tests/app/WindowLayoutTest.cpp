@@ -1,6 +1,10 @@
+#include "MainWindowFixture.h"
 #include "app/WindowLayout.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
 
 using namespace vakto;
 
@@ -32,13 +36,46 @@ TEST(WindowLayout, BottomStripFollowsTheOuterHeight) {
     }
 }
 
-TEST(WindowLayout, AsBuiltSizesAndNoVisualStylesHere) {
-    // The window as built: an outer height of 511 is a client area 452 high.
-    EXPECT_EQ(452 + FrameAllowance, 511);
-    EXPECT_EQ(WindowClientWidth, 587);
-    EXPECT_EQ(MinimumOuterHeight, 300);
-    EXPECT_FALSE(VisualStylesActive());
-    EXPECT_EQ(VisualStylesAllowance(), 0);
+// The shown window at the minimum, the designed and a tall height: every control of the bottom
+// strip, the hidden log fields too, lies wholly inside the client area under the menu bar, the
+// input row keeps one distance from the bottom edge, and the columns end above the upper row.
+class WindowLayoutShown : public MainWindowTestBase {};
+
+TEST_F(WindowLayoutShown, TheBottomStripLiesWhollyInsideTheClientArea) {
+    vakto::TForm_Main& w = Start();
+    ShowActive();
+    QWidget* client = w.centralWidget();
+    const std::vector<QWidget*> strip = {
+        w.RadioButton_Blog, w.RadioButton_Log, w.Button_Clear,    w.Button_Now,
+        w.Panel_OutgoingStatus, w.ComboBox_Mode, w.ComboBox_Band, w.Panel_Connection,
+        w.Button_Connection, w.Label_Prompt,   w.Edit_Input,      w.Edit_UTCStart,
+        w.Edit_UTCStop,     w.Edit_Callsign,   w.Edit_SentReport, w.Edit_ReceivedReport,
+        w.Edit_Locator,     w.Edit_QSOInfo,    w.Button_Send};
+    std::optional<int> inputMargin;
+    for (int height : {300, 511, 700}) {
+        SCOPED_TRACE(testing::Message() << "H " << height);
+        w.SetWindowHeight(height);
+        QApplication::processEvents();
+        ASSERT_EQ(w.WindowHeight(), height);
+        const QRect area = client->rect();
+        ASSERT_EQ(area.height(), client->height());
+        ASSERT_LE(client->geometry().bottom(), w.rect().bottom());  // nothing of it under the frame
+        int upperRowTop = area.bottom();
+        for (QWidget* control : strip) {
+            const QRect place(control->mapTo(client, QPoint(0, 0)), control->size());
+            EXPECT_TRUE(area.contains(place))
+                << control->objectName().toStdString() << " at " << place.y() << ".."
+                << place.bottom() << ", client area 0.." << area.bottom();
+            if (control->parentWidget() == client && control->y() < w.Edit_Input->y())
+                upperRowTop = qMin(upperRowTop, control->y());
+        }
+        EXPECT_LT(w.StringGrid_Blog->geometry().bottom(), upperRowTop);
+        EXPECT_LT(w.StringGrid_Log->geometry().bottom(), upperRowTop);
+        const int margin = area.bottom() - w.Edit_Input->geometry().bottom();
+        EXPECT_GT(margin, 0);
+        if (inputMargin) EXPECT_EQ(margin, *inputMargin);
+        inputMargin = margin;
+    }
 }
 
 }  // namespace
