@@ -1,7 +1,9 @@
 # Installs the Debian packages the build, the tests and the local page server need, when any is
 # missing. Sourced by run.sh and test.sh.
 vakto_install_deps() {
-    local wanted=(g++ make cmake qt6-base-dev libgtest-dev python3-pyftpdlib "$@")
+    # fonts-dejavu-core: the fonts of a stock Debian desktop, which the window's texts are
+    # measured against (the offscreen tests find them through fontconfig).
+    local wanted=(g++ make cmake qt6-base-dev libgtest-dev python3-pyftpdlib fonts-dejavu-core "$@")
     local missing=()
     local p
     for p in "${wanted[@]}"; do

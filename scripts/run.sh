@@ -36,8 +36,10 @@ if [ ! -s "$work/page-server.port" ]; then
 fi
 port=$(cat "$work/page-server.port")
 
-# Point the settings file beside the program at the local server; every other line stays.
-/usr/bin/python3 scripts/set_server.py build/vakto.ini 127.0.0.1 "$port"
+# Point the settings file beside the program at the local server; every other line stays. A
+# settings file made here gets the window's designed height (511), so that the window opens at
+# its full size; later runs keep the height Vakto stored at exit.
+/usr/bin/python3 scripts/set_server.py build/vakto.ini 127.0.0.1 "$port" 511
 
 echo "Local page server: ftp://127.0.0.1:$port, account \"$account\"."
 echo "Uploaded files land in $work/page-server/dxp/dovaze/input"

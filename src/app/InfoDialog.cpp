@@ -1,6 +1,7 @@
 #include "app/InfoDialog.h"
 
 #include "app/Prompts.h"
+#include "app/TextFit.h"
 #include "app/TypedKeys.h"
 #include "settings/StationInfo.h"
 
@@ -141,6 +142,21 @@ TForm_Info::TForm_Info(StationState& state, QWidget* parent)
     Button_Cancel = MakeButton(this, QStringLiteral("&Cancel"), QStringLiteral("Cancel changes"), 160,
                                128, 75, 25);
 
+    // The labels in front of the fields end before the fields start: the dialog's designed
+    // font or, where that runs wider, a slightly smaller size of it.
+    labelFont_ = FontThatFits(QFont(QStringLiteral("MS Sans Serif"), 8),
+                              {ShownCaption(Label_CallsignHeader->text()),
+                               ShownCaption(Label_locator->text()),
+                               ShownCaption(Label_StartDate->text()),
+                               ShownCaption(Label5->text())},
+                              FieldColumn - 8 - LabelGap);
+    for (QLabel* label : {Label_CallsignHeader, Label_LEShash, Label1, Label_locator,
+                          Label_StartDate, Label5}) {
+        label->setFont(labelFont_);
+        label->adjustSize();
+    }
+    SetCallsignLabel();
+
     connect(Button_OK, &QPushButton::clicked, this, [this] {
         if (Button_OKClick()) accept();
     });
@@ -159,8 +175,7 @@ int TForm_Info::ShowInfoModal() {
 
 void TForm_Info::FormActivate() {
     SetWholeText(Edit_LE, ExtensionLength, state_.LeftExt.toUpper());
-    Label_Callsign->setText(state_.StationCall);
-    Label_Callsign->adjustSize();
+    SetCallsignLabel();
     SetWholeText(Edit_RE, ExtensionLength, state_.RightExt.toUpper());
     SetWholeText(Edit_Locator, LocatorLength, state_.Locator.toUpper());
 
@@ -176,6 +191,12 @@ void TForm_Info::FormActivate() {
     } catch (const VaktoError& error) {
         CurrentPrompts().ShowError(this, error.message());
     }
+}
+
+void TForm_Info::SetCallsignLabel() {
+    // The callsign stands between the two "/" labels.
+    SetFittedText(Label_Callsign, labelFont_, state_.StationCall,
+                  Label1->x() - Label_Callsign->x() - LabelGap);
 }
 
 bool TForm_Info::Button_OKClick() {

@@ -3,6 +3,7 @@
 #include "common/StationState.h"
 
 #include <QDialog>
+#include <QFont>
 
 class QLabel;
 class QLineEdit;
@@ -54,7 +55,13 @@ public:
     QPushButton* Button_Cancel = nullptr;
 
 private:
+    // The left edge of the fields, and the least room between a label and what follows it.
+    static constexpr int FieldColumn = 64;
+    static constexpr int LabelGap = 2;
+    void SetCallsignLabel();
+
     StationState& state_;
+    QFont labelFont_;
 };
 
 }  // namespace vakto

@@ -7,6 +7,7 @@
 #include "common/UtcStamp.h"
 #include "composer/TextRules.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QEvent>
@@ -60,6 +61,11 @@ void TForm_Main::ConnectHandlers() {
         edit->installEventFilter(this);
     for (QLineEdit* edit : {Edit_Callsign, Edit_SentReport, Edit_ReceivedReport, Edit_Locator})
         MakeUpperCase(edit);
+    // Enter in the Mode and Band lists presses Send (eventFilter).
+    for (QComboBox* list : {ComboBox_Mode, ComboBox_Band}) {
+        list->installEventFilter(this);
+        list->lineEdit()->installEventFilter(this);
+    }
     // A longer text set while a shorter limit was in force keeps the edit's limit up until the
     // text is short enough again.
     connect(Edit_Input, &QLineEdit::textChanged, this, [this] { ApplyInputLimit(); });
@@ -177,6 +183,8 @@ void TForm_Main::SetLabelBold(QLabel* label, bool bold) {
     font.setBold(bold);
     label->setFont(font);
     label->adjustSize();
+    // The information line keeps clear of the "Log" heading, whose width follows its weight.
+    if (label == Label_Log) SetInfoline(infolineText_);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -275,6 +283,18 @@ bool TForm_Main::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            // Enter in the Mode or Band list presses Send whether or not the item was changed.
+            // The list takes the key first (a typed item is matched to the list's items). While
+            // the drop-down is open the key goes to it and chooses an item instead.
+            for (QComboBox* list : {ComboBox_Mode, ComboBox_Band}) {
+                if (watched != list && watched != list->lineEdit()) continue;
+                if (list->view()->isVisible()) break;
+                watched->event(event);
+                if (Button_Send->isEnabled()) Button_Send->click();
+                return true;
+            }
+        }
         const QString text = TypedCharacters(key);
         if (text.isEmpty()) return QMainWindow::eventFilter(watched, event);
         bool passes = true;

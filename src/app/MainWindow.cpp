@@ -4,6 +4,7 @@
 #include "app/InfoDialog.h"
 #include "app/JournalColumn.h"
 #include "app/SpecialMessageDialog.h"
+#include "app/TextFit.h"
 #include "app/WindowLayout.h"
 #include "common/AnsiText.h"
 #include "common/TextFile.h"
@@ -18,7 +19,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QAbstractItemView>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTimer>
 
 namespace vakto {
@@ -45,6 +49,38 @@ void SetBackground(QWidget* widget, const QColor& colour) {
     palette.setColor(QPalette::Window, colour);
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
+}
+
+// The room the edit part of an editable list leaves for its text: the style's edit field less
+// the line edit's own margins (2 pixels a side) and the cursor's pixel after the last character.
+// A wider text scrolls its first characters out of sight ("44 MHz" for "144 MHz").
+int ListTextRoom(const QComboBox* combo) {
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = true;
+    option.frame = combo->hasFrame();
+    const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                       QStyle::SC_ComboBoxEditField, combo);
+    const QMargins margins = combo->lineEdit()->textMargins();
+    constexpr int LineEditMargin = 2;
+    return field.width() - margins.left() - margins.right() - 2 * LineEditMargin - 1;
+}
+
+// The Mode and Band lists keep their designed widths; their common font is the designed one or,
+// where that is too wide for an item, the largest smaller size at which every item of both lists
+// is shown whole in the edit part. The drop-down shows every item without a scroll bar.
+void FitListFonts(std::initializer_list<QComboBox*> lists, const QFont& designed) {
+    QFont font = designed;
+    for (QComboBox* list : lists) {
+        QStringList items;
+        for (int i = 0; i < list->count(); ++i) items << list->itemText(i);
+        font = FontThatFits(font, items, ListTextRoom(list));
+    }
+    for (QComboBox* list : lists) {
+        list->setFont(font);
+        list->view()->setFont(font);
+        list->setMaxVisibleItems(list->count());
+    }
 }
 
 }  // namespace
@@ -309,16 +345,22 @@ void TForm_Main::BuildControls() {
                            QStringLiteral("10 GHz"), QStringLiteral("24 GHz"),
                            QStringLiteral("47 GHz")},
                           2, QRect(444, 408, 75, 24));
+    FitListFonts({ComboBox_Mode, ComboBox_Band}, FixedFont(10));
 
     Panel_Connection = new QWidget(client);
     Panel_Connection->setObjectName(QStringLiteral("Panel_Connection"));
-    Panel_Connection->setGeometry(524, 402, 64, 32);
+    // 63 wide: the client area ends at 587, so a 64th column would lie outside it.
+    Panel_Connection->setGeometry(524, 402, 63, 32);
     SetBackground(Panel_Connection, StatusRed);
     Button_Connection = button(Panel_Connection, "Button_Connection", QStringLiteral("Disc&on"),
                                QStringLiteral("Toggle connection status"), QRect(4, 4, 57, 25));
 
-    Label_Prompt = label("Label_Prompt", QStringLiteral(">"), FixedFont(16),
-                         QRect(8, 430, 12, 25));
+    // The prompt sign fills the room before the input line, in the designed size or the
+    // largest that fits there.
+    constexpr int PromptWidth = 16;
+    Label_Prompt = label("Label_Prompt", QStringLiteral(">"),
+                         FontThatFits(FixedFont(16), {QStringLiteral(">")}, PromptWidth),
+                         QRect(8, 430, PromptWidth, 25));
 
     Edit_Input = edit("Edit_Input", QStringLiteral("Vakto information"), QRect(24, 433, 495, 21),
                       255, false);
@@ -503,9 +545,15 @@ JournalColumn& TForm_Main::ColumnOf(Column column) {
 }
 
 void TForm_Main::SetInfoline(const QString& text) {
-    Label_Infoline->setText(text);
-    Label_Infoline->adjustSize();
-    Label_Infoline->move(586 - Label_Infoline->width(), 8);
+    infolineText_ = text;
+    // The line ends at the log column's right edge and keeps clear of the "Log" heading: a long
+    // text gets a slightly smaller font, and one too long even then is cut with an ellipsis and
+    // shown whole in its tooltip.
+    constexpr int RightEdge = 586;
+    constexpr int Gap = 8;
+    const int room = RightEdge - (Label_Log->geometry().right() + 1 + Gap);
+    SetFittedText(Label_Infoline, FixedFont(8), text, room);
+    Label_Infoline->move(RightEdge - Label_Infoline->width(), 8);
 }
 
 void TForm_Main::SetRefreshMarks(const QString& value) {

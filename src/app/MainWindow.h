@@ -242,6 +242,8 @@ private:
     // The input line's own length limit (255 as built, 4 or none once ShowLogFields ran). The
     // edit's limit is raised to the length of a longer text so that a limit never cuts a text.
     int inputLimit_ = 255;
+    // The information line's whole text (the label may show it shortened).
+    QString infolineText_;
 };
 
 template <class F>

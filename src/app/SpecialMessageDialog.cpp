@@ -1,5 +1,7 @@
 #include "app/SpecialMessageDialog.h"
 
+#include "app/TextFit.h"
+
 #include <QColor>
 #include <QFont>
 #include <QLabel>
@@ -28,13 +30,15 @@ TForm_SpecialDovazeMessage::TForm_SpecialDovazeMessage(QWidget* parent)
     setWindowTitle(QStringLiteral("Special Dovaze message"));
     setFixedSize(592, 78);
 
-    Label_Warning = new QLabel(
-        QStringLiteral("Send a special Dovaze message. Please use this message with care as it "
-                       "will send an e-mail to all subscribers."),
-        this);
+    // The warning is read whole: it spans the dialog between its margins, in the dialog's
+    // designed font or, where that runs wider, a slightly smaller size of it.
+    Label_Warning = new QLabel(this);
     Label_Warning->setTextFormat(Qt::PlainText);
     Label_Warning->move(8, 8);
-    Label_Warning->adjustSize();
+    SetFittedText(Label_Warning, QFont(QStringLiteral("MS Sans Serif"), 8),
+                  QStringLiteral("Send a special Dovaze message. Please use this message with "
+                                 "care as it will send an e-mail to all subscribers."),
+                  width() - 2 * 8);
 
     Label_Prompt = new QLabel(QStringLiteral(">"), this);
     Label_Prompt->setTextFormat(Qt::PlainText);
@@ -42,7 +46,8 @@ TForm_SpecialDovazeMessage::TForm_SpecialDovazeMessage(QWidget* parent)
     promptFont.setBold(true);
     promptFont.setPixelSize(20);  // a bold ">" in a label 24 pixels high
     Label_Prompt->setFont(promptFont);
-    Label_Prompt->setGeometry(8, 21, 16, 24);
+    // The bold sign is wider than 16 pixels; the label takes the room up to the edit field.
+    Label_Prompt->setGeometry(8, 21, 22, 24);
 
     Edit_SpecialDovazeMessage = new QLineEdit(this);
     Edit_SpecialDovazeMessage->setToolTip(

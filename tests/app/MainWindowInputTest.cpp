@@ -8,6 +8,7 @@
 #include "composer/AdifLog.h"
 #include "composer/TextRules.h"
 
+#include <QAbstractItemView>
 #include <QClipboard>
 #include <QDir>
 #include <QMenuBar>
@@ -312,11 +313,12 @@ TEST_F(MainWindowInput, BottomStripFollowsTheWindowHeight) {
         int outer;        // what the window takes
         int grid, radio, clearNow, status, connection, prompt, input;
     };
-    const Case cases[] = {{511, 511, 374, 410, 406, 408, 402, 435, 434},
-                          {300, 300, 163, 199, 195, 197, 191, 224, 223},
-                          {100, 300, 163, 199, 195, 197, 191, 224, 223},
-                          {700, 700, 563, 599, 595, 597, 591, 624, 623}};
-    ASSERT_FALSE(VisualStylesActive());
+    // The window keeps the visual-styles allowance of 10 pixels.
+    const Case cases[] = {{511, 511, 364, 400, 396, 398, 392, 425, 424},
+                          {300, 300, 153, 189, 185, 187, 181, 214, 213},
+                          {100, 300, 153, 189, 185, 187, 181, 214, 213},
+                          {700, 700, 553, 589, 585, 587, 581, 614, 613}};
+    ASSERT_TRUE(VisualStylesActive());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.height);
         w.SetWindowHeight(c.height);
@@ -351,11 +353,11 @@ TEST_F(MainWindowInput, BottomStripFollowsTheWindowHeight) {
     EXPECT_EQ(w.width(), 587);
     EXPECT_EQ(w.centralWidget()->height(), 450 - FrameAllowance);
     EXPECT_EQ(w.centralWidget()->y(), w.MainMenu1->geometry().bottom() + 1);
-    EXPECT_EQ(w.StringGrid_Blog->height(), 450 - 137);
+    EXPECT_EQ(w.StringGrid_Blog->height(), 450 - 10 - 137);
     w.resize(w.width(), 50);
     QTest::qWait(10);
     EXPECT_EQ(w.WindowHeight(), 300);
-    EXPECT_EQ(w.Edit_Input->y(), 223);
+    EXPECT_EQ(w.Edit_Input->y(), 213);
 }
 
 TEST_F(MainWindowInput, ConnectionButtonLogsInAndPostsAreUploaded) {
@@ -473,4 +475,66 @@ TEST_F(MainWindowInput, TheInputLineKeepsItsSelectionWithoutTheFocus) {
     QTest::qWait(10);
     EXPECT_FALSE(w.Edit_Input->hasFocus());
     EXPECT_EQ(w.Edit_Input->selectedText(), QStringLiteral("select"));
+}
+
+TEST_F(MainWindowInput, EnterInTheModeAndBandListsPressesSendChangedOrNot) {
+    WriteSettings("LogStyle=1\r\nMode=0\r\nBand=2\r\n");
+    TForm_Main& w = Start();
+    ShowActive();
+    QTest::mouseClick(w.RadioButton_Log, Qt::LeftButton);
+    ASSERT_EQ(w.ComboBox_Band->currentText(), QStringLiteral("144 MHz"));
+    struct Case {
+        QComboBox* list;
+        bool arrowDown;  // the item is changed with the arrow key first
+        const char* mode;
+        const char* band;
+    };
+    const Case cases[] = {{w.ComboBox_Mode, false, "SSB", "144 MHz"},
+                          {w.ComboBox_Mode, true, "CW", "144 MHz"},
+                          {w.ComboBox_Band, false, "CW", "144 MHz"},
+                          {w.ComboBox_Band, true, "CW", "220 MHz"}};
+    int sent = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.list->objectName().toStdString()
+                                        << (c.arrowDown ? " after an arrow key" : " unchanged"));
+        Type(w.Edit_Input, QStringLiteral("0115"));
+        // The operator tabs into the list, from the field before it in the tab order.
+        QWidget* before = c.list == w.ComboBox_Mode ? static_cast<QWidget*>(w.Edit_QSOInfo)
+                                                    : static_cast<QWidget*>(w.ComboBox_Mode);
+        before->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_TRUE(c.list->isAncestorOf(QApplication::focusWidget()) ||
+                    QApplication::focusWidget() == c.list);
+        if (c.arrowDown) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        Enter(QApplication::focusWidget());
+        EXPECT_EQ(state.MsgCount, ++sent);
+        EXPECT_TRUE(Texts(Log()).first().endsWith(QStringLiteral(" %1 %2 ").arg(c.mode, c.band)))
+            << Texts(Log()).first().toStdString();
+        EXPECT_EQ(w.Edit_Input->text(), QString());  // Send cleared the line
+        EXPECT_EQ(c.list->count(), c.list == w.ComboBox_Mode ? 6 : 13);
+    }
+    EXPECT_EQ(w.ComboBox_Mode->currentText(), QStringLiteral("CW"));
+    EXPECT_EQ(w.ComboBox_Band->currentText(), QStringLiteral("220 MHz"));
+}
+
+TEST_F(MainWindowInput, EnterInAnOpenDropDownChoosesTheItemAndSendsNothing) {
+    WriteSettings("LogStyle=1\r\nMode=0\r\nBand=2\r\n");
+    TForm_Main& w = Start();
+    ShowActive();
+    QTest::mouseClick(w.RadioButton_Log, Qt::LeftButton);
+    Type(w.Edit_Input, QStringLiteral("0115"));
+    for (QComboBox* list : {w.ComboBox_Mode, w.ComboBox_Band}) {
+        SCOPED_TRACE(list->objectName().toStdString());
+        const int before = list->currentIndex();
+        list->setFocus();
+        list->showPopup();
+        QAbstractItemView* dropDown = list->view();
+        ASSERT_TRUE(dropDown->isVisible());
+        QTest::keyClick(dropDown, Qt::Key_Down);
+        QTest::keyClick(dropDown, Qt::Key_Return);
+        EXPECT_FALSE(dropDown->isVisible());
+        EXPECT_EQ(list->currentIndex(), before + 1);
+        EXPECT_EQ(state.MsgCount, 0);
+        EXPECT_EQ(w.Edit_Input->text(), QStringLiteral("0115"));
+    }
 }

@@ -86,30 +86,31 @@ TEST_F(MainWindowStart, IsBuiltAsTheFormDescribes) {
     const Control controls[] = {
         {"Label_Blog", {8, 6, 0, 0}, "Blog", "", false},
         {"Label_Log", {304, 6, 0, 0}, "Log", "", false},
-        {"StringGrid_Blog", {8, 24, 281, 374}, "", "", false},
-        {"StringGrid_Log", {304, 24, 281, 374}, "", "", false},
-        {"RadioButton_Blog", {9, 410, 56, 21}, "&Blog", "Input goes to the blog", false},
-        {"RadioButton_Log", {64, 410, 48, 21}, "&Log", "Input goes to the log", false},
-        {"Button_Clear", {112, 406, 57, 25}, "&Clear", "Clear input line", false},
-        {"Button_Now", {176, 406, 57, 25}, "&Now", "Insert now time in the input (UTC)", false},
-        {"Panel_OutgoingStatus", {240, 408, 113, 20}, "Outgoing OK", "", false},
-        {"ComboBox_Mode", {360, 408, 73, 24}, "SSB", "TX and RX modes combined", true},
-        {"ComboBox_Band", {444, 408, 75, 24}, "144 MHz", "Band", true},
-        {"Panel_Connection", {524, 402, 64, 32}, "", "", false},
+        {"StringGrid_Blog", {8, 24, 281, 364}, "", "", false},
+        {"StringGrid_Log", {304, 24, 281, 364}, "", "", false},
+        {"RadioButton_Blog", {9, 400, 56, 21}, "&Blog", "Input goes to the blog", false},
+        {"RadioButton_Log", {64, 400, 48, 21}, "&Log", "Input goes to the log", false},
+        {"Button_Clear", {112, 396, 57, 25}, "&Clear", "Clear input line", false},
+        {"Button_Now", {176, 396, 57, 25}, "&Now", "Insert now time in the input (UTC)", false},
+        {"Panel_OutgoingStatus", {240, 398, 113, 20}, "Outgoing OK", "", false},
+        {"ComboBox_Mode", {360, 398, 73, 24}, "SSB", "TX and RX modes combined", true},
+        {"ComboBox_Band", {444, 398, 75, 24}, "144 MHz", "Band", true},
+        {"Panel_Connection", {524, 392, 63, 32}, "", "", false},
         {"Button_Connection", {4, 4, 57, 25}, "Disc&on", "Toggle connection status", false},
-        {"Label_Prompt", {8, 435, 12, 25}, ">", "", false},
-        {"Edit_Input", {24, 434, 495, 21}, "", "Vakto information", false},
-        {"Edit_UTCStart", {72, 434, 45, 21}, "", "UTC Start", true},
-        {"Edit_UTCStop", {120, 434, 45, 21}, "", "UTC Stop", true},
-        {"Edit_Callsign", {168, 434, 125, 21}, "", "Callsign", true},
-        {"Edit_SentReport", {296, 434, 35, 21}, "", "Sent report", true},
-        {"Edit_ReceivedReport", {336, 434, 35, 21}, "", "Received report", true},
-        {"Edit_Locator", {376, 434, 75, 21}, "", "Locator (max 6 chars)", true},
-        {"Edit_QSOInfo", {456, 434, 65, 21}, "", "Additional QSO info", true},
-        {"Button_Send", {527, 434, 59, 21}, "&Send", "Send input to outgoing buffer", false},
+        {"Label_Prompt", {8, 425, 16, 25}, ">", "", false},
+        {"Edit_Input", {24, 424, 495, 21}, "", "Vakto information", false},
+        {"Edit_UTCStart", {72, 424, 45, 21}, "", "UTC Start", true},
+        {"Edit_UTCStop", {120, 424, 45, 21}, "", "UTC Stop", true},
+        {"Edit_Callsign", {168, 424, 125, 21}, "", "Callsign", true},
+        {"Edit_SentReport", {296, 424, 35, 21}, "", "Sent report", true},
+        {"Edit_ReceivedReport", {336, 424, 35, 21}, "", "Received report", true},
+        {"Edit_Locator", {376, 424, 75, 21}, "", "Locator (max 6 chars)", true},
+        {"Edit_QSOInfo", {456, 424, 65, 21}, "", "Additional QSO info", true},
+        {"Button_Send", {527, 424, 59, 21}, "&Send", "Send input to outgoing buffer", false},
     };
     // The built window is 511 high: the bottom strip sits where the layout puts it for that
-    // height (a pixel below the designed rows of the input line and the prompt).
+    // height with the visual-styles allowance (10 pixels above the designed rows). The prompt
+    // sign's label takes the room up to the input line.
     EXPECT_EQ(w.WindowHeight(), 511);
     EXPECT_EQ(w.ClientHeight(), 452);
     for (const Control& c : controls) {
@@ -145,7 +146,7 @@ TEST_F(MainWindowStart, IsBuiltAsTheFormDescribes) {
 
     // Fixed fonts keep their size; the window font is 8 pt.
     EXPECT_EQ(w.font().pointSize(), 8);
-    EXPECT_EQ(w.Label_Prompt->font().pointSize(), 16);
+    EXPECT_LE(w.Label_Prompt->font().pointSizeF(), 16);  // 16 pt, or less where that is too wide
     EXPECT_EQ(w.Button_Send->font().pointSize(), 10);
     EXPECT_EQ(w.Panel_OutgoingStatus->font().pointSize(), 8);
     EXPECT_TRUE(w.Panel_OutgoingStatus->font().bold());
@@ -415,6 +416,9 @@ TEST_F(MainWindowStart, FontSizesSetWidthsRowHeightsMarksAndTheWindowFont) {
                           {10, &TForm_Main::N101, 35, 10, 212, 13},
                           {12, &TForm_Main::N121, 40, 10, 207, 16}};
     TForm_Main& w = Start();
+    // The lists have a fixed font of their own (10 pt, or smaller where an item would not fit).
+    const QFont listFont = w.ComboBox_Band->font();
+    EXPECT_LE(listFont.pointSizeF(), 10);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.n);
         w.ApplyFontSize(c.n);
@@ -434,7 +438,8 @@ TEST_F(MainWindowStart, FontSizesSetWidthsRowHeightsMarksAndTheWindowFont) {
         EXPECT_EQ(w.StringGrid_Log->font().pointSize(), c.n);
         EXPECT_EQ(w.Label_Blog->font().pointSize(), 8);
         EXPECT_EQ(w.Button_Send->font().pointSize(), 10);
-        EXPECT_EQ(w.ComboBox_Band->font().pointSize(), 10);
+        EXPECT_EQ(w.ComboBox_Band->font(), listFont);
+        EXPECT_EQ(w.ComboBox_Mode->font(), listFont);
         EXPECT_EQ(w.ClientHeight(), 452);  // the menu bar keeps its height
     }
 }
