@@ -103,6 +103,7 @@ void TForm_Main::ConnectHandlers() {
     bind(Freeinput1, &TForm_Main::Freeinput1Click);
     bind(Logfields1, &TForm_Main::Logfields1Click);
     bind(Setup_CNCCheck, &TForm_Main::Setup_CNCCheckClick);
+    bind(Networkcontacts1, &TForm_Main::Networkcontacts1Click);
     bind(Viewvaktopage1, &TForm_Main::Viewvaktopage1Click);
     bind(Vaktohelp1, &TForm_Main::Vaktohelp1Click);
     bind(Firewallhelp1, &TForm_Main::Firewallhelp1Click);

@@ -3,11 +3,13 @@
 #include "BuildConfig.h"
 #include "app/InfoDialog.h"
 #include "app/JournalColumn.h"
+#include "app/NetworkContacts.h"
 #include "app/SpecialMessageDialog.h"
 #include "app/TextFit.h"
 #include "app/WindowLayout.h"
 #include "common/AnsiText.h"
 #include "common/TextFile.h"
+#include "composer/AdifLog.h"
 #include "journal/MessageRecord.h"
 
 #include <QApplication>
@@ -94,6 +96,8 @@ TForm_Main::TForm_Main(StationState& state, const QString& settingsPath, FtpTime
       connection_(state, ftp_, *this, *this),
       poster_(state, *this, *this, connection_),
       composer_(state, poster_, connection_, *this) {
+    connect(&contactListener_, &ContactListener::ContactArrived, this,
+            [this](const LoggedContact& contact) { PostNetworkContact(contact); });
     setObjectName(QStringLiteral("Form_Main"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -206,6 +210,8 @@ void TForm_Main::BuildMenus() {
     Logfields1 = item(Logstyle1, "Logfields1", QStringLiteral("&Log fields"), {}, true);
     N8 = separator(Setup1, "N8");
     Setup_CNCCheck = item(Setup1, "Setup_CNCCheck", QStringLiteral("&C/NC check"), {}, true);
+    N10 = separator(Setup1, "N10");
+    Networkcontacts1 = item(Setup1, "Networkcontacts1", NetworkContactsCaption, NetworkContactsHint, true);
 
     Help1 = menu("Help1", QStringLiteral("&Help"));
     Viewvaktopage1 = item(Help1, "Viewvaktopage1", QStringLiteral("&View vaktos page"),
@@ -337,14 +343,7 @@ void TForm_Main::BuildControls() {
                            QStringLiteral("JT65")},
                           0, QRect(360, 408, 73, 24));
     ComboBox_Band = combo("ComboBox_Band", QStringLiteral("Band"),
-                          {QStringLiteral("50 MHz"), QStringLiteral("70 MHz"),
-                           QStringLiteral("144 MHz"), QStringLiteral("220 MHz"),
-                           QStringLiteral("432 MHz"), QStringLiteral("902 MHz"),
-                           QStringLiteral("1,3 GHz"), QStringLiteral("2,3 GHz"),
-                           QStringLiteral("3,4 GHz"), QStringLiteral("5,7 GHz"),
-                           QStringLiteral("10 GHz"), QStringLiteral("24 GHz"),
-                           QStringLiteral("47 GHz")},
-                          2, QRect(444, 408, 75, 24));
+                          BandListItems(), 2, QRect(444, 408, 75, 24));
     FitListFonts({ComboBox_Mode, ComboBox_Band}, FixedFont(10));
 
     Panel_Connection = new QWidget(client);
@@ -436,6 +435,8 @@ void TForm_Main::StartUp() {
             Logfields1->setChecked(true);
         }
         Setup_CNCCheck->setChecked(state_.CNCCheck);
+        Networkcontacts1->setChecked(state_.NetworkContacts);
+        ApplyNetworkContacts();
         if (state_.StationCall == QLatin1String("QX7K") ||
             state_.StationCall == QLatin1String("QY4TT"))
             Refresh15s1->setVisible(true);

@@ -6,6 +6,7 @@
 #include "journal/JournalView.h"
 #include "journal/Poster.h"
 #include "server/ConnectionIndicator.h"
+#include "server/ContactListener.h"
 #include "server/FtpClient.h"
 #include "server/ServerConnection.h"
 #include "settings/Settings.h"
@@ -116,6 +117,7 @@ public:
     void Freeinput1Click();
     void Logfields1Click();
     void Setup_CNCCheckClick();
+    void Networkcontacts1Click();
     void Viewvaktopage1Click();
     void Vaktohelp1Click();
     void Firewallhelp1Click();
@@ -129,6 +131,10 @@ public:
     FtpClient& IdFTP_Vakto() { return ftp_; }
     ServerConnection& Connection() { return connection_; }
     Poster& PostingPipeline() { return poster_; }
+    ContactListener& NetworkContactListener() { return contactListener_; }
+    // Listens while NetworkContacts is on, and shows on the menu item and in the caption when
+    // contacts cannot be received.
+    void ApplyNetworkContacts();
     TForm_Info& InfoDialog() { return *infoDialog_; }
     TForm_SpecialDovazeMessage& SpecialMessageDialog() { return *specialDialog_; }
     const QString& SettingsPath() const { return settingsPath_; }
@@ -190,6 +196,8 @@ public:
     QAction* Logfields1 = nullptr;
     QAction* N8 = nullptr;
     QAction* Setup_CNCCheck = nullptr;
+    QAction* N10 = nullptr;
+    QAction* Networkcontacts1 = nullptr;
     QMenu* Help1 = nullptr;
     QAction* Viewvaktopage1 = nullptr;
     QAction* N2 = nullptr;
@@ -224,6 +232,8 @@ private:
     void ApplyInputLimit();
     void SetLabelBold(QLabel* label, bool bold);
     bool ConfirmDeletion(const QString& text);
+    void ShowNetworkContactsState();
+    void PostNetworkContact(const LoggedContact& contact);
     // Runs a handler body; a failure goes to the error box and never crosses the event loop.
     template <class F>
     void Handle(F&& body);
@@ -234,6 +244,7 @@ private:
     ServerConnection connection_;
     Poster poster_;
     Composer composer_;
+    ContactListener contactListener_;
     TForm_Info* infoDialog_ = nullptr;
     TForm_SpecialDovazeMessage* specialDialog_ = nullptr;
     bool startedUp_ = false;

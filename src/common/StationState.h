@@ -27,6 +27,12 @@ struct StationState {
     int LogStyle = 0;     // 0 free input, 1 log fields
     bool CNCCheck = false;
 
+    // Contacts announced by the station's logging programs over UDP ("NetworkContacts" is saved;
+    // port and multicast group are read only, like Host and Port).
+    bool NetworkContacts = false;
+    int ContactsPort = 2237;
+    QString ContactsGroup;  // empty: the loopback port only
+
     int InputTarget = 1;     // 1 blog, 2 log
     int Connected = 0;       // 0 or 1
     int KeepAliveStage = 0;  // 0 until the first log-in, then 1 or 2

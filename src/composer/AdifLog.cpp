@@ -4,7 +4,6 @@
 #include "common/TextFile.h"
 #include "common/UtcStamp.h"
 
-#include <array>
 
 namespace vakto {
 
@@ -12,11 +11,177 @@ QString AdifField(const QString& name, const QString& value) {
     return u'<' + name + u':' + QString::number(AnsiLength(value)) + u'>' + value;
 }
 
+namespace {
+
+struct Band {
+    const char* name;  // ADIF band name, upper case
+    quint64 lowHz;
+    quint64 highHz;
+};
+
+// The ADIF band list with its edges. The first thirteen bands above 30 MHz are those of the band
+// list of the log fields, in its order.
+constexpr quint64 MHz = 1000000;
+const Band AdifBands[] = {
+    {"6M", 50 * MHz, 54 * MHz},
+    {"4M", 70 * MHz, 71 * MHz},
+    {"2M", 144 * MHz, 148 * MHz},
+    {"1.25M", 222 * MHz, 225 * MHz},
+    {"70CM", 420 * MHz, 450 * MHz},
+    {"33CM", 902 * MHz, 928 * MHz},
+    {"23CM", 1240 * MHz, 1300 * MHz},
+    {"13CM", 2300 * MHz, 2450 * MHz},
+    {"9CM", 3300 * MHz, 3500 * MHz},
+    {"6CM", 5650 * MHz, 5925 * MHz},
+    {"3CM", 10000 * MHz, 10500 * MHz},
+    {"1.25CM", 24000 * MHz, 24250 * MHz},
+    {"6MM", 47000 * MHz, 47200 * MHz},
+    {"2190M", 135700, 137800},
+    {"630M", 472000, 479000},
+    {"560M", 501000, 504000},
+    {"160M", 1800000, 2000000},
+    {"80M", 3500000, 4000000},
+    {"60M", 5060000, 5450000},
+    {"40M", 7000000, 7300000},
+    {"30M", 10100000, 10150000},
+    {"20M", 14000000, 14350000},
+    {"17M", 18068000, 18168000},
+    {"15M", 21000000, 21450000},
+    {"12M", 24890000, 24990000},
+    {"10M", 28000000, 29700000},
+    {"8M", 40 * MHz, 45 * MHz},
+    {"5M", 54000001, 69900000},
+    {"4MM", 75500 * MHz, 81000 * MHz},
+    {"2.5MM", 119980 * MHz, 123000 * MHz},
+    {"2MM", 134000 * MHz, 149000 * MHz},
+    {"1MM", 241000 * MHz, 250000 * MHz},
+    {"SUBMM", 300000 * MHz, 7500000 * MHz},
+};
+constexpr int BandListSize = 13;
+
+}  // namespace
+
 QString AdifBandName(int index) {
-    static const std::array<const char*, 13> names = {
-        "6M", "4M", "2M", "1.25M", "70CM", "33CM", "23CM", "13CM", "9CM", "6CM", "3CM", "1.25CM", "6MM"};
-    if (index < 0 || index >= static_cast<int>(names.size())) return {};
-    return QString::fromLatin1(names[static_cast<std::size_t>(index)]);
+    if (index < 0 || index >= BandListSize) return {};
+    return QString::fromLatin1(AdifBands[index].name);
+}
+
+QStringList BandListItems() {
+    return {QStringLiteral("50 MHz"),  QStringLiteral("70 MHz"),  QStringLiteral("144 MHz"),
+            QStringLiteral("220 MHz"), QStringLiteral("432 MHz"), QStringLiteral("902 MHz"),
+            QStringLiteral("1,3 GHz"), QStringLiteral("2,3 GHz"), QStringLiteral("3,4 GHz"),
+            QStringLiteral("5,7 GHz"), QStringLiteral("10 GHz"),  QStringLiteral("24 GHz"),
+            QStringLiteral("47 GHz")};
+}
+
+int BandListIndex(const QString& adifBand) {
+    for (int i = 0; i < BandListSize; ++i)
+        if (adifBand == QLatin1String(AdifBands[i].name)) return i;
+    return -1;
+}
+
+QString AdifBandOfFrequency(quint64 hz) {
+    for (const Band& band : AdifBands)
+        if (hz >= band.lowHz && hz <= band.highHz) return QString::fromLatin1(band.name);
+    return {};
+}
+
+QString KnownAdifBand(const QString& name) {
+    const QString upper = name.trimmed().toUpper();
+    for (const Band& band : AdifBands)
+        if (upper == QLatin1String(band.name)) return upper;
+    return {};
+}
+
+QString AdifMegahertz(quint64 hz) {
+    if (hz == 0) return {};
+    QString text = QString::number(hz / MHz);
+    const quint64 fraction = hz % MHz;
+    if (fraction != 0) {
+        QString digits = QString::number(fraction).rightJustified(6, u'0');
+        while (digits.endsWith(u'0')) digits.chop(1);
+        text += u'.' + digits;
+    }
+    return text;
+}
+
+quint64 HertzOfMegahertzText(QStringView text) {
+    text = text.trimmed();
+    const qsizetype dot = text.indexOf(u'.');
+    const QStringView whole = dot < 0 ? text : text.left(dot);
+    QStringView fraction = dot < 0 ? QStringView() : text.mid(dot + 1);
+    // Whole megahertz up to 7,500,000 (the top of the ADIF band list); the fraction is cut at
+    // whole hertz.
+    if (whole.isEmpty() || whole.size() > 7) return 0;
+    if (fraction.size() > 6) fraction = fraction.left(6);
+    quint64 hz = 0;
+    for (QChar c : whole) {
+        if (c < u'0' || c > u'9') return 0;
+        hz = hz * 10 + (c.unicode() - u'0');
+    }
+    hz *= MHz;
+    quint64 scale = MHz / 10;
+    for (QChar c : fraction) {
+        if (c < u'0' || c > u'9') return 0;
+        hz += (c.unicode() - u'0') * scale;
+        scale /= 10;
+    }
+    // Digits past the sixth must still be digits.
+    for (QChar c : text.mid(dot < 0 ? text.size() : dot + 1 + fraction.size()))
+        if (c < u'0' || c > u'9') return 0;
+    return hz;
+}
+
+AdifValues AdifValuesOfFields(const QString& year, const QString& text, const LogFields& fields) {
+    AdifValues v;
+    v.band = AdifBandName(fields.bandIndex);
+    v.qsoDate = year + text;
+    v.timeOn = fields.utcStart;
+    v.timeOff = fields.utcStop;
+    v.call = fields.callsign;
+    v.sentReport = fields.sentReport;
+    v.receivedReport = fields.receivedReport;
+    v.mode = fields.mode;
+    v.gridsquare = fields.locator;
+    v.info = fields.qsoInfo;
+    return v;
+}
+
+QList<QHash<QString, QString>> ReadAdifRecords(QStringView text) {
+    QList<QHash<QString, QString>> records;
+    qsizetype pos = 0;
+    // A text that starts with "<" has no header; otherwise the header ends at <EOH>.
+    if (!text.startsWith(u'<')) {
+        const qsizetype eoh = text.indexOf(QLatin1String("<EOH>"), 0, Qt::CaseInsensitive);
+        if (eoh >= 0) pos = eoh + 5;
+    }
+    QHash<QString, QString> record;
+    while (true) {
+        const qsizetype open = text.indexOf(u'<', pos);
+        if (open < 0) break;
+        const qsizetype close = text.indexOf(u'>', open + 1);
+        if (close < 0) break;
+        const QStringView tag = text.mid(open + 1, close - open - 1);
+        pos = close + 1;
+        const qsizetype colon = tag.indexOf(u':');
+        if (colon < 0) {
+            if (tag.compare(QLatin1String("EOR"), Qt::CaseInsensitive) == 0) {
+                records.append(record);
+                record.clear();
+            }
+            continue;  // <EOH> again, or a stray tag
+        }
+        const QString name = tag.left(colon).trimmed().toString().toUpper();
+        QStringView length = tag.mid(colon + 1);
+        const qsizetype typeColon = length.indexOf(u':');
+        if (typeColon >= 0) length = length.left(typeColon);
+        bool ok = false;
+        const qsizetype n = length.trimmed().toLongLong(&ok);
+        if (!ok || n < 0 || n > text.size() - pos) return records;  // runs past the end
+        if (!name.isEmpty()) record.insert(name, text.mid(pos, n).toString());
+        pos += n;
+    }
+    return records;
 }
 
 QStringList AdifHeaderLines() {
@@ -30,24 +195,25 @@ QStringList AdifHeaderLines() {
     };
 }
 
-QString AdifRecordLine(const QString& year, const QString& text, const LogFields& fields,
-                       const StationState& state) {
+QString AdifRecordLine(const AdifValues& v, const StationState& state) {
     QString line;
-    line += AdifField(QStringLiteral("BAND"), AdifBandName(fields.bandIndex));
-    line += AdifField(QStringLiteral("QSO_DATE"), year + text);
-    line += AdifField(QStringLiteral("TIME_ON"), fields.utcStart);
-    line += AdifField(QStringLiteral("TIME_OFF"), fields.utcStop);
-    line += AdifField(QStringLiteral("CALL"), fields.callsign);
-    line += AdifField(QStringLiteral("RST_SENT"), fields.sentReport);
-    line += AdifField(QStringLiteral("RST_RCVD"), fields.receivedReport);
-    line += AdifField(QStringLiteral("MODE"), fields.mode);
-    line += AdifField(QStringLiteral("GRIDSQUARE"), fields.locator);
-    line += AdifField(QStringLiteral("NOTES"), fields.qsoInfo);
-    line += AdifField(QStringLiteral("COMMENT"), fields.qsoInfo);
+    line += AdifField(QStringLiteral("BAND"), v.band);
+    line += AdifField(QStringLiteral("QSO_DATE"), v.qsoDate);
+    line += AdifField(QStringLiteral("TIME_ON"), v.timeOn);
+    line += AdifField(QStringLiteral("TIME_OFF"), v.timeOff);
+    line += AdifField(QStringLiteral("CALL"), v.call);
+    line += AdifField(QStringLiteral("RST_SENT"), v.sentReport);
+    line += AdifField(QStringLiteral("RST_RCVD"), v.receivedReport);
+    line += AdifField(QStringLiteral("MODE"), v.mode);
+    line += AdifField(QStringLiteral("GRIDSQUARE"), v.gridsquare);
+    line += AdifField(QStringLiteral("NOTES"), v.info);
+    line += AdifField(QStringLiteral("COMMENT"), v.info);
     line += AdifField(QStringLiteral("STATION_CALLSIGN"), state.DecoratedCall);
     line += AdifField(QStringLiteral("MY_GRIDSQUARE"), state.Locator);
     line += AdifField(QStringLiteral("ADIF_STUPIDITY"),
                       QStringLiteral("ADIF is the ultra incomplete, inconsistent and incoherent"));
+    if (!v.freq.isEmpty()) line += AdifField(QStringLiteral("FREQ"), v.freq);
+    if (!v.submode.isEmpty()) line += AdifField(QStringLiteral("SUBMODE"), v.submode);
     line += QStringLiteral("<EOR>");
     // A record is one line of the file. A line break inside a value would split it, and the next
     // rewrite (which ends every line with CR LF) would change the value's bytes under its length.
@@ -55,11 +221,20 @@ QString AdifRecordLine(const QString& year, const QString& text, const LogFields
     return WithoutLineBreaks(line);
 }
 
+QString AdifRecordLine(const QString& year, const QString& text, const LogFields& fields,
+                       const StationState& state) {
+    return AdifRecordLine(AdifValuesOfFields(year, text, fields), state);
+}
+
 void AppendAdifRecord(const QString& text, const LogFields& fields, const StationState& state) {
+    AppendAdifRecord(AdifValuesOfFields(UtcStamp(UtcForm::Year), text, fields), state);
+}
+
+void AppendAdifRecord(const AdifValues& values, const StationState& state) {
     // Everything is read and built before the file is touched; WriteTextLines replaces it in one
     // step, so a failure leaves the old file as it was.
     QStringList lines = FileExists(AdifLogFile) ? ReadTextLines(AdifLogFile) : AdifHeaderLines();
-    lines.append(AdifRecordLine(UtcStamp(UtcForm::Year), text, fields, state));
+    lines.append(AdifRecordLine(values, state));
     WriteTextLines(AdifLogFile, lines);
 }
 

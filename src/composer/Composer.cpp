@@ -1,6 +1,9 @@
 #include "composer/Composer.h"
 
+#include "common/UtcStamp.h"
 #include "composer/AdifLog.h"
+#include "composer/ContactEntry.h"
+#include "journal/MessageRecord.h"
 
 namespace vakto {
 
@@ -15,20 +18,12 @@ void Composer::Send(ComposerForm& form) {
 
     if (AsksCncQuestion(state_.InputTarget, state_.CNCCheck, text) && !form.ConfirmWithoutCnc()) return;
 
-    // A failed connection is handled inside ConnectServer (it leaves Connected at 0); the record
-    // is then posted offline and waits in the queue.
-    if (state_.Connected == 0 && state_.AutoConnect == 1) {
-        indicator_.ShowConnectionState(true);
-        connection_.ConnectServer();
-    }
+    AutoConnectStep();
 
     if (state_.InputTarget == 2) {
         if (state_.LogStyle == 1) {
-            // The contact is in the ADIF log before its line is posted; when the log cannot be
-            // written, the failure ends Send here and nothing is posted or cleared.
             const LogFields fields = form.LogFieldValues();
-            AppendAdifRecord(text, fields, state_);
-            text = BuildLogLine(text, fields);
+            text = LogFieldsEntry(text, fields, AdifValuesOfFields(UtcStamp(UtcForm::Year), text, fields));
         } else {
             text = UpperCaseLetters(text);
         }
@@ -37,6 +32,34 @@ void Composer::Send(ComposerForm& form) {
     // A journal failure also passes out before the input is cleared.
     poster_.PostMessage(state_.InputTarget, -1, text);
     form.ClearInput();
+}
+
+bool Composer::PostContact(const LoggedContact& contact) {
+    const QString key = ContactKey(contact);
+    if (postedContacts_.contains(key)) return false;
+    const TypedContact typed = ContactAsTyped(contact);
+    AutoConnectStep();
+    QString line = LogFieldsEntry(typed.text, typed.fields, ContactAdifValues(contact));
+    if (state_.CNCCheck) line = WithCompleteMark(line);
+    poster_.PostMessage(KindLog, -1, line);
+    postedContacts_.insert(key);
+    return true;
+}
+
+void Composer::AutoConnectStep() {
+    // A failed connection is handled inside ConnectServer (it leaves Connected at 0); the record
+    // is then posted offline and waits in the queue.
+    if (state_.Connected == 0 && state_.AutoConnect == 1) {
+        indicator_.ShowConnectionState(true);
+        connection_.ConnectServer();
+    }
+}
+
+QString Composer::LogFieldsEntry(const QString& text, const LogFields& fields, const AdifValues& record) {
+    // The contact is in the ADIF log before its line is posted; when the log cannot be written,
+    // the failure ends here and nothing is posted or cleared.
+    AppendAdifRecord(record, state_);
+    return BuildLogLine(text, fields);
 }
 
 }  // namespace vakto

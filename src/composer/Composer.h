@@ -1,10 +1,14 @@
 #pragma once
 
 #include "common/StationState.h"
+#include "composer/AdifLog.h"
+#include "composer/ContactDatagram.h"
 #include "composer/TextRules.h"
 #include "journal/Poster.h"
 #include "server/ConnectionIndicator.h"
 #include "server/ServerConnection.h"
+
+#include <QSet>
 
 namespace vakto {
 
@@ -26,12 +30,23 @@ public:
     Composer(StationState& state, Poster& poster, ServerConnection& connection, ConnectionIndicator& indicator);
     // Throws VaktoError (ADIF log or journal file); the input line then keeps its text.
     void Send(ComposerForm& form);
+    // A contact logged by another program, posted as if the operator had typed it in the
+    // log-fields style and sent it to the log: the same ADIF record, line, auto-connect step and
+    // upload; the C/NC question counts as answered. The input line and the log fields are not
+    // touched. A contact already posted in this run (same call, date, start time and band) is
+    // not posted again: false. Throws VaktoError like Send; the contact then counts as not posted.
+    bool PostContact(const LoggedContact& contact);
 
 private:
+    void AutoConnectStep();
+    // The ADIF record, then the line built from the fields.
+    QString LogFieldsEntry(const QString& text, const LogFields& fields, const AdifValues& record);
+
     StationState& state_;
     Poster& poster_;
     ServerConnection& connection_;
     ConnectionIndicator& indicator_;
+    QSet<QString> postedContacts_;
 };
 
 }  // namespace vakto

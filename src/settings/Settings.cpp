@@ -43,6 +43,9 @@ void LoadSettings(const QString& path, StationState& state, SettingsWindow& wind
     window.SetWindowHeight(ini.ReadInteger(s, QStringLiteral("Height"), 100));
     window.SetModeIndex(ini.ReadInteger(s, QStringLiteral("Mode"), 0));
     window.SetBandIndex(ini.ReadInteger(s, QStringLiteral("Band"), 0));
+    state.NetworkContacts = ini.ReadBool(s, QStringLiteral("NetworkContacts"), false);
+    state.ContactsPort = ini.ReadInteger(s, QStringLiteral("ContactsPort"), 2237);
+    state.ContactsGroup = ini.ReadString(s, QStringLiteral("ContactsGroup"), QString());
     ini.Close();
 }
 
@@ -64,6 +67,7 @@ void SaveSettings(const QString& path, const StationState& state, const Settings
     ini.WriteBool(s, QStringLiteral("CNCCheck"), state.CNCCheck);
     ini.WriteInteger(s, QStringLiteral("Mode"), window.ModeIndex());
     ini.WriteInteger(s, QStringLiteral("Band"), window.BandIndex());
+    ini.WriteBool(s, QStringLiteral("NetworkContacts"), state.NetworkContacts);
     ini.Close();
 }
 

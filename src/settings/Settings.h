@@ -29,7 +29,7 @@ QString SettingsPathForProgram(const QString& programPath);
 
 // Reads the file into the state and the window, creating it first when it is missing.
 void LoadSettings(const QString& path, StationState& state, SettingsWindow& window);
-// Writes the fifteen keys; throws VaktoError "Unable to write to <path>" on failure.
+// Writes the fifteen keys, then "NetworkContacts"; throws VaktoError "Unable to write to <path>" on failure.
 void SaveSettings(const QString& path, const StationState& state, const SettingsWindow& window);
 
 }  // namespace vakto

@@ -303,3 +303,105 @@ TEST_F(SendTest, JournalFailureKeepsTheInputAndTheAdifRecordStays) {
     ASSERT_TRUE(FileExists(AdifLogFile));
     EXPECT_EQ(ReadTextLines(AdifLogFile).size(), 7);
 }
+
+// --- Contacts logged by other programs --------------------------------------------------------
+
+namespace {
+
+LoggedContact ExampleLoggedContact() {
+    LoggedContact c;
+    c.call = QStringLiteral("xx9abc");
+    c.date = QDate(2023, 12, 31);
+    c.timeOn = QTime(23, 58, 30);
+    c.timeOff = QTime(23, 59, 59);
+    c.band = QStringLiteral("2M");
+    c.frequencyHz = 144174000;
+    c.mode = QStringLiteral("MFSK");
+    c.submode = QStringLiteral("Q65");
+    c.sentReport = QStringLiteral("-15");
+    c.receivedReport = QStringLiteral("-12");
+    c.locator = QStringLiteral("jo01ab");
+    c.comment = QStringLiteral("moon,bounce");
+    return c;
+}
+
+}  // namespace
+
+TEST_F(SendTest, ContactIsPostedAsTypedInTheLogFieldsStyleLeavingTheInputAlone) {
+    for (bool check : {false, true}) {
+        SCOPED_TRACE(check);
+        DeleteFileIfExists(HistoryFile);
+        DeleteFileIfExists(OutgoingQueue);
+        DeleteFileIfExists(AdifLogFile);
+        events.clear();
+        Composer fresh{state, poster, connection, indicator};
+        // The operator is half-way through typing a blog line in free input.
+        state.InputTarget = 1;
+        state.LogStyle = 0;
+        state.CNCCheck = check;
+        state.MsgCount = 7;
+        form.input = QStringLiteral("QRV on");
+
+        ASSERT_TRUE(fresh.PostContact(ExampleLoggedContact()));
+
+        // The contact's own date (not today's), no question, and the C mark when the check is on.
+        const QString expectedLine =
+            QStringLiteral("1231 2358-2359 XX9ABC -15 -12 Q65 144 MHz JO01AB moon,bounce") +
+            (check ? QStringLiteral(" C") : QString());
+        EXPECT_EQ(events, (Events{QStringLiteral("show 1;2;0;") + expectedLine + QStringLiteral(";1240")}));
+        EXPECT_EQ(History(), QStringList{QStringLiteral("1;2;0;") + expectedLine + QStringLiteral(";1240")});
+        EXPECT_EQ(ReadTextLines(OutgoingQueue), QStringList{QStringLiteral("1;2;0;") + expectedLine});
+        EXPECT_EQ(state.MsgCount, 8);
+        EXPECT_EQ(view.adifLinesAtShow, 7);
+        const QStringList adif = ReadTextLines(AdifLogFile);
+        ASSERT_EQ(adif.size(), 7);
+        EXPECT_EQ(adif[6], QStringLiteral(
+                               "<BAND:2>2M<QSO_DATE:8>20231231<TIME_ON:4>2358<TIME_OFF:4>2359<CALL:6>XX9ABC"
+                               "<RST_SENT:3>-15<RST_RCVD:3>-12<MODE:4>MFSK<GRIDSQUARE:6>JO01AB"
+                               "<NOTES:11>moon,bounce<COMMENT:11>moon,bounce<STATION_CALLSIGN:0>"
+                               "<MY_GRIDSQUARE:6>KP20LE<ADIF_STUPIDITY:57>ADIF is the ultra incomplete, "
+                               "inconsistent and incoherent<FREQ:7>144.174<SUBMODE:3>Q65<EOR>"));
+        EXPECT_EQ(form.input, QStringLiteral("QRV on"));
+        EXPECT_EQ(state.InputTarget, 1);
+        EXPECT_EQ(state.LogStyle, 0);
+    }
+}
+
+TEST_F(SendTest, ContactIsPostedOncePerCallDateStartAndBand) {
+    LoggedContact c = ExampleLoggedContact();
+    EXPECT_TRUE(composer.PostContact(c));
+    c.timeOn = QTime(23, 58, 0);     // the same minute, another program's rounding
+    c.comment = QStringLiteral("x");  // other values do not matter
+    c.call = QStringLiteral("XX9ABC");
+    EXPECT_FALSE(composer.PostContact(c));
+    EXPECT_EQ(History().size(), 1);
+    EXPECT_EQ(ReadTextLines(AdifLogFile).size(), 7);
+
+    c.band = QStringLiteral("70CM");
+    EXPECT_TRUE(composer.PostContact(c));
+    c.timeOn = QTime(23, 59);
+    EXPECT_TRUE(composer.PostContact(c));
+    c.date = c.date.addDays(1);
+    EXPECT_TRUE(composer.PostContact(c));
+    EXPECT_EQ(History().size(), 4);
+    EXPECT_EQ(state.MsgCount, 11);
+}
+
+TEST_F(SendTest, ContactTakesTheAutoConnectStep) {
+    state.AutoConnect = 1;
+    ASSERT_TRUE(composer.PostContact(ExampleLoggedContact()));
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0], QStringLiteral("green"));
+    EXPECT_EQ(events[1], QStringLiteral("red"));
+    EXPECT_TRUE(events[2].startsWith(QStringLiteral("show 1;2;0;1231 2358-2359 XX9ABC")));
+}
+
+TEST_F(SendTest, ContactThatCouldNotBeLoggedIsTakenAgainLater) {
+    ASSERT_TRUE(QDir().mkdir(AdifLogFile));
+    EXPECT_THROW(composer.PostContact(ExampleLoggedContact()), VaktoError);
+    EXPECT_FALSE(FileExists(HistoryFile));
+    ASSERT_TRUE(QDir().rmdir(AdifLogFile));
+    // The repeat (type 12 after type 5) posts it now.
+    EXPECT_TRUE(composer.PostContact(ExampleLoggedContact()));
+    EXPECT_EQ(History().size(), 1);
+}

@@ -1,0 +1,54 @@
+#include "composer/ContactEntry.h"
+
+namespace vakto {
+namespace {
+
+QString Hhmm(const QTime& time) { return time.isValid() ? time.toString(QStringLiteral("HHmm")) : QString(); }
+
+}  // namespace
+
+TypedContact ContactAsTyped(const LoggedContact& contact) {
+    TypedContact typed;
+    typed.text = NormaliseInput(contact.date.toString(QStringLiteral("MMdd")));
+    LogFields& f = typed.fields;
+    f.utcStart = Hhmm(contact.timeOn);
+    f.utcStop = Hhmm(contact.timeOff);
+    f.callsign = UpperCaseLetters(contact.call);
+    f.sentReport = contact.sentReport;
+    f.receivedReport = contact.receivedReport;
+    f.mode = contact.submode.isEmpty() ? contact.mode : contact.submode;
+    f.bandIndex = BandListIndex(contact.band);
+    f.band = f.bandIndex >= 0 ? BandListItems().at(f.bandIndex) : contact.band;
+    f.locator = UpperCaseLetters(contact.locator);
+    f.qsoInfo = contact.comment;
+    return typed;
+}
+
+AdifValues ContactAdifValues(const LoggedContact& contact) {
+    const TypedContact typed = ContactAsTyped(contact);
+    AdifValues v;
+    v.band = contact.band;
+    v.qsoDate = contact.date.toString(QStringLiteral("yyyyMMdd"));
+    v.timeOn = typed.fields.utcStart;
+    v.timeOff = typed.fields.utcStop;
+    v.call = typed.fields.callsign;
+    v.sentReport = contact.sentReport;
+    v.receivedReport = contact.receivedReport;
+    v.mode = contact.mode;
+    v.gridsquare = typed.fields.locator;
+    v.info = contact.comment;
+    v.freq = AdifMegahertz(contact.frequencyHz);
+    v.submode = contact.submode;
+    return v;
+}
+
+QString ContactKey(const LoggedContact& contact) {
+    return UpperCaseLetters(contact.call) + u'|' + contact.date.toString(QStringLiteral("yyyyMMdd")) +
+           u'|' + Hhmm(contact.timeOn) + u'|' + contact.band;
+}
+
+QString WithCompleteMark(const QString& line) {
+    return line.endsWith(u' ') ? line + u'C' : line + QStringLiteral(" C");
+}
+
+}  // namespace vakto

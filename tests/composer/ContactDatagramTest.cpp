@@ -1,0 +1,300 @@
+#include "composer/ContactDatagram.h"
+
+#include "ContactSender.h"
+#include "composer/AdifLog.h"
+#include "composer/ContactEntry.h"
+
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+using namespace vakto;
+using namespace contactsender;
+
+namespace {
+
+LoggedContact Read(const QByteArray& datagram) {
+    const DatagramReading r = ReadContactDatagram(datagram);
+    EXPECT_EQ(r.kind, DatagramKind::Contact) << r.reason.toStdString();
+    return r.contact.value_or(LoggedContact{});
+}
+
+// A datagram's 4-byte big-endian word at an offset replaced.
+QByteArray WithWord(QByteArray d, qsizetype at, quint32 value) {
+    for (int i = 0; i < 4; ++i) d[at + i] = char(value >> (24 - 8 * i));
+    return d;
+}
+
+}  // namespace
+
+TEST(ContactDatagram, QsoLoggedOfBothSchemas) {
+    for (quint32 schema : {2u, 3u}) {
+        SCOPED_TRACE(schema);
+        QsoLogged q;
+        q.comments = QStringLiteral("ms\r\nburst");  // line breaks from another program become blanks
+        q.propagationMode = schema == 3;            // appended fields are left unread
+        const LoggedContact c = Read(QsoLoggedDatagram(q, schema));
+        EXPECT_EQ(c.call, QStringLiteral("XX9ABC"));
+        EXPECT_EQ(c.date, QDate(2024, 1, 15));
+        EXPECT_EQ(c.timeOn, QTime(12, 34, 10));
+        EXPECT_EQ(c.timeOff, QTime(12, 40, 5));
+        EXPECT_EQ(c.band, QStringLiteral("2M"));
+        EXPECT_EQ(c.frequencyHz, 144174000u);
+        EXPECT_EQ(c.mode, QStringLiteral("MSK144"));
+        EXPECT_EQ(c.submode, QString());
+        EXPECT_EQ(c.sentReport, QStringLiteral("+05"));
+        EXPECT_EQ(c.receivedReport, QStringLiteral("-03"));
+        EXPECT_EQ(c.locator, QStringLiteral("JO01AB"));
+        EXPECT_EQ(c.comment, QStringLiteral("ms  burst"));
+    }
+}
+
+TEST(ContactDatagram, QsoLoggedTimesAreTakenInUtc) {
+    QsoLogged q;
+    q.timeOn = QDateTime(QDate(2024, 1, 16), QTime(1, 4, 0), Qt::OffsetFromUTC, 3600);  // time spec 2
+    q.timeOff = QDateTime(QDate(2024, 1, 16), QTime(1, 9, 0), Qt::OffsetFromUTC, 3600);
+    const LoggedContact c = Read(QsoLoggedDatagram(q));
+    EXPECT_EQ(c.date, QDate(2024, 1, 16));
+    EXPECT_EQ(c.timeOn, QTime(0, 4));
+    EXPECT_EQ(c.timeOff, QTime(0, 9));
+
+    // A null start (older programs) falls back to the end time.
+    q = QsoLogged{};
+    q.timeOn = QDateTime();
+    const LoggedContact fallback = Read(QsoLoggedDatagram(q));
+    EXPECT_EQ(fallback.timeOn, QTime(12, 40, 5));
+}
+
+TEST(ContactDatagram, LoggedAdifOfBothSchemas) {
+    for (quint32 schema : {2u, 3u}) {
+        SCOPED_TRACE(schema);
+        const LoggedContact c = Read(LoggedAdifDatagram(WsjtxAdif(), schema));
+        EXPECT_EQ(c.call, QStringLiteral("XX9ABC"));
+        EXPECT_EQ(c.date, QDate(2024, 1, 15));
+        EXPECT_EQ(c.timeOn, QTime(12, 34, 10));
+        EXPECT_EQ(c.timeOff, QTime(12, 40, 5));
+        EXPECT_EQ(c.band, QStringLiteral("2M"));
+        EXPECT_EQ(c.frequencyHz, 144170000u);
+        EXPECT_EQ(c.mode, QStringLiteral("MFSK"));
+        EXPECT_EQ(c.submode, QStringLiteral("Q65"));
+        EXPECT_EQ(c.sentReport, QStringLiteral("-15"));
+        EXPECT_EQ(c.receivedReport, QStringLiteral("-12"));
+        EXPECT_EQ(c.locator, QStringLiteral("JO01"));
+        EXPECT_EQ(c.comment, QStringLiteral("tnx"));
+    }
+    // Four-digit times, upper-case names with a type, and the band from FREQ alone.
+    const LoggedContact hhmm = Read(LoggedAdifDatagram(QStringLiteral(
+        "<CALL:5:S>yy2zz<QSO_DATE:8:D>20231231<TIME_ON:4>2359<FREQ:6>50.313<MODE:3>FT8<EOR>")));
+    EXPECT_EQ(hhmm.call, QStringLiteral("YY2ZZ"));
+    EXPECT_EQ(hhmm.timeOn, QTime(23, 59));
+    EXPECT_EQ(hhmm.band, QStringLiteral("6M"));
+    EXPECT_EQ(hhmm.frequencyHz, 50313000u);
+}
+
+TEST(ContactDatagram, ContactInfoOfN1mm) {
+    const LoggedContact c = Read(ContactInfoDatagram());
+    EXPECT_EQ(c.call, QStringLiteral("YY2ZZ"));
+    EXPECT_EQ(c.date, QDate(2024, 1, 15));
+    EXPECT_EQ(c.timeOn, QTime(12, 36, 56));
+    EXPECT_FALSE(c.timeOff.isValid());
+    EXPECT_EQ(c.band, QStringLiteral("70CM"));
+    EXPECT_EQ(c.frequencyHz, 432174000u);  // units of 10 Hz
+    EXPECT_EQ(c.mode, QStringLiteral("CW"));
+    EXPECT_EQ(c.sentReport, QStringLiteral("599"));
+    EXPECT_EQ(c.receivedReport, QStringLiteral("579"));
+    EXPECT_EQ(c.locator, QStringLiteral("KO02"));
+    EXPECT_EQ(c.comment, QStringLiteral("EME"));
+
+    // Band from the band element alone, and from the frequency when the band is missing.
+    EXPECT_EQ(Read("<contactinfo><call>A1A</call><timestamp>2024-01-15 00:00:00</timestamp>"
+                   "<band>1296</band></contactinfo>").band,
+              QStringLiteral("23CM"));
+    EXPECT_EQ(Read("<contactinfo><call>A1A</call><timestamp>2024-01-15 00:00:00</timestamp>"
+                   "<rxfreq>5031300</rxfreq></contactinfo>").band,
+              QStringLiteral("6M"));
+}
+
+TEST(ContactDatagram, OtherMessagesAreIgnored) {
+    const QByteArray ignored[] = {
+        HeartbeatDatagram(2),
+        HeartbeatDatagram(3),
+        Message(2, 1, [](QDataStream& out) { out << quint64(144174000); }),  // status
+        Message(3, 2, [](QDataStream& out) { out << true; }),                // decode
+        Message(2, 6, [](QDataStream&) {}),                                  // close
+        Message(2, 99, [](QDataStream&) {}),                                 // unknown type
+        WithWord(QsoLoggedDatagram(QsoLogged{}), 4, 1),                      // schema 1
+        "<?xml version=\"1.0\"?><RadioInfo><Freq>14400000</Freq></RadioInfo>",
+        "<contactreplace><call>A1A</call><timestamp>2024-01-15 00:00:00</timestamp></contactreplace>",
+        "<contactdelete><call>A1A</call><timestamp>2024-01-15 00:00:00</timestamp></contactdelete>",
+        "<spot><dxcall>A1A</dxcall></spot>",
+    };
+    for (const QByteArray& d : ignored) {
+        const DatagramReading r = ReadContactDatagram(d);
+        EXPECT_EQ(r.kind, DatagramKind::Ignored) << d.toHex().left(80).toStdString();
+        EXPECT_FALSE(r.contact.has_value());
+    }
+}
+
+TEST(ContactDatagram, MalformedInputNeverGivesAContact) {
+    struct Case {
+        const char* name;
+        QByteArray datagram;
+    };
+    QsoLogged noCall;
+    noCall.call = QString();
+    QsoLogged noTime;
+    noTime.timeOn = QDateTime();
+    noTime.timeOff = QDateTime();
+    QByteArray zoneSpec = QsoLoggedDatagram(QsoLogged{});
+    // The time off's spec byte (after magic, schema, type, id "WSJT-X", Julian day, ms): 3 is a
+    // time zone, whose further fields are not read.
+    const qsizetype specAt = 4 + 4 + 4 + 4 + 6 + 8 + 4;
+    ASSERT_EQ(zoneSpec[specAt], char(1));
+    zoneSpec[specAt] = char(3);
+
+    QByteArray big = Message(2, 12, [](QDataStream& out) { out << QByteArray(65536 - 40, '<'); });
+    QByteArray noise(65536, Qt::Uninitialized);
+    QRandomGenerator rng(12);
+    for (char& b : noise) b = char(rng.bounded(256));
+    QByteArray magicNoise = noise;
+    magicNoise.replace(0, 4, QByteArray::fromHex("adbccbda"));
+
+    const Case cases[] = {
+        {"empty", QByteArray()},
+        {"wrong magic", WithWord(QsoLoggedDatagram(QsoLogged{}), 0, 0xadbccbdb)},
+        {"id length past the end", WithWord(QsoLoggedDatagram(QsoLogged{}), 12, 0x7fffffff)},
+        {"ADIF length past the end", WithWord(LoggedAdifDatagram(WsjtxAdif()), 22, 100000)},
+        {"ADIF length 0xfffffffe", WithWord(LoggedAdifDatagram(WsjtxAdif()), 22, 0xfffffffe)},
+        {"QSO Logged without a call", QsoLoggedDatagram(noCall)},
+        {"QSO Logged without times", QsoLoggedDatagram(noTime)},
+        {"time zone spec", zoneSpec},
+        {"ADIF without a record", LoggedAdifDatagram(QStringLiteral("<adif_ver:5>3.1.0<EOH>"))},
+        {"ADIF field length past the end", LoggedAdifDatagram(QStringLiteral("<call:60>XX9ABC<qso_date:8>20240115<EOR>"))},
+        {"ADIF without a time", LoggedAdifDatagram(QStringLiteral("<call:3>A1A<qso_date:8>20240115<EOR>"))},
+        {"ADIF date not a date", LoggedAdifDatagram(QStringLiteral("<call:3>A1A<qso_date:8>20241315<time_on:4>1200<EOR>"))},
+        {"64 KiB of ADIF brackets", big},
+        {"64 KiB of noise", noise},
+        {"64 KiB of noise after the magic", magicNoise},
+        {"XML not closed", "<contactinfo><call>A1A</call><timestamp>2024-01-15 00:00:00</timestamp>"},
+        {"XML without a call", "<contactinfo><timestamp>2024-01-15 00:00:00</timestamp><band>144</band></contactinfo>"},
+        {"XML without a timestamp", "<contactinfo><call>A1A</call><band>144</band></contactinfo>"},
+        {"XML with a bad timestamp", "<contactinfo><call>A1A</call><timestamp>yesterday</timestamp></contactinfo>"},
+        {"XML of unknown elements only", "<contactinfo><foo>1</foo><bar><baz/></bar></contactinfo>"},
+        {"XML entity bomb",
+         "<?xml version=\"1.0\"?><!DOCTYPE c [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">"
+         "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;\">]>"
+         "<contactinfo><call>&d;&d;&d;&d;&d;&d;&d;&d;&d;</call><timestamp>2024-01-15 00:00:00</timestamp></contactinfo>"},
+        {"not XML", "<<<>>>"},
+        {"text", "hello"},
+    };
+    for (const Case& c : cases) {
+        const DatagramReading r = ReadContactDatagram(c.datagram);
+        EXPECT_FALSE(r.contact.has_value()) << c.name;
+        EXPECT_NE(r.kind, DatagramKind::Contact) << c.name;
+    }
+}
+
+TEST(ContactDatagram, EveryTruncationOfAValidDatagramIsDropped) {
+    const QByteArray valid[] = {
+        QsoLoggedDatagram(QsoLogged{}, 2),
+        QsoLoggedDatagram(QsoLogged{}, 3),
+        LoggedAdifDatagram(WsjtxAdif(), 2),
+        LoggedAdifDatagram(WsjtxAdif(), 3),
+        ContactInfoDatagram(),
+    };
+    for (const QByteArray& datagram : valid) {
+        ASSERT_EQ(ReadContactDatagram(datagram).kind, DatagramKind::Contact);
+        for (qsizetype n = 0; n < datagram.size(); ++n) {
+            const DatagramReading r = ReadContactDatagram(datagram.left(n));
+            ASSERT_FALSE(r.contact.has_value()) << "cut at " << n << " of " << datagram.size();
+        }
+    }
+}
+
+TEST(AdifReader, ReadsRecordsAfterTheHeader) {
+    const auto records = ReadAdifRecords(QStringLiteral(
+        "Vakto <x:1>y\r\n<EOH>\r\n<Call:3>A1A<BAND:2:E>2m<EOR>\r\n<call:0><notes:5>a<b>c<eor><call:3>B2B"));
+    ASSERT_EQ(records.size(), 2);  // the last record has no <EOR>
+    EXPECT_EQ(records[0].value(QStringLiteral("CALL")), QStringLiteral("A1A"));
+    EXPECT_EQ(records[0].value(QStringLiteral("BAND")), QStringLiteral("2m"));
+    EXPECT_FALSE(records[0].contains(QStringLiteral("X")));
+    EXPECT_EQ(records[1].value(QStringLiteral("CALL")), QString());
+    EXPECT_EQ(records[1].value(QStringLiteral("NOTES")), QStringLiteral("a<b>c"));
+    // A length past the end ends the reading.
+    EXPECT_TRUE(ReadAdifRecords(QStringLiteral("<call:9>A1A<eor>")).isEmpty());
+    EXPECT_TRUE(ReadAdifRecords(QStringLiteral("<call:-1>A1A<eor>")).isEmpty());
+}
+
+TEST(ContactBands, FrequencyTextsAndTheBandList) {
+    EXPECT_EQ(AdifBandOfFrequency(144174000), QStringLiteral("2M"));
+    EXPECT_EQ(AdifBandOfFrequency(14074000), QStringLiteral("20M"));
+    EXPECT_EQ(AdifBandOfFrequency(10368100000ull), QStringLiteral("3CM"));
+    EXPECT_EQ(AdifBandOfFrequency(223500000), QStringLiteral("1.25M"));
+    EXPECT_EQ(AdifBandOfFrequency(100000000), QString());  // between bands
+    EXPECT_EQ(AdifBandOfFrequency(0), QString());
+    for (int i = 0; i < 13; ++i) EXPECT_EQ(BandListIndex(AdifBandName(i)), i);
+    EXPECT_EQ(BandListIndex(QStringLiteral("20M")), -1);
+    EXPECT_EQ(BandListItems().size(), 13);
+    EXPECT_EQ(KnownAdifBand(QStringLiteral(" 70cm ")), QStringLiteral("70CM"));
+    EXPECT_EQ(KnownAdifBand(QStringLiteral("2 m")), QString());
+
+    struct Mhz { const char* text; quint64 hz; };
+    const Mhz cases[] = {{"144.174", 144174000}, {"50", 50000000}, {"144.170000", 144170000},
+                         {"10368.1234567", 10368123456ull}, {"", 0}, {"1e3", 0}, {"-50", 0},
+                         {"12345678", 0}, {"144.17x", 0}, {".5", 0}};
+    for (const Mhz& c : cases) EXPECT_EQ(HertzOfMegahertzText(QString::fromLatin1(c.text)), c.hz) << c.text;
+    EXPECT_EQ(AdifMegahertz(144174000), QStringLiteral("144.174"));
+    EXPECT_EQ(AdifMegahertz(50000000), QStringLiteral("50"));
+    EXPECT_EQ(AdifMegahertz(1296000001), QStringLiteral("1296.000001"));
+    EXPECT_EQ(AdifMegahertz(0), QString());
+}
+
+TEST(ContactEntry, TypedAsTheOperatorWouldAndTheSameContactHasOneKey) {
+    const LoggedContact five = Read(QsoLoggedDatagram(QsoLogged{}));
+    const TypedContact typed = ContactAsTyped(five);
+    EXPECT_EQ(typed.text, QStringLiteral("0115"));
+    EXPECT_EQ(BuildLogLine(typed.text, typed.fields),
+              QStringLiteral("0115 1234-1240 XX9ABC +05 -03 MSK144 144 MHz JO01AB "));
+    EXPECT_EQ(WithCompleteMark(BuildLogLine(typed.text, typed.fields)),
+              QStringLiteral("0115 1234-1240 XX9ABC +05 -03 MSK144 144 MHz JO01AB C"));
+    EXPECT_EQ(WithCompleteMark(QStringLiteral("x y")), QStringLiteral("x y C"));
+
+    const LoggedContact twelve = Read(LoggedAdifDatagram(WsjtxAdif()));
+    EXPECT_EQ(ContactKey(five), ContactKey(twelve));
+    // The submode is what the operator would type as the mode.
+    const TypedContact q65 = ContactAsTyped(twelve);
+    EXPECT_EQ(BuildLogLine(q65.text, q65.fields),
+              QStringLiteral("0115 1234-1240 XX9ABC -15 -12 Q65 144 MHz JO01 tnx"));
+
+    // A band the list does not have shows its ADIF name; no band at all leaves the field empty.
+    QsoLogged hf;
+    hf.frequencyHz = 14074000;
+    const TypedContact twenty = ContactAsTyped(Read(QsoLoggedDatagram(hf)));
+    EXPECT_EQ(twenty.fields.band, QStringLiteral("20M"));
+    EXPECT_EQ(twenty.fields.bandIndex, -1);
+    hf.frequencyHz = 0;
+    EXPECT_EQ(ContactAsTyped(Read(QsoLoggedDatagram(hf))).fields.band, QString());
+
+    // A different start minute or band is another contact.
+    QsoLogged later;
+    later.timeOn = later.timeOn.addSecs(60);
+    EXPECT_NE(ContactKey(Read(QsoLoggedDatagram(later))), ContactKey(five));
+    QsoLogged seventy;
+    seventy.frequencyHz = 432174000;
+    EXPECT_NE(ContactKey(Read(QsoLoggedDatagram(seventy))), ContactKey(five));
+}
+
+TEST(ContactEntry, AdifRecordHasTheContactsOwnValuesWithFreqAndSubmode) {
+    StationState station;
+    station.Locator = QStringLiteral("KP20LE");
+    EXPECT_EQ(AdifRecordLine(ContactAdifValues(Read(LoggedAdifDatagram(WsjtxAdif()))), station),
+              QStringLiteral("<BAND:2>2M<QSO_DATE:8>20240115<TIME_ON:4>1234<TIME_OFF:4>1240<CALL:6>XX9ABC"
+                             "<RST_SENT:3>-15<RST_RCVD:3>-12<MODE:4>MFSK<GRIDSQUARE:4>JO01<NOTES:3>tnx"
+                             "<COMMENT:3>tnx<STATION_CALLSIGN:0><MY_GRIDSQUARE:6>KP20LE<ADIF_STUPIDITY:57>"
+                             "ADIF is the ultra incomplete, inconsistent and incoherent<FREQ:6>144.17"
+                             "<SUBMODE:3>Q65<EOR>"));
+    // N1MM gives no stop time and no submode.
+    const QString n1mm = AdifRecordLine(ContactAdifValues(Read(ContactInfoDatagram())), station);
+    EXPECT_TRUE(n1mm.startsWith(QStringLiteral("<BAND:4>70CM<QSO_DATE:8>20240115<TIME_ON:4>1236<TIME_OFF:0>")));
+    EXPECT_TRUE(n1mm.endsWith(QStringLiteral("<FREQ:7>432.174<EOR>")));
+}
