@@ -185,7 +185,8 @@ TEST_F(MainWindowStart, MenuBarCarriesEveryItemInOrder) {
               QStringList({"SpecialDovazemessage1", "N9", "Setinformation1", "N3", "Refresh15s1",
                            "Refresh3min1", "Norefresh1"}));
     EXPECT_EQ(names(w.Setup1->actions()),
-              QStringList({"Autoconnect1", "N6", "Fontsize1", "N7", "Logstyle1", "N8", "Setup_CNCCheck"}));
+              QStringList({"Autoconnect1", "N6", "Fontsize1", "N7", "Logstyle1", "N8", "Setup_CNCCheck",
+                           "N10", "Networkcontacts1"}));
     EXPECT_EQ(names(w.Fontsize1->actions()), QStringList({"N81", "N101", "N121"}));
     EXPECT_EQ(names(w.Logstyle1->actions()), QStringList({"Freeinput1", "Logfields1"}));
     EXPECT_EQ(names(w.Help1->actions()),

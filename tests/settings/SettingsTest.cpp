@@ -1,5 +1,6 @@
 #include "settings/Settings.h"
 
+#include "common/AnsiText.h"
 #include "common/UtcStamp.h"
 #include "common/VaktoError.h"
 
@@ -81,7 +82,8 @@ TEST_F(SettingsTest, FirstStartCreatesTheFileThenReadsIt) {
                                                   "Height=500\r\n"
                                                   "CNCCheck=0\r\n"
                                                   "Mode=0\r\n"
-                                                  "Band=2\r\n"));
+                                                  "Band=2\r\n"
+                                                  "NetworkContacts=0\r\n"));
     EXPECT_EQ(state.StartDate, Today);
     EXPECT_EQ(state.EndDate, Today);
     EXPECT_EQ(state.FontSize, 8);
@@ -159,6 +161,14 @@ TEST_F(SettingsTest, EveryKeysDefaultAndAdjustment) {
         {"Band=2", "Band", band, "2"},
         {"Band=20", "Band", band, "-1"},
         {"Band=-1", "Band", band, "-1"},
+        {nullptr, "NetworkContacts", [](auto& s, auto&) { return QString(s.NetworkContacts ? "on" : "off"); }, "off"},
+        {"NetworkContacts=1", "NetworkContacts", [](auto& s, auto&) { return QString(s.NetworkContacts ? "on" : "off"); }, "on"},
+        {"NetworkContacts=yes", "NetworkContacts", [](auto& s, auto&) { return QString(s.NetworkContacts ? "on" : "off"); }, "off"},
+        {nullptr, "ContactsPort", [&](auto& s, auto&) { return n(s.ContactsPort); }, "2237"},
+        {"ContactsPort=2238", "ContactsPort", [&](auto& s, auto&) { return n(s.ContactsPort); }, "2238"},
+        {"ContactsPort=wsjt", "ContactsPort", [&](auto& s, auto&) { return n(s.ContactsPort); }, "2237"},
+        {nullptr, "ContactsGroup", [](auto& s, auto&) { return s.ContactsGroup; }, ""},
+        {"ContactsGroup= 239.255.0.1 ", "ContactsGroup", [](auto& s, auto&) { return s.ContactsGroup; }, "239.255.0.1"},
     };
     for (const Case& c : cases) {
         WriteBytes("vakto.ini", QByteArray("[Vakto]\r\n") + (c.line ? QByteArray(c.line) + "\r\n" : QByteArray()));
@@ -212,6 +222,7 @@ TEST_F(SettingsTest, SaveKeepsEveryOtherLine) {
                                                   "CNCCheck=1\r\n"
                                                   "Mode=0\r\n"
                                                   "Band=0\r\n"
+                                                  "NetworkContacts=0\r\n"
                                                   "\r\n"
                                                   "[Other]\r\n"
                                                   "MsgCount=not ours\r\n"));
@@ -251,4 +262,29 @@ TEST_F(SettingsTest, FailedFirstWritePassesOutBeforeAnyKeyIsRead) {
         EXPECT_EQ(s.StartDate, "");
         EXPECT_THROW(SaveSettings(path, s, w), VaktoError);
     }
+}
+
+TEST_F(SettingsTest, NetworkContactsRoundTripsAfterTheFifteenKeysAndThePortAndGroupAreNeverWritten) {
+    WriteBytes("vakto.ini", "[Vakto]\r\nContactsGroup=239.255.0.1\r\nContactsPort=2238\r\n");
+    LoadSettings("vakto.ini", state, window);
+    EXPECT_FALSE(state.NetworkContacts);
+    state.NetworkContacts = true;
+    state.ContactsPort = 1;
+    state.ContactsGroup = "changed";
+    SaveSettings("vakto.ini", state, window);
+    const QStringList lines = SplitLines(ReadBytes("vakto.ini"));
+    QStringList keys;
+    for (const QString& line : lines) keys << line.section(u'=', 0, 0);
+    EXPECT_EQ(keys, (QStringList{"[Vakto]", "ContactsGroup", "ContactsPort", "LeftExt", "RightExt", "Locator",
+                                 "StartDate", "EndDate", "MsgCount", "AutoConnect", "FontSize", "LogStyle", "Left",
+                                 "Top", "Height", "CNCCheck", "Mode", "Band", "NetworkContacts"}));
+    EXPECT_TRUE(lines.contains("ContactsGroup=239.255.0.1"));
+    EXPECT_TRUE(lines.contains("ContactsPort=2238"));
+    EXPECT_TRUE(lines.contains("NetworkContacts=1"));
+
+    StationState again;
+    LoadSettings("vakto.ini", again, window);
+    EXPECT_TRUE(again.NetworkContacts);
+    EXPECT_EQ(again.ContactsPort, 2238);
+    EXPECT_EQ(again.ContactsGroup, "239.255.0.1");
 }

@@ -1,0 +1,237 @@
+// Contacts announced by the station's logging programs, end to end: real datagrams over loopback
+// UDP to the started window, through the journal, the ADIF log and the page server.
+#include "BuildConfig.h"
+#include "ContactSender.h"
+#include "MainWindowFixture.h"
+#include "PyFtpServer.h"
+#include "app/NetworkContacts.h"
+#include "composer/AdifLog.h"
+#include "settings/ProfileFile.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QUdpSocket>
+
+using namespace vakto;
+using namespace contactsender;
+
+namespace {
+
+class NetworkContacts : public MainWindowTestBase {
+protected:
+    void SetUp() override {
+        MainWindowTestBase::SetUp();
+        port = FreeUdpPort();
+        ASSERT_NE(port, 0);
+    }
+
+    QByteArray ContactSettings(bool on) const {
+        return "NetworkContacts=" + QByteArray(on ? "1" : "0") + "\r\nContactsPort=" + QByteArray::number(port) +
+               "\r\n";
+    }
+    // Sends and waits until the log column has rows rows (at most two seconds), then a little
+    // longer so that a doubled post would show.
+    void SendAndWait(const QByteArray& datagram, int rows, int atMostMs = 2000) {
+        ASSERT_TRUE(sender.SendTo(datagram, port));
+        QElapsedTimer clock;
+        clock.start();
+        while (Log().RowCount() < rows && prompts.shown.empty() && clock.elapsed() < atMostMs) QTest::qWait(5);
+        QTest::qWait(30);
+    }
+    QList<QHash<QString, QString>> AdifRecords() const {
+        return ReadAdifRecords(FromAnsi(ReadBytes(AdifLogFile)));
+    }
+    int LogRows() { return Log().RowCount(); }
+
+    quint16 port = 0;
+    Sender sender;
+};
+
+}  // namespace
+
+TEST_F(NetworkContacts, MenuItemAtTheEndOfSetupSavedAfterTheFifteenKeys) {
+    WriteSettings("ContactsPort=" + QByteArray::number(port) + "\r\nContactsGroup=\r\n");
+    TForm_Main& w = Start();
+    EXPECT_EQ(w.Setup1->actions().constLast(), w.Networkcontacts1);
+    EXPECT_EQ(w.Networkcontacts1->text(), QStringLiteral("&Network contacts"));
+    EXPECT_EQ(w.Networkcontacts1->toolTip(),
+              QStringLiteral("Post contacts logged by WSJT-X, JTDX, MSHV or N1MM Logger+"));
+    EXPECT_TRUE(w.Networkcontacts1->isCheckable());
+    EXPECT_FALSE(w.Networkcontacts1->isChecked());
+    EXPECT_FALSE(state.NetworkContacts);
+    EXPECT_FALSE(w.NetworkContactListener().Listening());
+
+    w.Networkcontacts1->trigger();
+    EXPECT_TRUE(w.Networkcontacts1->isChecked());
+    EXPECT_TRUE(state.NetworkContacts);
+    EXPECT_TRUE(w.NetworkContactListener().Listening());
+    EXPECT_EQ(w.NetworkContactListener().UnicastPort(), port);
+
+    w.DataModuleDestroy();
+    const QStringList lines = FileLines(SettingsPath());
+    const QStringList keys = [&] {
+        QStringList k;
+        for (const QString& line : lines) k << line.section(u'=', 0, 0);
+        return k;
+    }();
+    // The read-only keys stay as written by hand; the fifteen keys keep their order and the new
+    // key comes after them.
+    EXPECT_EQ(keys, (QStringList{"[Vakto]", "ContactsPort", "ContactsGroup", "LeftExt", "RightExt", "Locator",
+                                 "StartDate", "EndDate", "MsgCount", "AutoConnect", "FontSize", "LogStyle", "Left",
+                                 "Top", "Height", "CNCCheck", "Mode", "Band", "NetworkContacts"}));
+    EXPECT_TRUE(lines.contains(QStringLiteral("NetworkContacts=1")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("ContactsPort=") + QString::number(port)));
+
+    // Clicked again: off, and nothing is heard any more.
+    w.Networkcontacts1->trigger();
+    EXPECT_FALSE(state.NetworkContacts);
+    EXPECT_FALSE(w.NetworkContactListener().Listening());
+    SendAndWait(QsoLoggedDatagram(QsoLogged{}), 1, 300);
+    EXPECT_EQ(LogRows(), 0);
+    EXPECT_FALSE(QFile::exists(HistoryFile));
+}
+
+TEST_F(NetworkContacts, EveryKindOfAnnouncementPostsOnceAndIsUploaded) {
+    PyFtpServer server;
+    QDir().mkpath(path(QStringLiteral("server")));
+    ASSERT_TRUE(server.Start(path(QStringLiteral("server")), QString::fromUtf8(build::FtpAccountName),
+                             QStringLiteral("secret")))
+        << server.ErrorOutput().toStdString();
+    WriteSettings("Host=127.0.0.1\r\nPort=" + QByteArray::number(server.Port()) +
+                  "\r\nLocator=KP20LE\r\nLogStyle=1\r\nCNCCheck=1\r\nBand=4\r\n" + ContactSettings(true));
+    TForm_Main& w = Start();
+    ShowActive();
+    QTest::mouseClick(w.Button_Connection, Qt::LeftButton);
+    ASSERT_EQ(state.Connected, 1) << server.ErrorOutput().toStdString();
+
+    // The operator is half-way through a contact in the log fields.
+    QTest::mouseClick(w.RadioButton_Log, Qt::LeftButton);
+    QTest::keyClicks(w.Edit_Input, QStringLiteral("01"));
+    w.Edit_Callsign->setText(QStringLiteral("ZZ9ZZ"));
+    w.Edit_Callsign->setFocus();
+
+    QsoLogged schema3;
+    schema3.call = QStringLiteral("XX3AAA");
+    schema3.frequencyHz = 50313000;
+    schema3.mode = QStringLiteral("FT8");
+    schema3.propagationMode = true;
+    const QByteArray datagrams[] = {
+        QsoLoggedDatagram(QsoLogged{}, 2),
+        QsoLoggedDatagram(schema3, 3),
+        LoggedAdifDatagram(WsjtxAdif(QStringLiteral("XX4BBB")), 2),
+        LoggedAdifDatagram(WsjtxAdif(QStringLiteral("XX5CCC")), 3),
+        ContactInfoDatagram(),
+    };
+    int rows = 0;
+    for (const QByteArray& d : datagrams) SendAndWait(d, ++rows);
+
+    const QStringList expectedLines = {
+        "0115 1234-1240 XX9ABC +05 -03 MSK144 144 MHz JO01AB C",
+        "0115 1234-1240 XX3AAA +05 -03 FT8 50 MHz JO01AB C",
+        "0115 1234-1240 XX4BBB -15 -12 Q65 144 MHz JO01 tnx C",
+        "0115 1234-1240 XX5CCC -15 -12 Q65 144 MHz JO01 tnx C",
+        "0115 1236 YY2ZZ 599 579 CW 432 MHz KO02 EME C",
+    };
+    ASSERT_EQ(LogRows(), 5);
+    QStringList history;
+    for (const QString& line : expectedLines) history << QStringLiteral("1;2;1;") + line + QStringLiteral(";1234");
+    EXPECT_EQ(FileLines(HistoryFile), history);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(Log().Cell(i, 2), expectedLines[4 - i]);  // newest on top
+
+    // One upload a contact, each a store of its own.
+    for (int i = 0; i < 5; ++i) {
+        const QString file = server.InputDir() + QStringLiteral("/ab1cd_%1.txt").arg(i + 1, 3, 10, QLatin1Char('0'));
+        EXPECT_EQ(FromAnsi(ReadBytes(file)), QStringLiteral("1;2;1;") + expectedLines[i] + QStringLiteral("\r\n"))
+            << file.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(OutgoingQueue));
+
+    // One ADIF record each, with the contact's own values, read back from the file.
+    const auto records = AdifRecords();
+    ASSERT_EQ(records.size(), 5);
+    const QStringList calls = {"XX9ABC", "XX3AAA", "XX4BBB", "XX5CCC", "YY2ZZ"};
+    const QStringList bands = {"2M", "6M", "2M", "2M", "70CM"};
+    const QStringList freqs = {"144.174", "50.313", "144.17", "144.17", "432.174"};
+    const QStringList submodes = {"", "", "Q65", "Q65", ""};
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(records[i].value("CALL"), calls[i]);
+        EXPECT_EQ(records[i].value("BAND"), bands[i]);
+        EXPECT_EQ(records[i].value("QSO_DATE"), QStringLiteral("20240115"));
+        EXPECT_EQ(records[i].value("FREQ"), freqs[i]);
+        EXPECT_EQ(records[i].value("SUBMODE"), submodes[i]);
+        EXPECT_EQ(records[i].contains("SUBMODE"), !submodes[i].isEmpty());
+        EXPECT_EQ(records[i].value("MY_GRIDSQUARE"), QStringLiteral("KP20LE"));
+    }
+
+    // The half-typed contact is as it was, and no question was asked.
+    EXPECT_EQ(w.Edit_Input->text(), QStringLiteral("01"));
+    EXPECT_EQ(w.Edit_Callsign->text(), QStringLiteral("ZZ9ZZ"));
+    EXPECT_EQ(w.ComboBox_Band->currentText(), QStringLiteral("432 MHz"));
+    EXPECT_EQ(QApplication::focusWidget(), w.Edit_Callsign);
+    EXPECT_TRUE(prompts.shown.empty());
+}
+
+TEST_F(NetworkContacts, TheSameContactFromTwoMessagesOrTwoProgramsPostsOnce) {
+    WriteSettings(ContactSettings(true));
+    Start();
+    SendAndWait(QsoLoggedDatagram(QsoLogged{}, 2), 1);
+    SendAndWait(LoggedAdifDatagram(WsjtxAdif(), 2), 2, 300);  // the same contact's ADIF message
+    SendAndWait(QsoLoggedDatagram(QsoLogged{}, 3), 2, 300);  // repeated by a second program
+    EXPECT_EQ(LogRows(), 1);
+    EXPECT_EQ(FileLines(HistoryFile).size(), 1);
+    EXPECT_EQ(AdifRecords().size(), 1);
+    EXPECT_EQ(FileLines(OutgoingQueue).size(), 1);
+    EXPECT_EQ(state.MsgCount, 1);
+
+    SendAndWait(ContactInfoDatagram(), 2);  // another contact
+    EXPECT_EQ(LogRows(), 2);
+}
+
+TEST_F(NetworkContacts, ItemOffPostsNothing) {
+    WriteSettings(ContactSettings(false));
+    Start();
+    SendAndWait(QsoLoggedDatagram(QsoLogged{}), 1, 300);
+    SendAndWait(ContactInfoDatagram(), 1, 300);
+    EXPECT_EQ(LogRows(), 0);
+    EXPECT_FALSE(QFile::exists(HistoryFile));
+    EXPECT_FALSE(QFile::exists(AdifLogFile));
+    EXPECT_EQ(state.MsgCount, 0);
+}
+
+TEST_F(NetworkContacts, APortHeldByAnotherProgramIsShownOnTheItemAndInTheCaption) {
+    QUdpSocket other;
+    ASSERT_TRUE(other.bind(QHostAddress::LocalHost, port, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint));
+    WriteSettings(ContactSettings(true));
+    TForm_Main& w = Start();
+    const QString title = QStringLiteral("Vakto by QX7K \u00B7 AB1CD");
+    EXPECT_TRUE(w.Networkcontacts1->isChecked());
+    EXPECT_EQ(w.Networkcontacts1->text(), QStringLiteral("&Network contacts (not receiving)"));
+    EXPECT_EQ(w.Networkcontacts1->toolTip(),
+              QStringLiteral("Not receiving: UDP port %1 on 127.0.0.1 is held by another program").arg(port));
+    EXPECT_EQ(w.windowTitle(), title + QStringLiteral(" \u00B7 not receiving network contacts"));
+
+    // Turned off, the warning goes; turned on after the other program let go, it receives.
+    w.Networkcontacts1->trigger();
+    EXPECT_EQ(w.Networkcontacts1->text(), QStringLiteral("&Network contacts"));
+    EXPECT_EQ(w.windowTitle(), title);
+    other.close();
+    w.Networkcontacts1->trigger();
+    EXPECT_EQ(w.Networkcontacts1->text(), QStringLiteral("&Network contacts"));
+    EXPECT_EQ(w.windowTitle(), title);
+    SendAndWait(ContactInfoDatagram(), 1);
+    EXPECT_EQ(LogRows(), 1);
+}
+
+TEST_F(NetworkContacts, AJournalFailureIsShownAndTheNextContactStillPosts) {
+    WriteSettings(ContactSettings(true));
+    Start();
+    ASSERT_TRUE(QDir().mkdir(HistoryFile));
+    SendAndWait(QsoLoggedDatagram(QsoLogged{}), 1);
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].kind, RecordingPrompts::Kind::Error);
+    ASSERT_TRUE(QDir().rmdir(HistoryFile));
+    // The same contact's ADIF message brings it in after all.
+    SendAndWait(LoggedAdifDatagram(WsjtxAdif()), 1);
+    EXPECT_EQ(LogRows(), 1);
+}
