@@ -9,6 +9,7 @@
 #include "settings/ProfileFile.h"
 
 #include <QDir>
+#include <QMenu>
 #include <QElapsedTimer>
 #include <QUdpSocket>
 
@@ -35,13 +36,18 @@ protected:
         ASSERT_TRUE(sender.SendTo(datagram, port));
         QElapsedTimer clock;
         clock.start();
-        while (Log().RowCount() < rows && prompts.shown.empty() && clock.elapsed() < atMostMs) QTest::qWait(5);
+        while (LogRows() < rows && prompts.shown.empty() && clock.elapsed() < atMostMs) QTest::qWait(5);
         QTest::qWait(30);
     }
     QList<QHash<QString, QString>> AdifRecords() const {
         return ReadAdifRecords(FromAnsi(ReadBytes(AdifLogFile)));
     }
-    int LogRows() { return Log().RowCount(); }
+    // Rows of the log column that show a record (an empty column has one empty row).
+    int LogRows() {
+        int rows = 0;
+        for (const QString& text : Texts(Log())) rows += text.isEmpty() ? 0 : 1;
+        return rows;
+    }
 
     quint16 port = 0;
     Sender sender;
