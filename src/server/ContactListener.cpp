@@ -15,6 +15,7 @@ namespace {
 constexpr int ReceiveBufferBytes = 4 * 1024 * 1024;
 // While a contact's post is still running (its error box is open), the next one waits.
 constexpr int BusyRetryMs = 100;
+constexpr int MaxDatagramsPerTurn = 256;
 
 QList<QNetworkInterface> InterfacesThatAreUp() {
     QList<QNetworkInterface> up;
@@ -127,7 +128,9 @@ bool ContactListener::FromStationNetwork(const QHostAddress& sender) const {
 }
 
 void ContactListener::ReadDatagrams(QUdpSocket* socket, bool fromGroup) {
-    while (socket->hasPendingDatagrams()) {
+    // A bounded number a turn: a flood of datagrams cannot hold the event loop; the socket
+    // reports the rest on the next turn.
+    for (int read = 0; read < MaxDatagramsPerTurn && socket->hasPendingDatagrams(); ++read) {
         const QNetworkDatagram datagram = socket->receiveDatagram();
         if (!datagram.isValid()) break;
         if (fromGroup && !FromStationNetwork(datagram.senderAddress())) {
