@@ -40,7 +40,10 @@ void ContactListener::SetGroupInterfaces(std::function<QList<QNetworkInterface>(
 
 bool ContactListener::Listening() const { return unicast_ != nullptr || group_ != nullptr; }
 
-quint16 ContactListener::UnicastPort() const { return unicast_ ? unicast_->localPort() : 0; }
+quint16 ContactListener::UnicastPort() const {
+    if (unicast_) return unicast_->localPort();
+    return group_ ? group_->localPort() : 0;
+}
 
 void ContactListener::Stop() {
     delete unicast_;
@@ -54,63 +57,62 @@ void ContactListener::Stop() {
 
 bool ContactListener::Start(int port, const QString& group) {
     Stop();
-    QStringList problems;
     if (port < 1 || port > 65535) {
         problem_ = QStringLiteral("ContactsPort %1 is not a port").arg(port);
         return false;
     }
     const auto p = static_cast<quint16>(port);
-
-    unicast_ = new QUdpSocket(this);
-    // Exclusive on purpose: a shared bind would succeed beside another program and then receive
-    // nothing, and the operator would learn of it only from a missing post.
-    if (!unicast_->bind(QHostAddress::LocalHost, p, QUdpSocket::DontShareAddress)) {
-        problems << (unicast_->error() == QAbstractSocket::AddressInUseError
-                         ? QStringLiteral("UDP port %1 on 127.0.0.1 is held by another program").arg(port)
-                         : QStringLiteral("UDP port %1 on 127.0.0.1: %2").arg(port).arg(unicast_->errorString()));
-        delete unicast_;
-        unicast_ = nullptr;
-    } else {
-        unicast_->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, ReceiveBufferBytes);
-        QUdpSocket* socket = unicast_;
-        connect(socket, &QUdpSocket::readyRead, this, [this, socket] { ReadDatagrams(socket, false); });
-    }
+    QStringList problems;
 
     const QString groupText = group.trimmed();
-    if (!groupText.isEmpty()) {
-        const QHostAddress address(groupText);
-        if (address.isNull() || !address.isMulticast()) {
-            problems << QStringLiteral("ContactsGroup \"%1\" is not a multicast group").arg(groupText);
+    const QHostAddress groupAddress(groupText);
+    const bool useGroup = !groupText.isEmpty() && !groupAddress.isNull() && groupAddress.isMulticast();
+    if (!groupText.isEmpty() && !useGroup)
+        problems << QStringLiteral("ContactsGroup \"%1\" is not a multicast group").arg(groupText);
+
+    if (useGroup) {
+        // The way every listener on a group binds: the port on every address, shared, so that
+        // the station's other tools bind it too. It takes the loopback port's datagrams as well.
+        group_ = new QUdpSocket(this);
+        const auto share = QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint;
+        const QHostAddress any = groupAddress.protocol() == QAbstractSocket::IPv6Protocol ? QHostAddress::Any
+                                                                                          : QHostAddress::AnyIPv4;
+        if (!group_->bind(any, p, share)) {
+            problems << (group_->error() == QAbstractSocket::AddressInUseError
+                             ? QStringLiteral("UDP port %1 is held by another program that does not share it").arg(port)
+                             : QStringLiteral("UDP port %1: %2").arg(port).arg(group_->errorString()));
+            delete group_;
+            group_ = nullptr;
         } else {
-            group_ = new QUdpSocket(this);
-            const auto share = QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint;
-            // Bound to the group itself it receives only the group's datagrams and leaves the
-            // loopback port to the exclusive socket; systems that refuse that get the wildcard.
-            const bool bound =
-                group_->bind(address, p, share) ||
-                group_->bind(address.protocol() == QAbstractSocket::IPv6Protocol ? QHostAddress::AnyIPv6
-                                                                                 : QHostAddress::AnyIPv4,
-                             p, share);
             int joined = 0;
-            if (bound) {
-                for (const QNetworkInterface& iface : interfaces_())
-                    if (group_->joinMulticastGroup(address, iface)) ++joined;
-            }
-            if (!bound || joined == 0) {
-                problems << (bound ? QStringLiteral("group %1 could not be joined on any interface").arg(groupText)
-                                   : QStringLiteral("group %1 port %2: %3").arg(groupText).arg(port).arg(group_->errorString()));
-                delete group_;
-                group_ = nullptr;
-            } else {
-                group_->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, ReceiveBufferBytes);
-                QUdpSocket* socket = group_;
-                connect(socket, &QUdpSocket::readyRead, this, [this, socket] { ReadDatagrams(socket, true); });
-            }
+            for (const QNetworkInterface& iface : interfaces_())
+                if (group_->joinMulticastGroup(groupAddress, iface)) ++joined;
+            // Without a join the loopback port still receives; the group does not.
+            if (joined == 0)
+                problems << QStringLiteral("group %1 could not be joined on any interface").arg(groupText);
+            group_->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, ReceiveBufferBytes);
+            QUdpSocket* socket = group_;
+            connect(socket, &QUdpSocket::readyRead, this, [this, socket] { ReadDatagrams(socket, true); });
+        }
+    } else {
+        unicast_ = new QUdpSocket(this);
+        // Exclusive on purpose: a shared bind would succeed beside another program and then
+        // receive nothing, and the operator would learn of it only from a missing post.
+        if (!unicast_->bind(QHostAddress::LocalHost, p, QUdpSocket::DontShareAddress)) {
+            problems << (unicast_->error() == QAbstractSocket::AddressInUseError
+                             ? QStringLiteral("UDP port %1 on 127.0.0.1 is held by another program").arg(port)
+                             : QStringLiteral("UDP port %1 on 127.0.0.1: %2").arg(port).arg(unicast_->errorString()));
+            delete unicast_;
+            unicast_ = nullptr;
+        } else {
+            unicast_->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, ReceiveBufferBytes);
+            QUdpSocket* socket = unicast_;
+            connect(socket, &QUdpSocket::readyRead, this, [this, socket] { ReadDatagrams(socket, false); });
         }
     }
 
-    // Datagrams to the group may come from anywhere multicast reaches; only the networks this
-    // computer is on are the station's.
+    // The shared socket hears every address, and multicast may come from far: only this
+    // computer and the networks it is on are the station's.
     localNetworks_.clear();
     for (const QNetworkInterface& iface : QNetworkInterface::allInterfaces())
         for (const QNetworkAddressEntry& entry : iface.addressEntries())
@@ -120,7 +122,11 @@ bool ContactListener::Start(int port, const QString& group) {
     return problem_.isEmpty();
 }
 
-bool ContactListener::FromStationNetwork(const QHostAddress& sender) const {
+bool ContactListener::FromStationNetwork(const QHostAddress& from) const {
+    // A dual-stack socket reports IPv4 senders as IPv4-mapped IPv6 addresses.
+    bool v4 = false;
+    const quint32 ipv4 = from.toIPv4Address(&v4);
+    const QHostAddress sender = v4 ? QHostAddress(ipv4) : from;
     if (sender.isLoopback()) return true;
     for (const auto& [network, prefix] : localNetworks_)
         if (sender.isInSubnet(network, prefix)) return true;

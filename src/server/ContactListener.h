@@ -18,7 +18,8 @@ namespace vakto {
 inline constexpr int DefaultContactsPort = 2237;
 
 // Listens for the contacts that the station's logging programs announce over UDP: on the
-// loopback address at a port and, when a multicast group is named, on that group joined on every
+// loopback address at a port, held exclusively; or, when a multicast group is named, on that port
+// of every address, shared with the station's other listeners, with the group joined on every
 // interface. Datagrams are read as soon as they arrive and their contacts handed on one at a time,
 // each on its own turn of the event loop, so that a burst is taken off the socket while earlier
 // contacts are still being posted. A datagram that does not parse is dropped with a trace under
@@ -31,8 +32,9 @@ public:
     ~ContactListener() override;
 
     // Starts (or restarts) listening. False when any part of it does not receive; Problem() then
-    // says which and why, in words for the operator. A loopback port held by another program
-    // cannot be shared: the bind is exclusive, so that it fails instead of receiving nothing.
+    // says which and why, in words for the operator. Without a group, a loopback port held by
+    // another program cannot be shared: the bind is exclusive, so that it fails instead of
+    // receiving nothing.
     bool Start(int port, const QString& group);
     void Stop();
     bool Listening() const;
@@ -41,7 +43,7 @@ public:
     // The interfaces a group is joined on: by default every interface that is up and can carry
     // multicast (the loopback interface included). Tests keep to the loopback interface.
     void SetGroupInterfaces(std::function<QList<QNetworkInterface>()> interfaces);
-    // The loopback port bound (0 when not bound).
+    // The port bound (0 when none is).
     quint16 UnicastPort() const;
 
     // Contacts read but not handed on yet.

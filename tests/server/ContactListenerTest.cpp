@@ -88,28 +88,48 @@ TEST_F(ContactListenerTest, ABadPortOrGroupIsReported) {
     EXPECT_TRUE(WaitFor(1));
 }
 
-TEST_F(ContactListenerTest, JoinsTheGroupBesideTheLoopbackPort) {
+TEST_F(ContactListenerTest, AGroupIsSharedWithTheStationsOtherListeners) {
     const QHostAddress group(QStringLiteral("239.255.0.1"));
+    // A mapping tool already listens on the group's port, sharing it.
+    QUdpSocket tool;
+    ASSERT_TRUE(tool.bind(QHostAddress::AnyIPv4, port, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint));
     if (!listener.Start(port, group.toString()))
         GTEST_SKIP() << "this computer cannot join a group on its loopback interface: "
                      << listener.Problem().toStdString();
-    // A second listener on the same group and port shares it, as mapping tools do.
+    EXPECT_EQ(listener.UnicastPort(), port);
+    // A second listener on the same group and port shares it too.
     ContactListener second;
     second.SetGroupInterfaces([] { return QList<QNetworkInterface>{Sender::LoopbackInterface()}; });
     QStringList secondCalls;
     QObject::connect(&second, &ContactListener::ContactArrived,
                      [&](const LoggedContact& c) { secondCalls << c.call; });
-    second.Start(port, group.toString());
-    EXPECT_TRUE(second.Problem().contains(QStringLiteral("held by another program")));  // the loopback port is ours
+    EXPECT_TRUE(second.Start(port, group.toString())) << second.Problem().toStdString();
 
     Sender toGroup;
     ASSERT_TRUE(toGroup.SendTo(QsoLoggedDatagram(QsoLogged{}), port, group));
+    ASSERT_TRUE(WaitFor(1));
+    QElapsedTimer clock;
+    clock.start();
+    while (secondCalls.isEmpty() && clock.elapsed() < 2000) QTest::qWait(5);
+    EXPECT_EQ(calls, QStringList{"XX9ABC"});
+    EXPECT_EQ(secondCalls, QStringList{"XX9ABC"});
+
+    // The loopback port still receives, now through the shared socket: with one listener left,
+    // a datagram sent to 127.0.0.1 reaches it.
+    second.Stop();
+    tool.close();
     ASSERT_TRUE(sender.SendTo(ContactInfoDatagram(), port));
     ASSERT_TRUE(WaitFor(2));
-    QTest::qWait(50);
-    calls.sort();
     EXPECT_EQ(calls, (QStringList{"XX9ABC", "YY2ZZ"}));
-    EXPECT_EQ(secondCalls, QStringList{"XX9ABC"});
+}
+
+TEST_F(ContactListenerTest, AGroupPortHeldWithoutSharingIsReported) {
+    QUdpSocket other;
+    ASSERT_TRUE(other.bind(QHostAddress::LocalHost, port, QUdpSocket::DontShareAddress));
+    EXPECT_FALSE(listener.Start(port, QStringLiteral("239.255.0.1")));
+    EXPECT_TRUE(listener.Problem().contains(QStringLiteral("held by another program that does not share it")))
+        << listener.Problem().toStdString();
+    EXPECT_FALSE(listener.Listening());
 }
 
 TEST_F(ContactListenerTest, StoppedPostsNothingAndForgetsWhatWaited) {
