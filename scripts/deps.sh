@@ -1,9 +1,14 @@
 # Installs the Debian packages the build, the tests and the local page server need, when any is
-# missing. Sourced by run.sh and test.sh.
+# missing. Sourced by run.sh and test.sh. The keychain library keeps the password in the system
+# keyring; the desktop-file, AppStream and dpkg tools check the installed files and the package;
+# D-Bus, the GNOME keyring and secret-tool run the keyring test against a real Secret Service.
 vakto_install_deps() {
     # fonts-dejavu-core: the fonts of a stock Debian desktop, which the window's texts are
     # measured against (the offscreen tests find them through fontconfig).
-    local wanted=(g++ make cmake qt6-base-dev libgtest-dev python3-pyftpdlib fonts-dejavu-core "$@")
+    local wanted=(g++ make cmake qt6-base-dev libgtest-dev python3-pyftpdlib fonts-dejavu-core
+                  qtkeychain-qt6-dev
+                  desktop-file-utils appstream dpkg-dev file
+                  dbus gnome-keyring libsecret-1-0 libsecret-tools util-linux "$@")
     local missing=()
     local p
     for p in "${wanted[@]}"; do

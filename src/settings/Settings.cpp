@@ -2,6 +2,7 @@
 
 #include "common/TextFile.h"
 #include "common/UtcStamp.h"
+#include "settings/IdentityKeys.h"
 #include "settings/ProfileFile.h"
 
 #include <algorithm>
@@ -18,7 +19,8 @@ QString SettingsPathForProgram(const QString& programPath) {
 }
 
 void LoadSettings(const QString& path, StationState& state, SettingsWindow& window) {
-    if (!FileExists(path)) SaveSettings(path, state, window);
+    // A file that holds only the callsign stored before the first start counts as new.
+    if (!FileExists(path) || HoldsOnlyCallKey(path)) SaveSettings(path, state, window);
 
     ProfileFile ini(path);
     const QString& s = SettingsSection;

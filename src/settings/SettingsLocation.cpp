@@ -1,0 +1,51 @@
+#include "settings/SettingsLocation.h"
+
+#include "settings/Settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#if defined(Q_OS_UNIX)
+#include <unistd.h>
+#endif
+
+namespace vakto {
+
+bool FolderWritable(const QString& folder) {
+#if defined(Q_OS_UNIX)
+    return ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0;
+#else
+    return QFileInfo(folder).isWritable();
+#endif
+}
+
+QString ChooseSettingsPath(const QString& programPath, const QString& configFolder,
+                           const std::function<bool(const QString&)>& folderWritable) {
+    const QString beside = SettingsPathForProgram(programPath);
+    const QFileInfo besideInfo(beside);
+    if (folderWritable(besideInfo.absolutePath())) return beside;
+    // A settings file someone prepared in a read-only program folder is rewritten in place.
+    if (besideInfo.isFile() && besideInfo.isWritable()) return beside;
+
+    QDir().mkpath(configFolder);
+    return QDir(configFolder).filePath(besideInfo.fileName());
+}
+
+bool EnterDataFolder(const QString& folder, QString* problem) {
+    if (folder.isEmpty()) {
+        if (problem != nullptr) *problem = QStringLiteral("no data folder is known for this user");
+        return false;
+    }
+    if (!QDir().mkpath(folder)) {
+        if (problem != nullptr) *problem = QStringLiteral("cannot create the folder %1").arg(folder);
+        return false;
+    }
+    if (!QDir::setCurrent(folder)) {
+        if (problem != nullptr) *problem = QStringLiteral("cannot change to the folder %1").arg(folder);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace vakto

@@ -1,0 +1,158 @@
+#include "settings/IdentityKeys.h"
+
+#include "BuildConfig.h"
+#include "common/UtcStamp.h"
+#include "common/VaktoError.h"
+#include "settings/Settings.h"
+
+#include "TempDir.h"
+
+#include <QDir>
+
+using namespace vakto;
+
+namespace {
+
+class WindowStub : public SettingsWindow {
+public:
+    int WindowLeft() const override { return 30; }
+    int WindowTop() const override { return 40; }
+    int WindowHeight() const override { return 500; }
+    void SetWindowLeft(int) override {}
+    void SetWindowTop(int) override {}
+    void SetWindowHeight(int) override {}
+    int ModeIndex() const override { return mode; }
+    void SetModeIndex(int i) override { mode = i; }
+    int BandIndex() const override { return band; }
+    void SetBandIndex(int i) override { band = i; }
+    int mode = 0, band = 2;  // as designed
+};
+
+class IdentityKeys : public InTempDir {
+protected:
+    void SetUp() override {
+        InTempDir::SetUp();
+        SetUtcClockForTesting([] { return QDateTime(QDate(2024, 3, 9), QTime(12, 0), Qt::UTC); });
+    }
+    void TearDown() override {
+        SetUtcClockForTesting({});
+        InTempDir::TearDown();
+    }
+};
+
+TEST_F(IdentityKeys, CallIsReadTrimmedAndMissingReadsEmpty) {
+    EXPECT_EQ(ReadCallKey("vakto.ini"), "");
+    WriteBytes("vakto.ini", "[Other]\r\nCall=NO1PE\r\n[Vakto]\r\ncall =  QX7K/P \r\n");
+    EXPECT_EQ(ReadCallKey("vakto.ini"), "QX7K/P");
+}
+
+TEST_F(IdentityKeys, StoringTheCallChangesOnlyItsOwnLine) {
+    const QByteArray saved = "; hand-made\r\n"
+                             "[Vakto]\r\n"
+                             "Host=ftp.example.org\r\n"
+                             "LeftExt=\r\n"
+                             "MsgCount=17\r\n"
+                             "Band=2\r\n"
+                             "\r\n"
+                             "[Other]\r\n"
+                             "Call=kept\r\n";
+    WriteBytes("vakto.ini", saved);
+    WriteCallKey("vakto.ini", "QX7K");
+    const QByteArray withCall = "; hand-made\r\n"
+                                "[Vakto]\r\n"
+                                "Host=ftp.example.org\r\n"
+                                "LeftExt=\r\n"
+                                "MsgCount=17\r\n"
+                                "Band=2\r\n"
+                                "Call=QX7K\r\n"
+                                "\r\n"
+                                "[Other]\r\n"
+                                "Call=kept\r\n";
+    EXPECT_EQ(ReadBytes("vakto.ini"), withCall);
+
+    // A stored call is replaced where it stands.
+    WriteCallKey("vakto.ini", "QY4TT");
+    QByteArray replaced = withCall;
+    replaced.replace("Call=QX7K", "Call=QY4TT");
+    EXPECT_EQ(ReadBytes("vakto.ini"), replaced);
+
+    // The save of the fifteen keys keeps it, and their order.
+    StationState state;
+    WindowStub window;
+    LoadSettings("vakto.ini", state, window);
+    SaveSettings("vakto.ini", state, window);
+    const QByteArray after = ReadBytes("vakto.ini");
+    EXPECT_TRUE(after.contains("Call=QY4TT\r\n"));
+    EXPECT_LT(after.indexOf("LeftExt="), after.indexOf("MsgCount="));
+    EXPECT_LT(after.indexOf("MsgCount="), after.indexOf("Band="));
+    EXPECT_EQ(ReadCallKey("vakto.ini"), "QY4TT");
+}
+
+TEST_F(IdentityKeys, ACallStoredBeforeTheFirstStartStillGivesTheFirstStartContents) {
+    WriteCallKey("vakto.ini", "QX7K");
+    EXPECT_EQ(ReadBytes("vakto.ini"), QByteArray("[Vakto]\r\nCall=QX7K\r\n"));
+    EXPECT_TRUE(HoldsOnlyCallKey("vakto.ini"));
+
+    StationState state;
+    WindowStub window;
+    window.band = 5;  // the first save writes the window's own selection, as on any first start
+    LoadSettings("vakto.ini", state, window);
+    EXPECT_EQ(ReadBytes("vakto.ini"), QByteArray("[Vakto]\r\n"
+                                                  "Call=QX7K\r\n"
+                                                  "LeftExt=\r\n"
+                                                  "RightExt=\r\n"
+                                                  "Locator=\r\n"
+                                                  "StartDate=\r\n"
+                                                  "EndDate=\r\n"
+                                                  "MsgCount=0\r\n"
+                                                  "AutoConnect=0\r\n"
+                                                  "FontSize=0\r\n"
+                                                  "LogStyle=0\r\n"
+                                                  "Left=30\r\n"
+                                                  "Top=40\r\n"
+                                                  "Height=500\r\n"
+                                                  "CNCCheck=0\r\n"
+                                                  "Mode=0\r\n"
+                                                  "Band=5\r\n"));
+    EXPECT_EQ(window.band, 5);
+    EXPECT_EQ(state.FontSize, 8);
+    EXPECT_FALSE(HoldsOnlyCallKey("vakto.ini"));
+}
+
+TEST_F(IdentityKeys, OnlyAFileWithNothingButTheCallCountsAsNew) {
+    const std::pair<QByteArray, bool> cases[] = {
+        {"[Vakto]\r\nCall=QX7K\r\n", true},
+        {"\r\n[ vakto ]\r\n\r\n call = QX7K\r\n\r\n", true},
+        {"[Vakto]\r\n", false},
+        {"", false},
+        {"[Vakto]\r\nCall=QX7K\r\nHost=ftp.example.org\r\n", false},
+        {"; comment\r\n[Vakto]\r\nCall=QX7K\r\n", false},
+        {"[Vakto]\r\nCall=QX7K\r\n[Other]\r\n", false},
+        {"Call=QX7K\r\n", false},
+    };
+    for (const auto& [contents, onlyCall] : cases) {
+        WriteBytes("vakto.ini", contents);
+        EXPECT_EQ(HoldsOnlyCallKey("vakto.ini"), onlyCall) << contents.toStdString();
+    }
+    EXPECT_FALSE(HoldsOnlyCallKey("missing.ini"));
+}
+
+TEST_F(IdentityKeys, ACallThatCannotBeStoredFailsWithTheWriteError) {
+    WriteBytes("blocker", "x");
+    try {
+        WriteCallKey("blocker/vakto.ini", "QX7K");
+        FAIL() << "no error";
+    } catch (const VaktoError& error) {
+        EXPECT_EQ(error.message(), "Unable to write to blocker/vakto.ini");
+    }
+}
+
+TEST_F(IdentityKeys, TheServerHostIsTheSettingsHostElseTheBuiltInOne) {
+    EXPECT_EQ(ServerHostFor("vakto.ini"), QString::fromLatin1(build::DefaultFtpHost));
+    WriteBytes("vakto.ini", "[Vakto]\r\nHost=\r\n");
+    EXPECT_EQ(ServerHostFor("vakto.ini"), QString::fromLatin1(build::DefaultFtpHost));
+    WriteBytes("vakto.ini", "[Vakto]\r\nHost= 127.0.0.1 \r\n");
+    EXPECT_EQ(ServerHostFor("vakto.ini"), "127.0.0.1");
+}
+
+}  // namespace
