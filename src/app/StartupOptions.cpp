@@ -2,9 +2,6 @@
 
 #include "common/UtcStamp.h"
 
-#include <QInputDialog>
-#include <QLineEdit>
-
 namespace vakto {
 
 namespace {
@@ -15,19 +12,23 @@ constexpr int MaximumCallLength = 20;
 
 QString UsageText() {
     return QStringLiteral(
-        "Usage: vakto [--call CALL]\n"
+        "Usage: vakto [--call CALL] [--in-data-folder]\n"
         "\n"
         "Publishes a DX-pedition's blog lines and contacts to its Dovaze page.\n"
         "\n"
         "Options:\n"
-        "  --call CALL    the station's callsign: 1 to 20 letters, digits and \"/\"\n"
-        "                 (without it, VAKTO_CALL is used)\n"
-        "  --help         show this text and exit\n"
-        "  --version      show the program's version and exit\n"
+        "  --call CALL       the station's callsign: 1 to 20 letters, digits and \"/\"\n"
+        "                    (without it, VAKTO_CALL, else the settings key Call; without\n"
+        "                    any, the program asks once and stores it as Call)\n"
+        "  --in-data-folder  keep the journal files in the user's data folder (made when\n"
+        "                    missing) instead of the current folder; the menu entry uses it\n"
+        "  --help            show this text and exit\n"
+        "  --version         show the program's version and exit\n"
         "\n"
         "Environment:\n"
         "  VAKTO_CALL      the station's callsign when --call is not given\n"
-        "  VAKTO_PASSWORD  the page server's password; without it the program asks for it\n");
+        "  VAKTO_PASSWORD  the page server's password; without it the program takes it from\n"
+        "                  the system keyring, else asks for it\n");
 }
 
 // A command-line value as it may be shown in a message: control characters become "?".
@@ -61,6 +62,7 @@ bool IsValidStationCall(const QString& call) {
 
 StartupOptions ParseStartupOptions(const QStringList& args, const QProcessEnvironment& env) {
     bool callGiven = false;
+    bool inDataFolder = false;
     QString call;
     for (qsizetype i = 1; i < args.size(); ++i) {
         const QString& arg = args.at(i);
@@ -76,7 +78,9 @@ StartupOptions ParseStartupOptions(const QStringList& args, const QProcessEnviro
             result.message = QStringLiteral("Vakto ") + VersionText() + QLatin1Char('\n');
             return result;
         }
-        if (arg == QLatin1String("--call")) {
+        if (arg == QLatin1String("--in-data-folder")) {
+            inDataFolder = true;
+        } else if (arg == QLatin1String("--call")) {
             if (i + 1 >= args.size()) return Failure(QStringLiteral("--call needs a callsign."));
             call = args.at(++i);
             callGiven = true;
@@ -90,14 +94,9 @@ StartupOptions ParseStartupOptions(const QStringList& args, const QProcessEnviro
         }
     }
 
-    if (!callGiven) {
-        call = env.value(CallVariable);
-        if (call.isEmpty())
-            return Failure(QStringLiteral(
-                "no station callsign: give --call CALL or set the environment variable "
-                "VAKTO_CALL."));
-    }
-    if (!IsValidStationCall(call))
+    const bool callFromEnvironment = !callGiven && !env.value(CallVariable).isEmpty();
+    if (callFromEnvironment) call = env.value(CallVariable);
+    if ((callGiven || callFromEnvironment) && !IsValidStationCall(call))
         return Failure(QStringLiteral("invalid station callsign \"%1\" (from %2): a callsign is 1 to "
                                       "20 letters, digits and \"/\".")
                            .arg(Printable(call), callGiven ? QStringLiteral("--call")
@@ -106,6 +105,7 @@ StartupOptions ParseStartupOptions(const QStringList& args, const QProcessEnviro
     StartupOptions result;
     result.action = StartupOptions::Action::Run;
     result.call = call;
+    result.inDataFolder = inDataFolder;
     result.exitCode = 0;
     const QString password = env.value(PasswordVariable);
     if (!password.isEmpty()) {
@@ -114,17 +114,5 @@ StartupOptions ParseStartupOptions(const QStringList& args, const QProcessEnviro
     }
     return result;
 }
-
-QString AskPassword(QWidget* parent, const QString& call, bool* ok) {
-    const QString label = call.isEmpty() ? QStringLiteral("Server password")
-                                         : QStringLiteral("Server password for ") + call;
-    bool accepted = false;
-    const QString password = QInputDialog::getText(parent, QStringLiteral("Vakto"), label,
-                                                   QLineEdit::Password, QString(), &accepted);
-    if (ok != nullptr) *ok = accepted;
-    return accepted ? password : QString();
-}
-
-QString AskPassword(QWidget* parent, bool* ok) { return AskPassword(parent, QString(), ok); }
 
 }  // namespace vakto

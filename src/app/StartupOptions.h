@@ -4,18 +4,18 @@
 #include <QString>
 #include <QStringList>
 
-class QWidget;
-
 namespace vakto {
 
-// What the command line and the environment ask for: the station's callsign and, when the
-// environment holds it, the server password.
+// What the command line and the environment ask for: the station's callsign, when given, and
+// the server password, when the environment holds it.
 struct StartupOptions {
     enum class Action { Run, Help, Version, Error };
     Action action = Action::Error;
-    QString call;                          // Run: the valid callsign as given
+    QString call;                          // Run: the valid callsign as given; empty: not given
+                                           // (the settings key "Call" or a dialog gives it)
     QString password;                      // from VAKTO_PASSWORD when passwordFromEnvironment
-    bool passwordFromEnvironment = false;  // else the caller asks (AskPassword)
+    bool passwordFromEnvironment = false;  // else the keyring or a dialog gives it
+    bool inDataFolder = false;             // --in-data-folder: work in the user's data folder
     QString message;                       // Help, Version: for standard output; Error: for standard error
     int exitCode = 0;                      // Help, Version 0; Error 2
 };
@@ -24,13 +24,7 @@ struct StartupOptions {
 bool IsValidStationCall(const QString& call);
 
 // args as QCoreApplication::arguments() gives them (the program name first).
-// "--call CALL" (or "--call=CALL") else VAKTO_CALL; "--help"; "--version".
+// "--call CALL" (or "--call=CALL") else VAKTO_CALL; "--in-data-folder"; "--help"; "--version".
 StartupOptions ParseStartupOptions(const QStringList& args, const QProcessEnvironment& env);
-
-// Asks for the server password in a password-echo input box ("Server password for CALL").
-// ok: false when the operator cancelled. The password is only returned, never kept or shown.
-QString AskPassword(QWidget* parent, const QString& call, bool* ok);
-// The same without a call in the prompt.
-QString AskPassword(QWidget* parent, bool* ok);
 
 }  // namespace vakto

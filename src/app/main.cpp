@@ -1,17 +1,24 @@
 // The program's entry: reads the station's identity, creates the main window with its dialogs,
 // runs the event loop and writes the settings back when the window has been closed.
+#include "BuildConfig.h"
 #include "app/MainWindow.h"
 #include "app/Prompts.h"
 #include "app/SignalCloser.h"
 #include "app/StartupOptions.h"
+#include "app/StationIdentity.h"
 #include "common/StationState.h"
+#include "settings/IdentityKeys.h"
+#include "settings/PasswordStore.h"
 #include "settings/Settings.h"
+#include "settings/SettingsLocation.h"
 
 #include <QApplication>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QStringList>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -62,24 +69,40 @@ int main(int argc, char** argv) {
     }
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QString::fromLatin1(vakto::ApplicationTitle));
+    // The name of the user's folders (~/.config/vakto, ~/.local/share/vakto) and of the
+    // desktop entry; the error box keeps the application title as its caption.
+    QApplication::setApplicationName(QStringLiteral("vakto"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("vakto"));
 
-    vakto::StationState state;
-    state.StationCall = options.call;
-    if (options.passwordFromEnvironment) {
-        state.ServerPassword = options.password;
-    } else {
-        bool ok = false;
-        state.ServerPassword = vakto::AskPassword(nullptr, options.call, &ok);
-        if (!ok) return 0;  // the operator cancelled: nothing started, nothing written
+    if (options.inDataFolder) {
+        QString problem;
+        if (!vakto::EnterDataFolder(
+                QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), &problem)) {
+            vakto::CurrentPrompts().ShowError(
+                nullptr, QStringLiteral("The data folder cannot be used: ") + problem);
+            return 1;
+        }
     }
+    const QString settingsPath = vakto::ChooseSettingsPath(
+        QCoreApplication::applicationFilePath(),
+        QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
 
-    const QString settingsPath =
-        vakto::SettingsPathForProgram(QCoreApplication::applicationFilePath());
+    // The station's identity; a cancelled dialog ends the program with nothing started.
+    vakto::StationState state;
+    vakto::IdentityPrompts& identityPrompts = vakto::DialogIdentityPrompts();
+    state.StationCall = vakto::ProvideStationCall(options, settingsPath, identityPrompts);
+    if (state.StationCall.isEmpty()) return 0;
+    const std::unique_ptr<vakto::PasswordStore> keyring = vakto::MakeSystemKeyring();
+    vakto::PasswordKeeper passwords(*keyring, identityPrompts,
+                                    QString::fromLatin1(vakto::build::FtpAccountName),
+                                    vakto::ServerHostFor(settingsPath));
+    if (!passwords.Provide(options, state)) return 0;
 
     int result = 0;
     {
         vakto::TForm_Main window(state, settingsPath);
+        window.Connection().SetLogInRefusedHandler(
+            [&] { passwords.LogInRefused(&window, state); });
         // SIGTERM, SIGHUP and SIGINT close the window like the operator does, so the settings
         // are written back as on every close.
         vakto::SignalCloser closer([&window] { window.close(); });

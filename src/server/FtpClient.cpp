@@ -170,7 +170,8 @@ struct FtpClient::Impl {
             const int code = Expect({230, 331}, "FTP: user name refused");
             if (code == 331) {
                 Send("PASS", password);
-                Expect({230}, "FTP: log-in refused");
+                if (Expect({230, 530}, "FTP: log-in refused") == 530)
+                    throw FtpLogInRefused("FTP: log-in refused");
             }
             Send("TYPE", QStringLiteral("I"));
             Expect({200}, "FTP: TYPE I refused");

@@ -23,6 +23,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The server refused the password (530 to PASS).
+class FtpLogInRefused : public FtpError {
+public:
+    using FtpError::FtpError;
+};
+
 struct FtpTimeouts {
     int connectMs = 8000;  // TCP connection (a host name lookup is not bounded by it)
     // Each wait for the server: a reply that brings nothing for this long fails, and so does a
@@ -50,7 +56,8 @@ public:
     QString host() const;
     int port() const;
 
-    // TCP connection, greeting 220, USER (230, or 331 then PASS 230), TYPE I (200),
+    // TCP connection, greeting 220, USER (230, or 331 then PASS 230; 530 to PASS throws
+    // FtpLogInRefused), TYPE I (200),
     // SYST (200, 215 or 500). Fails at once while a control connection is still open, leaving
     // it untouched; when a later step fails, the control connection is closed. Multi-line
     // replies are read to their end; a reply line over 16384 bytes fails.

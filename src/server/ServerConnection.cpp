@@ -57,10 +57,11 @@ void ServerConnection::ConnectServer(bool mayReconnect) {
     try {
         NetworkBusyScope busy(indicator_);
         ftp_.Connect();
-    } catch (const FtpError&) {
+    } catch (const FtpError& error) {
         // A failed connect or log-in leaves the keep-alive timer as it was.
         Drop();
         MarkQueuedDelayed();
+        if (dynamic_cast<const FtpLogInRefused*>(&error) != nullptr && logInRefused_) logInRefused_();
         return;
     }
     state_.Connected = 1;

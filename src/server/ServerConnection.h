@@ -7,6 +7,8 @@
 
 #include <QTimer>
 
+#include <functional>
+
 namespace vakto {
 
 inline const QString RemoteInputDir = QStringLiteral("dxp/dovaze/input");
@@ -41,6 +43,9 @@ public:
     // command, red, Connected 0. The keep-alive timer runs on.
     void DisconnectByOperator();
 
+    // Called after the server refused the password (the connection is already down).
+    void SetLogInRefusedHandler(std::function<void()> handler) { logInRefused_ = std::move(handler); }
+
     // Not running at start, interval 580000 ms; its timeout calls Timer_KeepAliveTimer.
     QTimer& Timer_KeepAlive() { return timer_; }
 
@@ -57,6 +62,7 @@ private:
     ConnectionIndicator& indicator_;
     OutgoingStatus& status_;
     QTimer timer_;
+    std::function<void()> logInRefused_;
 };
 
 }  // namespace vakto

@@ -52,15 +52,35 @@ TEST(StartupOptions, ValidCallsRun) {
     }
 }
 
-TEST(StartupOptions, MissingOrInvalidCallsAreErrorsWithExitStatusTwo) {
+TEST(StartupOptions, WithoutACallTheProgramRunsAndLooksFurther) {
+    // The settings key "Call" or the callsign dialog gives it then.
+    for (const QProcessEnvironment& env : {QProcessEnvironment(), Env({{"VAKTO_CALL", ""}})}) {
+        const StartupOptions o = Parse({}, env);
+        EXPECT_EQ(o.action, Action::Run);
+        EXPECT_TRUE(o.call.isEmpty());
+        EXPECT_EQ(o.exitCode, 0);
+        EXPECT_FALSE(o.inDataFolder);
+    }
+}
+
+TEST(StartupOptions, InDataFolder) {
+    StartupOptions o = Parse({"--in-data-folder"});
+    EXPECT_EQ(o.action, Action::Run);
+    EXPECT_TRUE(o.inDataFolder);
+    o = Parse({"--call", "QX7K", "--in-data-folder"});
+    EXPECT_TRUE(o.inDataFolder);
+    EXPECT_EQ(o.call, "QX7K");
+    EXPECT_FALSE(Parse({"--call", "QX7K"}).inDataFolder);
+    EXPECT_EQ(Parse({"--in-data-folder=x"}).action, Action::Error);
+}
+
+TEST(StartupOptions, InvalidCallsAreErrorsWithExitStatusTwo) {
     struct Case {
         QStringList args;
         QProcessEnvironment env;
         const char* mentions;
     };
     const Case cases[] = {
-        {{}, {}, "VAKTO_CALL"},
-        {{}, Env({{"VAKTO_CALL", ""}}), "VAKTO_CALL"},
         {{"--call"}, {}, "--call"},
         {{"--call", ""}, {}, "invalid"},
         {{"--call", "ABCDEFGHIJ0123456789K"}, {}, "invalid"},  // 21 characters
@@ -88,7 +108,8 @@ TEST(StartupOptions, HelpAndVersion) {
     StartupOptions o = Parse({"--help"});
     EXPECT_EQ(o.action, Action::Help);
     EXPECT_EQ(o.exitCode, 0);
-    for (const char* word : {"--call", "VAKTO_CALL", "VAKTO_PASSWORD", "--version"})
+    for (const char* word : {"--call", "VAKTO_CALL", "VAKTO_PASSWORD", "--version", "Call",
+                             "--in-data-folder", "keyring"})
         EXPECT_TRUE(o.message.contains(word)) << word;
 
     o = Parse({"--call", "bad call", "--help"});

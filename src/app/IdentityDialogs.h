@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QCheckBox;
+class QDialogButtonBox;
+class QLabel;
+class QLineEdit;
+
+namespace vakto {
+
+// Asks once for the station's callsign; OK is enabled only for a valid one (1 to 20 letters,
+// digits and "/").
+class CallDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit CallDialog(QWidget* parent = nullptr);
+    void SetCall(const QString& call);
+    QString Call() const;
+
+    QLineEdit* Edit_Call = nullptr;
+    QDialogButtonBox* Buttons = nullptr;
+
+private:
+    void UpdateOk();
+};
+
+// Asks for the server password, with the check box "Remember in the system keyring". Without a
+// keyring service the box is disabled and a hint below it says why.
+class PasswordDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    // keyringProblem empty: the keyring can be used.
+    PasswordDialog(const QString& call, const QString& keyringProblem, QWidget* parent = nullptr);
+    // The typed password; the field is cleared by TakePassword so that it is held only once.
+    QString TakePassword();
+    bool Remember() const;
+
+    QLineEdit* Edit_Password = nullptr;
+    QCheckBox* CheckBox_Remember = nullptr;
+    QLabel* Label_KeyringHint = nullptr;  // nullptr when the keyring can be used
+    QDialogButtonBox* Buttons = nullptr;
+};
+
+}  // namespace vakto
