@@ -113,7 +113,8 @@ TEST_F(IdentityKeys, ACallStoredBeforeTheFirstStartStillGivesTheFirstStartConten
                                                   "Height=500\r\n"
                                                   "CNCCheck=0\r\n"
                                                   "Mode=0\r\n"
-                                                  "Band=5\r\n"));
+                                                  "Band=5\r\n"
+                                                  "NetworkContacts=0\r\n"));
     EXPECT_EQ(window.band, 5);
     EXPECT_EQ(state.FontSize, 8);
     EXPECT_FALSE(HoldsOnlyCallKey("vakto.ini"));
