@@ -5,7 +5,10 @@
 vakto_install_deps() {
     # fonts-dejavu-core: the fonts of a stock Debian desktop, which the window's texts are
     # measured against (the offscreen tests find them through fontconfig).
+    # python3-openssl and openssl: the TLS page server of the tests and its certificate; curl:
+    # the upload benchmark's reference.
     local wanted=(g++ make cmake qt6-base-dev libgtest-dev python3-pyftpdlib fonts-dejavu-core
+                  python3-openssl openssl curl
                   qtkeychain-qt6-dev
                   desktop-file-utils appstream dpkg-dev file
                   dbus gnome-keyring libsecret-1-0 libsecret-tools util-linux "$@")

@@ -11,8 +11,10 @@
 #include "common/TextFile.h"
 #include "composer/AdifLog.h"
 #include "journal/MessageRecord.h"
+#include "server/NetworkWait.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
@@ -121,9 +123,19 @@ TForm_Main::TForm_Main(StationState& state, const QString& settingsPath, FtpTime
     setMinimumHeight(MinimumOuterHeight - FrameAllowance + MenuBarHeight());
     resize(WindowClientWidth, 452 + MenuBarHeight());
     FormResize();
+
+    // Network waits block the event loop; between their slices they let the window system's
+    // events through (a close, a repaint), but no input, timer or socket event, so nothing can
+    // start a second network call or post a record meanwhile.
+    networkwait::SetSliceHook([] {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                        QEventLoop::ExcludeSocketNotifiers |
+                                        QEventLoop::X11ExcludeTimers);
+    });
 }
 
 TForm_Main::~TForm_Main() {
+    networkwait::SetSliceHook({});
     while (busyDepth_ > 0) NetworkBusy(false);
 }
 
@@ -407,6 +419,9 @@ void TForm_Main::StartUp() {
         Handle([this] { LoadSettings(settingsPath_, state_, *this); });
         if (!state_.Host.isEmpty()) ftp_.setHost(state_.Host);
         if (state_.Port != 21) ftp_.setPort(state_.Port);
+        ftp_.setPassive(state_.Passive);
+        ftp_.setTls(state_.TLS);
+        ftp_.setTlsFingerprint(state_.TLSFingerprint);
 
         ApplyFontSize(state_.FontSize);
 
@@ -669,7 +684,14 @@ void TForm_Main::NetworkBusy(bool busy) {
     if (busy) {
         if (busyDepth_++ == 0) QApplication::setOverrideCursor(Qt::WaitCursor);
     } else if (busyDepth_ > 0) {
-        if (--busyDepth_ == 0) QApplication::restoreOverrideCursor();
+        if (--busyDepth_ == 0) {
+            QApplication::restoreOverrideCursor();
+            // The close that ended the wait goes on once the handler is over.
+            if (closeAfterNetwork_) {
+                closeAfterNetwork_ = false;
+                QTimer::singleShot(0, this, [this] { close(); });
+            }
+        }
     }
 }
 
@@ -683,6 +705,17 @@ bool TForm_Main::event(QEvent* event) {
         return handled;
     }
     return QMainWindow::event(event);
+}
+
+void TForm_Main::closeEvent(QCloseEvent* event) {
+    if (busyDepth_ > 0) {
+        // The network call fails like any network failure; the close comes after it.
+        networkwait::RequestStop();
+        closeAfterNetwork_ = true;
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void TForm_Main::showEvent(QShowEvent* event) {

@@ -211,6 +211,8 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    // A close during a network wait ends the wait; the window closes once the call is over.
+    void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -250,6 +252,7 @@ private:
     bool startedUp_ = false;
     bool startUpQueued_ = false;
     int busyDepth_ = 0;
+    bool closeAfterNetwork_ = false;
     // The input line's own length limit (255 as built, 4 or none once ShowLogFields ran). The
     // edit's limit is raised to the length of a longer text so that a limit never cuts a text.
     int inputLimit_ = 255;

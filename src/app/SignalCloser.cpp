@@ -1,5 +1,7 @@
 #include "app/SignalCloser.h"
 
+#include "server/NetworkWait.h"
+
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -19,9 +21,11 @@ volatile sig_atomic_t writeEnd = -1;
 int readEnd = -1;
 struct sigaction previous[SignalCount];
 
-// Async-signal-safe: one write of one byte, errno kept.
+// Async-signal-safe: a flag that ends a running network wait, and one write of one byte,
+// errno kept.
 extern "C" void OnSignal(int number) {
     const int saved = errno;
+    networkwait::RequestStop();
     const int fd = writeEnd;
     if (fd >= 0) {
         const unsigned char byte = static_cast<unsigned char>(number);

@@ -9,7 +9,8 @@ class QSocketNotifier;
 namespace vakto {
 
 // Turns SIGTERM, SIGHUP and SIGINT into a call on the Qt event loop (the main window's close,
-// so the settings are saved as on any close). The signal handler only writes one byte to a
+// so the settings are saved as on any close). The signal handler only sets networkwait's stop
+// request, which ends a running network wait within one second, and writes one byte to a
 // self-pipe; the notifier reads it on the event loop. One instance at a time.
 class SignalCloser : public QObject {
     Q_OBJECT

@@ -14,6 +14,9 @@ struct StationState {
 
     QString Host;  // empty: the FTP client's built-in host
     int Port = 21;
+    bool Passive = false;    // passive data connections (EPSV, else PASV)
+    bool TLS = false;        // explicit TLS on the control and data connections
+    QString TLSFingerprint;  // SHA-256 of the one accepted server certificate; empty: the store
 
     QString LeftExt;
     QString RightExt;

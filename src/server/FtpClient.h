@@ -1,21 +1,36 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <memory>
 #include <stdexcept>
 
-class QTcpSocket;
-
-// A small blocking FTP client (RFC 959) for the page server: active data connections only,
-// transfer type I, never QUIT. Every call blocks the calling (user-interface) thread with
-// bounded waits and processes no events. Every failure throws FtpError; the callers never look
-// at its text or at reply codes. No failure text ever holds the password or a reply's text.
+// A small blocking FTP client (RFC 959) for the page server: transfer type I, never QUIT.
+// Every call blocks the calling (user-interface) thread with bounded waits and processes no
+// events of its own; each wait runs in short slices that check networkwait's stop request and
+// run its hook, so a close of the program ends any wait within one second. Every failure throws
+// FtpError; the callers never look at its text or at reply codes. No failure text or log line
+// ever holds the password or a reply's text.
 //
-// Beyond the bare protocol it keeps three safeguards: a command argument (user name, password,
-// path, remote name) holding CR or LF is refused before anything is sent; a store accepts its
-// data connection only from the control connection's peer address (any other connector is
-// closed at once and the wait goes on); the control connection uses IPv4, which PORT needs.
+// Data connections are active (the client listens, PORT) unless passive ones are chosen
+// (EPSV, or PASV when the server refuses EPSV with a 5xx reply). When an active store fails
+// because the server refuses PORT (5xx), cannot open the data connection (425) or opens none
+// within the wait, the client uses passive data connections from then on.
+//
+// With TLS on, the control connection is secured with AUTH TLS right after the greeting, before
+// USER, and PBSZ 0 and PROT P follow the log-in; every data connection runs over TLS too, the
+// client being the TLS client also on the connection it accepted, and it resumes the control
+// connection's TLS session (servers may demand that). The server's certificate is checked
+// against the system's certificate store and the host name, or, when a fingerprint is set, must
+// be exactly the certificate with that SHA-256 fingerprint. A failed AUTH or check fails the
+// log-in before USER: there is never a fall back to clear text.
+//
+// Safeguards: a command argument (user name, password, path, remote name) holding CR or LF is
+// refused before anything is sent; an active data connection is accepted only from the control
+// connection's peer address (any other connector is closed at once and the wait goes on); a
+// passive data connection goes to the control connection's peer address, never to an address
+// a PASV reply names; the control connection uses IPv4, which PORT needs.
 namespace vakto {
 
 class FtpError : public std::runtime_error {
@@ -30,18 +45,31 @@ public:
 };
 
 struct FtpTimeouts {
-    int connectMs = 8000;  // TCP connection (a host name lookup is not bounded by it)
-    // Each wait for the server: a reply that brings nothing for this long fails, and so does a
-    // block of file data the data connection does not take within it.
+    // The host name lookup and the TCP connection together; also a passive data connection.
+    int connectMs = 8000;
+    // A whole reply must come within this time from its command (however its bytes trickle);
+    // a TLS handshake must finish within it; a data transfer that makes no progress for this
+    // long fails.
     int readMs = 10000;
-    // How long a store waits for the server to open its data connection after STOR was
-    // answered; the end of the wait fails the store. The read time-out's 10000 ms, since the
-    // wait is for the server just as a reply is.
+    // How long an active store waits for the server to open its data connection after STOR
+    // was answered; the end of the wait fails the store. The read time-out's 10000 ms, since
+    // the wait is for the server just as a reply is.
     int dataAcceptMs = 10000;
 };
 
+// A reply of more than this many bytes or lines fails, as does a reply line (without its line
+// end) longer than MaxReplyLine bytes.
+inline constexpr qint64 MaxReplyBytes = 1024 * 1024;
+inline constexpr int MaxReplyLines = 10000;
+inline constexpr qsizetype MaxReplyLine = 16384;
+
+// Parses a SHA-256 fingerprint written in hex, with or without colons (or blanks) between the
+// bytes. Empty when the text is not exactly 32 bytes of hex.
+QByteArray ParseSha256Fingerprint(const QString& text);
+
 // Built in: the host is the build's default FTP host, the port 21, the user the build's fixed
-// account name; the settings may replace host and port, the password is set before a connect.
+// account name; the settings may replace host and port and choose passive mode and TLS, the
+// password is set before a connect.
 class FtpClient {
 public:
     explicit FtpClient(FtpTimeouts timeouts = {});
@@ -53,22 +81,34 @@ public:
     void setPort(int port);
     void setUser(const QString& user);
     void setPassword(const QString& password);
+    // Passive data connections from the start.
+    void setPassive(bool on);
+    // Explicit TLS (AUTH TLS) on the control and every data connection.
+    void setTls(bool on);
+    // The SHA-256 fingerprint (hex, colons allowed) of the one certificate the server may show;
+    // empty: the system's certificate store and the host name decide. A text that is no such
+    // fingerprint matches no certificate.
+    void setTlsFingerprint(const QString& fingerprint);
     QString host() const;
     int port() const;
+    // Data connections are passive: chosen, or fallen back to after a failed active store.
+    bool PassiveInUse() const;
 
-    // TCP connection, greeting 220, USER (230, or 331 then PASS 230; 530 to PASS throws
-    // FtpLogInRefused), TYPE I (200),
-    // SYST (200, 215 or 500). Fails at once while a control connection is still open, leaving
-    // it untouched; when a later step fails, the control connection is closed. Multi-line
-    // replies are read to their end; a reply line over 16384 bytes fails.
+    // Host name lookup and TCP connection within the connect time-out, greeting 220,
+    // [AUTH TLS 234, TLS handshake,] USER (230, or 331 then PASS 230;
+    // 530 to PASS throws FtpLogInRefused), [PBSZ 0 200, PROT P 200,]
+    // TYPE I (200), SYST (200, 215 or 500). Fails at once while a control connection is still
+    // open, leaving it untouched; when a later step fails, the control connection is closed.
+    // Multi-line replies are read to their end.
     // Every other operation that fails leaves the control connection open unless it broke.
     void Connect();
     // CWD path: 200 or 250.
     void ChangeDir(const QString& path);
-    // Opens the local file for reading (not locked; missing: FtpError before anything is sent),
-    // PORT on a free port of the control connection's local address (200), STOR (125 or 150),
-    // the file sent in 4096-byte blocks over the data connection the server opens, then 226,
-    // 250 or 225. STOR replaces a remote file of the same name.
+    // Opens the local file for reading (not locked; missing: FtpError before anything is sent).
+    // Active: PORT on a free port of the control connection's local address (200), STOR (125
+    // or 150), the data connection the server opens. Passive: EPSV (229; on a 5xx reply PASV,
+    // 227), the data connection to the named port, STOR (125 or 150). Then the file goes in
+    // blocks of 64 KiB, and 226, 250 or 225 confirms it. STOR replaces a remote file.
     void Put(const QString& localFile, const QString& remoteName);
     // NOOP: 200.
     void Noop();

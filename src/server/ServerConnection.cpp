@@ -4,26 +4,32 @@
 #include "common/VaktoError.h"
 #include "journal/JournalFiles.h"
 #include "journal/MessageRecord.h"
+#include "server/NetworkWait.h"
 
 namespace vakto {
 
 namespace {
 
-// The window shows the busy cursor while a blocking network call runs.
-class NetworkBusyScope {
+}  // namespace
+
+// The window shows the busy cursor while a blocking network call runs; the connection knows
+// that a call is running, so that nothing let through during its wait starts another one.
+class ServerConnection::NetworkBusyScope {
 public:
-    explicit NetworkBusyScope(ConnectionIndicator& indicator) : indicator_(indicator) {
-        indicator_.NetworkBusy(true);
+    explicit NetworkBusyScope(ServerConnection& connection) : connection_(connection) {
+        ++connection_.inCall_;
+        connection_.indicator_.NetworkBusy(true);
     }
-    ~NetworkBusyScope() { indicator_.NetworkBusy(false); }
+    ~NetworkBusyScope() {
+        --connection_.inCall_;
+        connection_.indicator_.NetworkBusy(false);
+    }
     NetworkBusyScope(const NetworkBusyScope&) = delete;
     NetworkBusyScope& operator=(const NetworkBusyScope&) = delete;
 
 private:
-    ConnectionIndicator& indicator_;
+    ServerConnection& connection_;
 };
-
-}  // namespace
 
 QString RemoteFileName(const QString& uploadBase, int msgCount) {
     return uploadBase + QLatin1Char('_') + QString::asprintf("%.3d", msgCount) +
@@ -53,9 +59,10 @@ void ServerConnection::Drop() {
 }
 
 void ServerConnection::ConnectServer(bool mayReconnect) {
+    if (inCall_ > 0) return;
     ftp_.setPassword(state_.ServerPassword);
     try {
-        NetworkBusyScope busy(indicator_);
+        NetworkBusyScope busy(*this);
         ftp_.Connect();
     } catch (const FtpError& error) {
         // A failed connect or log-in leaves the keep-alive timer as it was.
@@ -80,7 +87,7 @@ void ServerConnection::ConnectServer(bool mayReconnect) {
     RestartKeepAlive();
 
     try {
-        NetworkBusyScope busy(indicator_);
+        NetworkBusyScope busy(*this);
         ftp_.ChangeDir(RemoteInputDir);
     } catch (const FtpError&) {
         // The keep-alive period restarted above runs on.
@@ -92,11 +99,12 @@ void ServerConnection::ConnectServer(bool mayReconnect) {
 }
 
 void ServerConnection::UploadQueue(bool mayReconnect) {
+    if (inCall_ > 0) return;
     if (state_.Connected != 1 || !FileExists(OutgoingQueue)) return;
     const QString remoteName = RemoteFileName(state_.UploadBase, state_.MsgCount);
     try {
         {
-            NetworkBusyScope busy(indicator_);
+            NetworkBusyScope busy(*this);
             ftp_.Put(OutgoingQueue, remoteName);
         }
         RestartKeepAlive();
@@ -108,7 +116,8 @@ void ServerConnection::UploadQueue(bool mayReconnect) {
         // The queue stays on disk, its records marked delayed; one fresh log-in tries again.
         Drop();
         MarkQueuedDelayed();
-        if (mayReconnect) ConnectServer(false);
+        // A program that is closing does not log in again.
+        if (mayReconnect && !networkwait::StopRequested()) ConnectServer(false);
         return;
     }
     status_.UpdateOutgoingStatus();
@@ -117,6 +126,7 @@ void ServerConnection::UploadQueue(bool mayReconnect) {
 void ServerConnection::RemoveQueueFile() { DeleteFileIfExists(OutgoingQueue); }
 
 void ServerConnection::Timer_KeepAliveTimer() {
+    if (inCall_ > 0) return;  // a tick let through during a network wait
     switch (state_.KeepAliveStage) {
     case 1:
         timer_.stop();
@@ -124,7 +134,7 @@ void ServerConnection::Timer_KeepAliveTimer() {
         state_.KeepAliveStage = 2;
         timer_.start();
         try {
-            NetworkBusyScope busy(indicator_);
+            NetworkBusyScope busy(*this);
             ftp_.Noop();
         } catch (const FtpError&) {
             // The control connection stays as the failure left it; the stage-2 tick closes it.

@@ -28,6 +28,8 @@ QString RemoteFileName(const QString& uploadBase, int msgCount);
 // (Connected 0, red) and nothing is uploaded; after a failed log-in or store the state is
 // already down when the marking fails, and a failed store then starts no reconnect. A queue
 // file that cannot be deleted after a confirmed store fails the upload like a failed store.
+// A program that is closing (networkwait's stop request) fails its network waits at once and
+// starts no reconnect.
 class ServerConnection : public QueueUploader {
 public:
     ServerConnection(StationState& state, FtpClient& ftp, ConnectionIndicator& indicator,
@@ -54,6 +56,7 @@ protected:
     virtual void RemoveQueueFile();
 
 private:
+    class NetworkBusyScope;
     void RestartKeepAlive();
     void Drop();
 
@@ -63,6 +66,9 @@ private:
     OutgoingStatus& status_;
     QTimer timer_;
     std::function<void()> logInRefused_;
+    // Network calls running now. While one runs (its wait may let window events through), the
+    // operations above do nothing.
+    int inCall_ = 0;
 };
 
 }  // namespace vakto

@@ -26,6 +26,10 @@ void LoadSettings(const QString& path, StationState& state, SettingsWindow& wind
     const QString& s = SettingsSection;
     state.Host = ini.ReadString(s, QStringLiteral("Host"), QString());
     state.Port = ini.ReadInteger(s, QStringLiteral("Port"), 21);
+    // Read only, like Host and Port: never written back.
+    state.Passive = ini.ReadBool(s, QStringLiteral("Passive"), false);
+    state.TLS = ini.ReadBool(s, QStringLiteral("TLS"), false);
+    state.TLSFingerprint = ini.ReadString(s, QStringLiteral("TLSFingerprint"), QString());
     state.LeftExt = ini.ReadString(s, QStringLiteral("LeftExt"), QString());
     state.RightExt = ini.ReadString(s, QStringLiteral("RightExt"), QString());
     state.Locator = ini.ReadString(s, QStringLiteral("Locator"), QString());

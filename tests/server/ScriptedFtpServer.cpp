@@ -79,6 +79,33 @@ int ScriptedFtpServer::Session::ConnectData(const char* sourceIp) {
     return fd;
 }
 
+int ScriptedFtpServer::Session::OpenPassive(int backlog) {
+    CloseFd(passiveFd_);
+    passiveFd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (passiveFd_ < 0) return 0;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(passiveFd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        ::listen(passiveFd_, backlog) != 0) {
+        CloseFd(passiveFd_);
+        passiveFd_ = -1;
+        return 0;
+    }
+    socklen_t len = sizeof a;
+    ::getsockname(passiveFd_, reinterpret_cast<sockaddr*>(&a), &len);
+    return ntohs(a.sin_port);
+}
+
+int ScriptedFtpServer::Session::AcceptPassive(int timeoutMs) {
+    if (passiveFd_ < 0) return -1;
+    int fd = -1;
+    if (WaitReadable(passiveFd_, timeoutMs, server_->stop_)) fd = ::accept(passiveFd_, nullptr, nullptr);
+    CloseFd(passiveFd_);
+    passiveFd_ = -1;
+    return fd;
+}
+
 std::string ScriptedFtpServer::Session::ReadData(int fd, size_t maxBytes) {
     std::string out;
     char buffer[8192];
@@ -126,9 +153,16 @@ void ScriptedFtpServer::Session::Default(const std::string& verb, const std::str
                     std::to_string(h4);
         dataPort_ = static_cast<int>(p1 * 256 + p2);
         Reply("200 PORT ok");
+    } else if (verb == "EPSV") {
+        const int port = OpenPassive();
+        Reply("229 Entering Extended Passive Mode (|||" + std::to_string(port) + "|)");
+    } else if (verb == "PASV") {
+        const int port = OpenPassive();
+        Reply("227 Entering Passive Mode (127,0,0,1," + std::to_string(port / 256) + "," +
+              std::to_string(port % 256) + ").");
     } else if (verb == "STOR") {
         Reply("150 Opening data connection");
-        const int fd = ConnectData();
+        const int fd = passiveFd_ >= 0 ? AcceptPassive() : ConnectData();
         if (fd < 0) {
             Reply("425 Cannot open data connection");
             return;
@@ -187,6 +221,10 @@ void ScriptedFtpServer::Serve(int fd) {
     session.fd_ = fd;
     session.number_ = ++sessions_;
     session.Reply(greeting);
+    struct ClosePassive {
+        Session& s;
+        ~ClosePassive() { Session::CloseFd(s.passiveFd_); }
+    } closePassive{session};
     std::string buffer;
     while (!stop_.load() && !session.closed_) {
         const size_t end = buffer.find("\r\n");

@@ -12,7 +12,8 @@
 // the test's thread), listens on 127.0.0.1 on a free port and serves one control connection at a
 // time. By default it answers the commands the client uses like a well-behaved server; a test
 // handler can take over any command and script a fault: no reply, a refusing code, an overlong
-// or multi-line reply, a dropped connection, a data connection from another address.
+// or multi-line reply, a dropped connection, a data connection from another address. It serves
+// active (PORT) and passive (EPSV, PASV) data connections.
 class ScriptedFtpServer {
 public:
     class Session {
@@ -26,6 +27,11 @@ public:
         // Opens a data connection to the address of the last PORT command, from sourceIp.
         // Returns the socket, or -1.
         int ConnectData(const char* sourceIp = "127.0.0.1");
+        // Passive mode: listens on 127.0.0.1 on a free port with the given backlog and returns
+        // the port (0 on failure); the next default STOR takes its data connection there.
+        int OpenPassive(int backlog = 4);
+        // Accepts the client's data connection on the passive port; -1 when none came in time.
+        int AcceptPassive(int timeoutMs = 10000);
         // Reads from a socket until the peer closes it or maxBytes have come.
         std::string ReadData(int fd, size_t maxBytes = static_cast<size_t>(-1));
         // True when the peer closes the socket (or resets it) within the time, before sending
@@ -45,6 +51,7 @@ public:
         int number_ = 0;
         std::string dataHost_;
         int dataPort_ = 0;
+        int passiveFd_ = -1;
         bool closed_ = false;
     };
 

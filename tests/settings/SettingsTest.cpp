@@ -100,6 +100,8 @@ TEST_F(SettingsTest, EveryKeysDefaultAndAdjustment) {
     const auto n = [](int v) { return QString::number(v); };
     const Get host = [](auto& s, auto&) { return s.Host; };
     const Get port = [&](auto& s, auto&) { return n(s.Port); };
+    const Get passive = [](auto& s, auto&) { return QString(s.Passive ? "true" : "false"); };
+    const Get tls = [](auto& s, auto&) { return QString(s.TLS ? "true" : "false"); };
     const Get start = [](auto& s, auto&) { return s.StartDate; };
     const Get end = [](auto& s, auto&) { return s.EndDate; };
     const Get count = [&](auto& s, auto&) { return n(s.MsgCount); };
@@ -118,6 +120,14 @@ TEST_F(SettingsTest, EveryKeysDefaultAndAdjustment) {
         {nullptr, "Port", port, "21"},
         {"Port=2121", "Port", port, "2121"},
         {"Port=ftp", "Port", port, "21"},
+        {nullptr, "Passive", passive, "false"},
+        {"Passive=1", "Passive", passive, "true"},
+        {"Passive=yes", "Passive", passive, "false"},
+        {nullptr, "TLS", tls, "false"},
+        {"TLS=1", "TLS", tls, "true"},
+        {"TLS=0", "TLS", tls, "false"},
+        {nullptr, "TLSFingerprint", [](auto& s, auto&) { return s.TLSFingerprint; }, ""},
+        {"TLSFingerprint= AB:cd:01 ", "TLSFingerprint", [](auto& s, auto&) { return s.TLSFingerprint; }, "AB:cd:01"},
         {nullptr, "LeftExt", [](auto& s, auto&) { return s.LeftExt; }, ""},
         {"LeftExt=OK", "LeftExt", [](auto& s, auto&) { return s.LeftExt; }, "OK"},
         {"RightExt=P", "RightExt", [](auto& s, auto&) { return s.RightExt; }, "P"},
@@ -185,6 +195,9 @@ TEST_F(SettingsTest, SaveKeepsEveryOtherLine) {
         "[vakto]\r\n"
         "host=ftp.example.org\r\n"
         "Port = 2121\r\n"
+        "Passive=1\r\n"
+        "TLS=1\r\n"
+        "TLSFingerprint=01:02\r\n"
         "msgcount=17\r\n"
         "Extra=kept\r\n"
         "\r\n"
@@ -195,6 +208,9 @@ TEST_F(SettingsTest, SaveKeepsEveryOtherLine) {
     EXPECT_EQ(ReadBytes("vakto.ini"), handMade);  // loading writes nothing
     EXPECT_EQ(state.Host, "ftp.example.org");
     EXPECT_EQ(state.Port, 2121);
+    EXPECT_TRUE(state.Passive);
+    EXPECT_TRUE(state.TLS);
+    EXPECT_EQ(state.TLSFingerprint, "01:02");
     EXPECT_EQ(state.MsgCount, 17);
 
     state.MsgCount = 1234;  // no upper bound during a run
@@ -206,6 +222,9 @@ TEST_F(SettingsTest, SaveKeepsEveryOtherLine) {
                                                   "[vakto]\r\n"
                                                   "host=ftp.example.org\r\n"
                                                   "Port = 2121\r\n"
+                                                  "Passive=1\r\n"
+                                                  "TLS=1\r\n"
+                                                  "TLSFingerprint=01:02\r\n"
                                                   "MsgCount=1234\r\n"
                                                   "Extra=kept\r\n"
                                                   "LeftExt=\r\n"

@@ -5,7 +5,9 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QCryptographicHash>
 #include <QProcessEnvironment>
+#include <QSslCertificate>
 #include <QThread>
 
 namespace {
@@ -22,9 +24,50 @@ QString PyFtpServer::ScriptPath() {
                            QStringLiteral("/../../scripts/page_server.py"));
 }
 
-bool PyFtpServer::Start(const QString& rootDir, const QString& user, const QString& password) {
+QString MakeSelfSignedCertificate(const QString& folder) {
+    const QString cert = folder + QStringLiteral("/cert.pem");
+    const QString key = folder + QStringLiteral("/key.pem");
+    QProcess openssl;
+    openssl.setProcessChannelMode(QProcess::MergedChannels);
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                   QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                   QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                   QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert,
+                   QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                   QStringLiteral("/CN=localhost"), QStringLiteral("-addext"),
+                   QStringLiteral("subjectAltName=DNS:localhost,IP:127.0.0.1")});
+    if (!openssl.waitForFinished(20000) || openssl.exitStatus() != QProcess::NormalExit ||
+        openssl.exitCode() != 0)
+        return {};
+    const QList<QSslCertificate> certs = QSslCertificate::fromPath(cert);
+    if (certs.isEmpty()) return {};
+    const QByteArray digest = certs.first().digest(QCryptographicHash::Sha256);
+    return QString::fromLatin1(digest.toHex(':')).toUpper();
+}
+
+QString PyFtpServer::CertificatePath() const { return work_.filePath(QStringLiteral("cert.pem")); }
+
+bool PyFtpServer::Start(const QString& rootDir, const QString& user, const QString& password,
+                        Options options) {
     Stop();
     if (!work_.isValid()) return false;
+    QStringList extra;
+    fingerprint_.clear();
+    if (options.tls) {
+        fingerprint_ = MakeSelfSignedCertificate(work_.path());
+        if (fingerprint_.isEmpty()) {
+            stderr_ = QStringLiteral("openssl could not make a certificate");
+            return false;
+        }
+        extra << QStringLiteral("--tls-cert") << work_.filePath(QStringLiteral("cert.pem"))
+              << QStringLiteral("--tls-key") << work_.filePath(QStringLiteral("key.pem"));
+    }
+    if (options.refusePort) extra << QStringLiteral("--refuse-port");
+    const QString script =
+        extra.isEmpty() ? ScriptPath()
+                        : QDir::cleanPath(QStringLiteral(VAKTO_TEST_SUPPORT_DIR) +
+                                          QStringLiteral("/test_page_server.py"));
     QFile::remove(PortPath(work_));
     QFile::remove(LogPath(work_));
     root_ = QDir(rootDir).absolutePath();
@@ -38,11 +81,12 @@ bool PyFtpServer::Start(const QString& rootDir, const QString& user, const QStri
     process_->setProcessChannelMode(QProcess::SeparateChannels);
     process_->setStandardOutputFile(QProcess::nullDevice());
     process_->start(QStringLiteral(VAKTO_TEST_PYTHON),
-                    {ScriptPath(), QStringLiteral("--root"), root_, QStringLiteral("--user"), user,
+                    QStringList{script, QStringLiteral("--root"), root_, QStringLiteral("--user"), user,
                      QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
                      QStringLiteral("0"), QStringLiteral("--port-file"), PortPath(work_),
                      QStringLiteral("--command-log"), LogPath(work_),
-                     QStringLiteral("--auth-failed-delay"), QStringLiteral("0")});
+                     QStringLiteral("--auth-failed-delay"), QStringLiteral("0")} +
+                        extra);
     if (!process_->waitForStarted(5000)) {
         stderr_ = process_->errorString();
         process_.reset();

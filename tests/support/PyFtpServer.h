@@ -9,9 +9,18 @@
 
 // Test fixture: the local stand-in page server (scripts/page_server.py on pyftpdlib) in a child
 // process on 127.0.0.1 and a free port. It keeps a log of every command line it received (the
-// PASS argument hidden), which Commands() returns.
+// PASS argument hidden), which Commands() returns. Its variants (tests/support/
+// test_page_server.py) serve FTP over TLS with a throw-away self-signed certificate the fixture
+// makes with openssl, or refuse PORT.
+struct PyFtpServerOptions {
+    bool tls = false;         // explicit TLS, required on the control and data connections
+    bool refusePort = false;  // every PORT gets "500 Illegal PORT command."
+};
+
 class PyFtpServer {
 public:
+    using Options = PyFtpServerOptions;
+
     PyFtpServer();
     ~PyFtpServer();
     PyFtpServer(const PyFtpServer&) = delete;
@@ -19,7 +28,11 @@ public:
 
     // Starts the server with rootDir as the account's home (dxp/dovaze/input is created in it)
     // and waits, at most about ten seconds, until it listens. False when it did not start.
-    bool Start(const QString& rootDir, const QString& user, const QString& password);
+    bool Start(const QString& rootDir, const QString& user, const QString& password,
+               Options options = {});
+    // With TLS: the server certificate's SHA-256 fingerprint as hex with colons, and its file.
+    QString Fingerprint() const { return fingerprint_; }
+    QString CertificatePath() const;
     int Port() const { return port_; }
     // rootDir + "/dxp/dovaze/input"
     QString InputDir() const;
@@ -38,4 +51,10 @@ private:
     QString root_;
     int port_ = 0;
     QString stderr_;
+    QString fingerprint_;
 };
+
+// Makes a self-signed certificate for CN=localhost (and 127.0.0.1) with its key in the folder
+// (cert.pem, key.pem) with openssl; returns its SHA-256 fingerprint as hex with colons, or an
+// empty text when openssl failed.
+QString MakeSelfSignedCertificate(const QString& folder);

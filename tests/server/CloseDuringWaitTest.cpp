@@ -1,0 +1,178 @@
+// A close of the program during a network wait: a close signal (SIGTERM, SIGHUP, SIGINT) or a
+// close of the window ends the wait within one second; the operation fails like a network
+// failure (red, queue kept and marked delayed), then the window closes and the settings are
+// saved. The signal case runs the program's window in a child process (this test program,
+// started again for one child-only test) and signals it.
+#include "ScriptedFtpServer.h"
+#include "TempDir.h"
+
+#include "app/MainWindow.h"
+#include "app/SignalCloser.h"
+#include "common/TextFile.h"
+#include "journal/MessageRecord.h"
+#include "server/NetworkWait.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QPushButton>
+#include <QTimer>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <chrono>
+#include <thread>
+
+using namespace vakto;
+
+namespace {
+
+const char* const ChildFolderVariable = "VAKTO_TEST_CLOSE_CHILD_FOLDER";
+
+// A server that takes the connection and the user name, then never answers again.
+std::unique_ptr<ScriptedFtpServer> SilentAfterUser() {
+    auto server = std::make_unique<ScriptedFtpServer>(
+        [](auto&, const std::string& verb, const std::string&) { return verb == "USER"; });
+    if (!server->Start()) return nullptr;
+    return server;
+}
+
+void WriteSettingsAndQueue(int port) {
+    WriteBytes("vakto.ini", QByteArray("[Vakto]\r\nHost=127.0.0.1\r\nPort=") +
+                                QByteArray::number(port) + "\r\nMsgCount=7\r\n");
+    WriteTextLines(HistoryFile, {"1;1;1;Waiting line;1200"});
+    WriteTextLines(OutgoingQueue, {"1;1;1;Waiting line"});
+}
+
+void ExpectQueueKeptAndMarked() {
+    EXPECT_EQ(ReadTextLines(OutgoingQueue), QStringList{"1;1;0;Waiting line"});
+    EXPECT_EQ(ReadTextLines(HistoryFile), QStringList{"1;1;0;Waiting line;1200"});
+}
+
+bool WaitFor(const std::function<bool()>& done, int ms) {
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+class CloseDuringWaitTest : public InTempDir {
+protected:
+    void TearDown() override {
+        networkwait::ClearStop();
+        InTempDir::TearDown();
+    }
+};
+
+}  // namespace
+
+TEST_F(CloseDuringWaitTest, ClosingTheWindowEndsTheWaitThenTheWindowClosesAndSavesSettings) {
+    auto server = SilentAfterUser();
+    ASSERT_TRUE(server);
+    WriteSettingsAndQueue(server->Port());
+    StationState state;
+    state.StationCall = QStringLiteral("XX9ABC");
+    state.ServerPassword = QStringLiteral("pw");
+    // The program's own time-outs: only the close can end the wait early.
+    TForm_Main window(state, path("vakto.ini"));
+    window.show();
+    window.StartUp();
+    ASSERT_TRUE(window.StartedUp());
+    ASSERT_NE(window.windowHandle(), nullptr);
+
+    // The window system's close, as the window's close button sends it, 300 ms into the wait.
+    QWindow* handle = window.windowHandle();
+    std::thread closer([handle] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        QCoreApplication::postEvent(handle, new QCloseEvent);
+    });
+    QElapsedTimer t;
+    t.start();
+    window.Button_ConnectionClick();
+    const qint64 ms = t.elapsed();
+    closer.join();
+    EXPECT_LT(ms, 300 + 1000);
+    EXPECT_EQ(state.Connected, 0);
+    EXPECT_EQ(window.Button_Connection->text(), QStringLiteral("Disc&on"));
+    ExpectQueueKeptAndMarked();
+    EXPECT_EQ(server->Count("USER"), 1);  // no second log-in
+
+    // The close goes on once the handler is over.
+    EXPECT_TRUE(WaitFor([&] { return !window.isVisible(); }, 2000));
+    state.MsgCount = 9;
+    window.DataModuleDestroy();
+    EXPECT_TRUE(ReadBytes("vakto.ini").contains("MsgCount=9\r\n"));
+}
+
+// The child: the program's window as main() runs it, with its signal closer; it connects to the
+// server the settings name, and the parent signals it during the wait.
+TEST(CloseDuringWaitChild, RunsTheWindowUntilItCloses) {
+    const QString folder = qEnvironmentVariable(ChildFolderVariable);
+    if (folder.isEmpty()) GTEST_SKIP() << "runs only as the child of SignalDuringAWait...";
+    ASSERT_TRUE(QDir::setCurrent(folder));
+    StationState state;
+    state.StationCall = QStringLiteral("XX9ABC");
+    state.ServerPassword = QStringLiteral("pw");
+    int result = -1;
+    {
+        TForm_Main window(state, QDir(folder).filePath("vakto.ini"));
+        SignalCloser closer([&window] { window.close(); });
+        ASSERT_TRUE(closer.IsActive());
+        window.show();
+        QTimer::singleShot(100, &window, [&window] { window.Button_Connection->click(); });
+        result = QApplication::exec();
+        window.DataModuleDestroy();
+    }
+    EXPECT_EQ(result, 0);
+}
+
+TEST_F(CloseDuringWaitTest, SignalDuringAWaitEndsTheProgramNormallyWithSettingsSaved) {
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(signal);
+        auto server = SilentAfterUser();
+        ASSERT_TRUE(server);
+        WriteSettingsAndQueue(server->Port());
+
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(ChildFolderVariable, dirPath());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--gtest_filter=CloseDuringWaitChild.RunsTheWindowUntilItCloses"});
+        ASSERT_TRUE(child.waitForStarted(10000));
+        // The child is logged in as far as USER and waits for the reply that never comes.
+        ASSERT_TRUE(WaitFor([&] { return server->Count("USER") == 1; }, 20000))
+            << child.readAll().toStdString();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+
+        QElapsedTimer t;
+        t.start();
+        ASSERT_EQ(::kill(static_cast<pid_t>(child.processId()), signal), 0);
+        ASSERT_TRUE(child.waitForFinished(10000));
+        const qint64 ms = t.elapsed();
+        const QByteArray output = child.readAll();
+        // The wait ends within a second; the rest is the program's normal end.
+        EXPECT_LT(ms, 2500) << output.toStdString();
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+
+        ExpectQueueKeptAndMarked();
+        const QByteArray settings = ReadBytes("vakto.ini");
+        EXPECT_TRUE(settings.contains("Host=127.0.0.1\r\n"));
+        EXPECT_TRUE(settings.contains("MsgCount=7\r\n"));
+        EXPECT_TRUE(settings.contains("FontSize=8\r\n")) << settings.toStdString();  // saved at exit
+        EXPECT_EQ(server->Count("USER"), 1);
+    }
+}

@@ -1,0 +1,62 @@
+#!/usr/bin/python3
+"""The local page server (scripts/page_server.py) with two variants for the tests.
+
+    test_page_server.py [page_server.py options] [--tls-cert FILE --tls-key FILE]
+                        [--refuse-port]
+
+--tls-cert and --tls-key serve explicit FTP over TLS (pyftpdlib's TLS_FTPHandler, which needs
+Debian's python3-openssl): AUTH TLS, PBSZ and PROT are served, and a log-in or a data
+connection in clear text is refused. --refuse-port answers every PORT command with
+"500 Illegal PORT command.", as servers do when the client sits behind NAT.
+"""
+
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'scripts'))
+
+import page_server  # noqa: E402
+
+
+def main(argv):
+    rest = []
+    cert = key = None
+    refuse_port = False
+    i = 0
+    while i < len(argv):
+        if argv[i] == '--tls-cert':
+            cert = argv[i + 1]
+            i += 2
+        elif argv[i] == '--tls-key':
+            key = argv[i + 1]
+            i += 2
+        elif argv[i] == '--refuse-port':
+            refuse_port = True
+            i += 1
+        else:
+            rest.append(argv[i])
+            i += 1
+
+    base = page_server.PageServerHandler
+    if cert:
+        from pyftpdlib.handlers import TLS_FTPHandler
+
+        class TlsHandler(base, TLS_FTPHandler):
+            certfile = cert
+            keyfile = key
+            tls_control_required = True
+            tls_data_required = True
+        base = TlsHandler
+
+    if refuse_port:
+        class RefusingPort(base):
+            def ftp_PORT(self, line):
+                self.respond("500 Illegal PORT command.")
+        base = RefusingPort
+
+    page_server.PageServerHandler = base
+    return page_server.main(rest)
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv[1:]))
