@@ -24,7 +24,9 @@
 
 #include <arpa/inet.h>
 #include <netdb.h>
+#include <cerrno>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -184,6 +186,17 @@ std::vector<QHostAddress> LookUpHost(const QString& host, const QDeadlineTimer& 
         }
     }
 }
+
+// Closes a descriptor when it goes out of scope.
+struct Descriptor {
+    explicit Descriptor(int f) : fd(f) {}
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int fd;
+};
 
 // A listener that hands out the descriptors of the connections it accepts, so that each can go
 // into a TLS socket.
@@ -597,12 +610,31 @@ struct FtpClient::Impl {
             data.waitForBytesWritten(slice);
             if (Unsent(data) < before) stall.setRemainingTime(timeouts.readMs);
         }
+        // Over TLS the server may still send on the data connection (a session ticket, its
+        // close_notify) after the client's last byte. A socket closed with such bytes unread, or
+        // receiving them after its close, resets the connection, and the server then loses
+        // the end of the file. So the connection is kept open on a second descriptor, closed
+        // for sending only, and read until the server closes it (within the read time-out).
+        Descriptor keep(tls ? ::dup(static_cast<int>(data.socketDescriptor())) : -1);
         data.disconnectFromHost();
         const QDeadlineTimer closing(timeouts.readMs);
         while (data.state() != QAbstractSocket::UnconnectedState) {
             const int slice = NextSlice(closing);
             if (slice == 0) Fail("the data connection did not close");
             data.waitForDisconnected(slice);
+        }
+        if (keep.fd >= 0) {
+            ::shutdown(keep.fd, SHUT_WR);
+            const QDeadlineTimer end(timeouts.readMs);
+            for (;;) {
+                const int slice = NextSlice(end);
+                if (slice == 0) break;  // the reply to STOR decides
+                pollfd p{keep.fd, POLLIN, 0};
+                if (::poll(&p, 1, slice) <= 0) continue;
+                char buffer[4096];
+                const ssize_t n = ::recv(keep.fd, buffer, sizeof buffer, 0);
+                if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) break;
+            }
         }
     }
 
