@@ -1,10 +1,17 @@
 // Upload benchmark: one full upload cycle of the program's FTP client (connect with log-in, CWD
-// to the input directory, store a queue of 100 records, close) against the local page server
-// (scripts/page_server.py on pyftpdlib), side by side with /usr/bin/curl uploading the same file
-// to the same directory, also over an active data connection (curl -P with PORT, one CWD).
-// Rounds alternate which of the two goes first. Prints median times and the ratio ours/curl.
+// to the input directory, store the queue, close) side by side with curl uploading the same file
+// to the same directory in the same mode (`curl -T`, one CWD), for queues of 100 and 100,000
+// records, measured in one run. Rounds alternate which of the two goes first. The figure
+// compared is curl's own time_total (it leaves out curl's process start); the whole curl
+// process is printed too.
 //
-//   bench_ftp_upload [rounds]      (default 30)
+// Rows: active and passive mode against the local page server (scripts/page_server.py on
+// pyftpdlib); passive TLS against Debian's pure-ftpd started with `-Y 1` by bench/peers/peer.sh
+// (`bash bench/peers/peer.sh start pureftpd --tls`), with which curl's TLS upload works. The
+// benchmark takes that server from the VAKTO_PEER_* variables (`eval "$(bash bench/peers/peer.sh
+// env pureftpd)"`) or asks peer.sh itself; without it the row is skipped, saying why.
+//
+//   bench_ftp_upload [rounds]      (default 30 for 100 records; half of it for 100,000)
 #include "common/AnsiText.h"
 #include "server/FtpClient.h"
 
@@ -15,10 +22,12 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -27,14 +36,16 @@ const char* const User = "vakto";
 const char* const Password = "bench-only-password";
 
 double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
     const size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-QByteArray QueueOf100Records() {
+QByteArray QueueOf(int records) {
     QStringList lines;
-    for (int i = 0; i < 100; ++i) {
+    lines.reserve(records);
+    for (int i = 0; i < records; ++i) {
         switch (i % 4) {
         case 0: lines << QStringLiteral("1;1;0;Good conditions on 2 m, QRV 144.300 \u00e9\u00e8 #%1").arg(i); break;
         case 1: lines << QStringLiteral("1;2;1;1405 OK1ABC 59 59 JN79 SSB 144 MHz %1").arg(i); break;
@@ -45,7 +56,7 @@ QByteArray QueueOf100Records() {
     return vakto::JoinLinesCrLf(lines);
 }
 
-bool StartServer(QProcess& server, const QString& root, const QString& portFile, int& port) {
+bool StartPageServer(QProcess& server, const QString& root, const QString& portFile, int& port) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PAGE_SERVER_PASSWORD"), QString::fromLatin1(Password));
     server.setProcessEnvironment(env);
@@ -68,6 +79,153 @@ bool StartServer(QProcess& server, const QString& root, const QString& portFile,
     return false;
 }
 
+// The FTP server of one row.
+struct Server {
+    QString host = QStringLiteral("127.0.0.1");
+    int port = 0;
+    QString user = QString::fromLatin1(User);
+    QString password = QString::fromLatin1(Password);
+    QString uploadDir;  // where the files land, to compare them
+    QString fingerprint;
+};
+
+// pure-ftpd from bench/peers/peer.sh: the VAKTO_PEER_* variables, else peer.sh's own answer.
+std::optional<Server> PeerPureFtpd(QString& why) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (env.value(QStringLiteral("VAKTO_PEER_PORT")).isEmpty()) {
+        QProcess peer;
+        peer.start(QStringLiteral("bash"), {QStringLiteral(VAKTO_SOURCE_DIR) +
+                                                QStringLiteral("/bench/peers/peer.sh"),
+                                            QStringLiteral("env"), QStringLiteral("pureftpd")});
+        if (!peer.waitForFinished(20000) || peer.exitCode() != 0) {
+            why = QStringLiteral("pure-ftpd is not running (start it with `bash bench/peers/peer.sh "
+                                 "start pureftpd --tls`): ") +
+                  QString::fromLocal8Bit(peer.readAllStandardError()).trimmed();
+            return std::nullopt;
+        }
+        // "export A=x B=y ...", values quoted for the shell only when they need it.
+        const QString line = QString::fromLocal8Bit(peer.readAllStandardOutput());
+        const QRegularExpression pair(QStringLiteral("(VAKTO_PEER_[A-Z]+)=(\\S+)"));
+        for (auto it = pair.globalMatch(line); it.hasNext();) {
+            const auto m = it.next();
+            env.insert(m.captured(1), m.captured(2).remove(QLatin1Char('\'')));
+        }
+    }
+    Server s;
+    s.host = env.value(QStringLiteral("VAKTO_PEER_HOST"), QStringLiteral("127.0.0.1"));
+    s.port = env.value(QStringLiteral("VAKTO_PEER_PORT")).toInt();
+    s.user = env.value(QStringLiteral("VAKTO_PEER_USER"), QString::fromLatin1(User));
+    s.password = env.value(QStringLiteral("VAKTO_PEER_PASSWORD"));
+    s.uploadDir = env.value(QStringLiteral("VAKTO_PEER_DIR"));
+    s.fingerprint = env.value(QStringLiteral("VAKTO_PEER_FINGERPRINT"));
+    if (s.port <= 0 || s.password.isEmpty()) {
+        why = QStringLiteral("the VAKTO_PEER_* variables name no server");
+        return std::nullopt;
+    }
+    return s;
+}
+
+struct Row {
+    const char* name;
+    bool passive;
+    bool tls;
+    std::optional<Server> server;
+    QString skipped;  // why the row did not run
+};
+
+struct Figures {
+    double ours = 0, curlOwn = 0, curlProcess = 0;
+    bool sameBytes = false;
+    QString failure;
+};
+
+Figures Measure(const Row& row, const QString& queuePath, const QByteArray& queue, int records,
+                int rounds, const QString& netrcDir) {
+    Figures out;
+    const Server& s = *row.server;
+    // curl reads the account from a netrc file, so the password is not on its command line.
+    const QString netrc = netrcDir + QStringLiteral("/netrc");
+    {
+        QFile f(netrc);
+        if (!f.open(QIODevice::WriteOnly)) return out;
+        f.write("machine " + s.host.toLatin1() + " login " + s.user.toLatin1() + " password " +
+                s.password.toLatin1() + "\n");
+    }
+    vakto::FtpClient ftp;
+    ftp.setHost(s.host);
+    ftp.setPort(s.port);
+    ftp.setUser(s.user);
+    ftp.setPassword(s.password);
+    ftp.setPassive(row.passive);
+    ftp.setTls(row.tls);
+    ftp.setTlsFingerprint(s.fingerprint);
+
+    const QString ourName = QStringLiteral("xx9abc_%1.txt").arg(records);
+    const QString curlName = QStringLiteral("curl_%1.txt").arg(records);
+    const QString curlUrl = QStringLiteral("ftp://%1:%2/dxp/dovaze/input/%3").arg(s.host).arg(s.port).arg(curlName);
+    QStringList curlArgs{QStringLiteral("-s"), QStringLiteral("-S"), QStringLiteral("--netrc-file"),
+                         netrc, QStringLiteral("--ftp-method"), QStringLiteral("singlecwd"),
+                         QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-w"),
+                         QStringLiteral("%{time_total}")};
+    if (row.passive) curlArgs << QStringLiteral("--ftp-pasv");
+    else curlArgs << QStringLiteral("-P") << QStringLiteral("127.0.0.1") << QStringLiteral("--disable-eprt");
+    if (row.tls) curlArgs << QStringLiteral("--ssl-reqd") << QStringLiteral("-k");
+    curlArgs << QStringLiteral("-T") << queuePath << curlUrl;
+
+    auto runOurs = [&]() -> double {
+        QElapsedTimer t;
+        t.start();
+        ftp.Connect();
+        ftp.ChangeDir(QStringLiteral("dxp/dovaze/input"));
+        ftp.Put(queuePath, ourName);
+        ftp.Disconnect();
+        return t.nsecsElapsed() / 1e6;
+    };
+    std::vector<double> ours, curlOwn, curlProcess;
+    auto runCurl = [&]() -> bool {
+        QElapsedTimer t;
+        t.start();
+        QProcess curl;
+        curl.start(QStringLiteral("/usr/bin/curl"), curlArgs);
+        if (!curl.waitForFinished(120000) || curl.exitCode() != 0) {
+            out.failure = QStringLiteral("curl failed (exit %1): %2")
+                              .arg(curl.exitCode())
+                              .arg(QString::fromLocal8Bit(curl.readAllStandardError()).trimmed());
+            return false;
+        }
+        curlProcess.push_back(t.nsecsElapsed() / 1e6);
+        curlOwn.push_back(QString::fromLatin1(curl.readAllStandardOutput()).toDouble() * 1000);
+        return true;
+    };
+    try {
+        // One warm-up of each, not counted.
+        runOurs();
+        if (!runCurl()) return out;
+        curlOwn.clear();
+        curlProcess.clear();
+        for (int i = 0; i < rounds; ++i) {
+            if (i % 2 == 0) {
+                ours.push_back(runOurs());
+                if (!runCurl()) return out;
+            } else {
+                if (!runCurl()) return out;
+                ours.push_back(runOurs());
+            }
+        }
+    } catch (const vakto::FtpError& e) {
+        out.failure = QStringLiteral("our upload failed: ") + QString::fromLocal8Bit(e.what());
+        return out;
+    }
+    QFile a(s.uploadDir + QLatin1Char('/') + ourName);
+    QFile b(s.uploadDir + QLatin1Char('/') + curlName);
+    out.sameBytes = a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) &&
+                    a.readAll() == queue && b.readAll() == queue;
+    out.ours = Median(ours);
+    out.curlOwn = Median(curlOwn);
+    out.curlProcess = Median(curlProcess);
+    return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -77,108 +235,65 @@ int main(int argc, char** argv) {
     QTemporaryDir work;
     if (!work.isValid()) return 1;
     const QString root = work.filePath(QStringLiteral("server"));
-    const QString queuePath = work.filePath(QStringLiteral("VaktoOutgoing.txt"));
-    const QByteArray queue = QueueOf100Records();
-    {
-        QFile f(queuePath);
-        if (!f.open(QIODevice::WriteOnly) || f.write(queue) != queue.size()) return 1;
-    }
-    // curl reads the account from a netrc file, so the password is not on its command line.
-    const QString netrc = work.filePath(QStringLiteral("netrc"));
-    {
-        QFile f(netrc);
-        if (!f.open(QIODevice::WriteOnly)) return 1;
-        f.write(QByteArray("machine 127.0.0.1 login ") + User + " password " + Password + "\n");
-    }
 
-    QProcess server;
+    QProcess pageServer;
     int port = 0;
-    if (!StartServer(server, root, work.filePath(QStringLiteral("port")), port)) {
+    if (!StartPageServer(pageServer, root, work.filePath(QStringLiteral("port")), port)) {
         std::fprintf(stderr, "the page server did not start: %s\n",
-                     server.readAllStandardError().constData());
+                     pageServer.readAllStandardError().constData());
         return 1;
     }
+    Server local;
+    local.port = port;
+    local.uploadDir = root + QStringLiteral("/dxp/dovaze/input");
 
-    vakto::FtpClient ftp;
-    ftp.setHost(QStringLiteral("127.0.0.1"));
-    ftp.setPort(port);
-    ftp.setUser(QString::fromLatin1(User));
-    ftp.setPassword(QString::fromLatin1(Password));
-
-    const QString curlUrl = QStringLiteral("ftp://127.0.0.1:%1/dxp/dovaze/input/curl_100.txt").arg(port);
-    const QStringList curlArgs{QStringLiteral("-s"), QStringLiteral("-S"),
-                               QStringLiteral("--netrc-file"), netrc,
-                               QStringLiteral("-P"), QStringLiteral("127.0.0.1"),
-                               QStringLiteral("--disable-eprt"),
-                               QStringLiteral("--ftp-method"), QStringLiteral("singlecwd"),
-                               QStringLiteral("-o"), QStringLiteral("/dev/null"),
-                               QStringLiteral("-w"), QStringLiteral("%{time_total}"),
-                               QStringLiteral("-T"), queuePath, curlUrl};
-
-    auto runOurs = [&]() -> double {
-        QElapsedTimer t;
-        t.start();
-        ftp.Connect();
-        ftp.ChangeDir(QStringLiteral("dxp/dovaze/input"));
-        ftp.Put(queuePath, QStringLiteral("xx9abc_100.txt"));
-        ftp.Disconnect();
-        return t.nsecsElapsed() / 1e6;
+    QString why;
+    std::optional<Server> pure = PeerPureFtpd(why);
+    std::vector<Row> rows{
+        {"active, pyftpdlib", false, false, local, {}},
+        {"passive, pyftpdlib", true, false, local, {}},
+        {"passive TLS, pure-ftpd -Y 1", true, true, pure, why},
     };
-    std::vector<double> curlOwn;
-    auto runCurl = [&]() -> double {
-        QElapsedTimer t;
-        t.start();
-        QProcess curl;
-        curl.start(QStringLiteral("/usr/bin/curl"), curlArgs);
-        if (!curl.waitForFinished(30000) || curl.exitCode() != 0) {
-            std::fprintf(stderr, "curl failed: %s\n", curl.readAllStandardError().constData());
-            return -1;
+
+    bool allSame = true;
+    std::printf("FTP upload cycle: connect + log-in, [AUTH TLS, PBSZ, PROT,] TYPE I, SYST, CWD, "
+                "PORT or EPSV, STOR, close\n");
+    std::printf("ours = the program's FtpClient in this process; curl = curl -T, its own "
+                "time_total (its whole process in brackets); medians\n\n");
+    std::printf("| %-28s | %-8s | %6s | %10s | %10s | %14s | %7s |\n", "row", "records", "rounds",
+                "ours ms", "curl ms", "(process ms)", "ratio");
+    std::printf("|------------------------------|----------|--------|------------|------------|----------------|---------|\n");
+    for (const int records : {100, 100000}) {
+        const QByteArray queue = QueueOf(records);
+        const QString queuePath = work.filePath(QStringLiteral("VaktoOutgoing_%1.txt").arg(records));
+        {
+            QFile f(queuePath);
+            if (!f.open(QIODevice::WriteOnly) || f.write(queue) != queue.size()) return 1;
         }
-        const double wall = t.nsecsElapsed() / 1e6;
-        curlOwn.push_back(QString::fromLatin1(curl.readAllStandardOutput()).toDouble() * 1000);
-        return wall;
-    };
-
-    std::vector<double> ours, curl;
-    try {
-        // One warm-up of each, not counted.
-        runOurs();
-        if (runCurl() < 0) return 1;
-        curlOwn.clear();
-        for (int i = 0; i < rounds; ++i) {
-            if (i % 2 == 0) {
-                ours.push_back(runOurs());
-                curl.push_back(runCurl());
-            } else {
-                curl.push_back(runCurl());
-                ours.push_back(runOurs());
+        const int n = records == 100 ? rounds : std::max(3, rounds / 2);
+        for (const Row& row : rows) {
+            if (!row.server) {
+                std::printf("| %-28s | %8d | skipped: %s\n", row.name, records, qPrintable(row.skipped));
+                continue;
             }
-            if (curl.back() < 0) return 1;
+            const Figures f = Measure(row, queuePath, queue, records, n, work.path());
+            if (!f.failure.isEmpty()) {
+                std::printf("| %-28s | %8d | failed: %s\n", row.name, records, qPrintable(f.failure));
+                allSame = false;
+                continue;
+            }
+            allSame = allSame && f.sameBytes;
+            std::printf("| %-28s | %8d | %6d | %10.2f | %10.2f | %14.2f | %7.3f |%s\n", row.name,
+                        records, n, f.ours, f.curlOwn, f.curlProcess, f.ours / f.curlOwn,
+                        f.sameBytes ? "" : " stored bytes DIFFER");
+            std::fflush(stdout);
         }
-    } catch (const vakto::FtpError& e) {
-        std::fprintf(stderr, "upload failed: %s\n", e.what());
-        return 1;
+        std::printf("   (%d records: %lld bytes)\n", records, static_cast<long long>(queue.size()));
     }
+    std::printf("\nGoal: ratio ours/curl time_total at most 1.0 in every row. Stored files equal "
+                "the queue: %s\n", allSame ? "yes" : "NO");
 
-    QFile a(root + QStringLiteral("/dxp/dovaze/input/xx9abc_100.txt"));
-    QFile b(root + QStringLiteral("/dxp/dovaze/input/curl_100.txt"));
-    const bool sameBytes = a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) &&
-                           a.readAll() == queue && b.readAll() == queue;
-
-    server.terminate();
-    server.waitForFinished(3000);
-
-    const double mo = Median(ours), mc = Median(curl), mcOwn = Median(curlOwn);
-    std::printf("FTP upload of a 100-record queue (%lld bytes), %d rounds, local pyftpdlib server\n",
-                static_cast<long long>(queue.size()), rounds);
-    std::printf("  one cycle: connect + log-in, TYPE I, SYST, CWD, PORT, STOR, close\n");
-    std::printf("  ours (FtpClient)               median %8.2f ms   min %8.2f ms\n", mo,
-                *std::min_element(ours.begin(), ours.end()));
-    std::printf("  curl -P (active), whole process median %8.2f ms   min %8.2f ms\n", mc,
-                *std::min_element(curl.begin(), curl.end()));
-    std::printf("  curl's own time_total           median %8.2f ms\n", mcOwn);
-    std::printf("  ratio ours/curl (process)       %.3f   (goal <= 1.0)\n", mo / mc);
-    std::printf("  ratio ours/curl (time_total)    %.3f\n", mo / mcOwn);
-    std::printf("  stored files equal the queue: %s\n", sameBytes ? "yes" : "NO");
-    return sameBytes ? 0 : 1;
+    pageServer.terminate();
+    pageServer.waitForFinished(3000);
+    return allSame ? 0 : 1;
 }

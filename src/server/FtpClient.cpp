@@ -435,7 +435,11 @@ struct FtpClient::Impl {
                 if (slice == 0) break;
                 control->waitForConnected(slice);
             }
-            if (control->state() == QAbstractSocket::ConnectedState) return;
+            if (control->state() == QAbstractSocket::ConnectedState) {
+                // A command goes out at once, not held back for the last one's acknowledgement.
+                control->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+                return;
+            }
             Close();
             if (deadline.hasExpired()) break;
         }
@@ -496,7 +500,10 @@ struct FtpClient::Impl {
                     ::close(static_cast<int>(fd));
                     continue;
                 }
-                if (SameHost(data->peerAddress(), peer)) return data;
+                if (SameHost(data->peerAddress(), peer)) {
+                    data->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+                    return data;
+                }
                 CloseNow(*data);
             }
             const int slice = NextSlice(deadline);
@@ -578,6 +585,8 @@ struct FtpClient::Impl {
             }
             data->waitForConnected(slice);
         }
+        // The file's last bytes go out at once, not held back for an acknowledgement.
+        data->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         const int storCode = ReadReply(Send("STOR", remoteName)).code;
         if (!OneOf(storCode, {125, 150})) {
             CloseNow(*data);
