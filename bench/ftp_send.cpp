@@ -1,5 +1,7 @@
 // A small driver for checks by hand against real FTP servers: one log-in, CWD to the input
-// directory and a store of each given file with the program's FTP client, timed.
+// directory and a store of each given file with the program's FTP client, timed. A failed store
+// is followed, as in the program, by one fresh log-in, CWD and the same store again (which is
+// where a refused PORT turns into passive mode).
 //
 //   bench_ftp_send --host H --port P [--user U] [--passive] [--tls] [--fingerprint HEX]
 //                  [--repeat N] FILE...
@@ -50,7 +52,15 @@ int main(int argc, char** argv) {
         for (int r = 0; r < repeat; ++r) {
             for (const QString& file : files) {
                 t.restart();
-                ftp.Put(file, QFileInfo(file).fileName());
+                try {
+                    ftp.Put(file, QFileInfo(file).fileName());
+                } catch (const vakto::FtpError& e) {
+                    std::printf("store failed (%s); one reconnect\n", e.what());
+                    ftp.Disconnect();
+                    ftp.Connect();
+                    ftp.ChangeDir(QStringLiteral("dxp/dovaze/input"));
+                    ftp.Put(file, QFileInfo(file).fileName());
+                }
                 std::printf("stored %s (%lld bytes, %s): %.1f ms\n",
                             qPrintable(QFileInfo(file).fileName()),
                             static_cast<long long>(QFileInfo(file).size()),

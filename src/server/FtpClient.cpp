@@ -609,6 +609,9 @@ struct FtpClient::Impl {
                     atEnd = true;
                 } else if (data.write(block) != block.size()) {
                     Fail("data connection broken");
+                } else {
+                    // Hands the block to the system as far as it takes it, without waiting.
+                    data.flush();
                 }
                 continue;
             }
