@@ -465,6 +465,7 @@ struct FtpClient::Impl {
                 // be taken for protected ones.
                 if (!pending.isEmpty() || control->bytesAvailable() > 0)
                     Fail("data after the AUTH TLS reply");
+                Begin("TLS handshake");
                 Handshake(*control, ControlTlsConfiguration());
             }
             const int code = Command("USER", user, {230, 331});
