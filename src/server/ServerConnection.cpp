@@ -8,10 +8,6 @@
 
 namespace vakto {
 
-namespace {
-
-}  // namespace
-
 // The window shows the busy cursor while a blocking network call runs; the connection knows
 // that a call is running, so that nothing let through during its wait starts another one.
 class ServerConnection::NetworkBusyScope {
