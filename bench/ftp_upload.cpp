@@ -11,7 +11,7 @@
 // benchmark takes that server from the VAKTO_PEER_* variables (`eval "$(bash bench/peers/peer.sh
 // env pureftpd)"`) or asks peer.sh itself; without it the row is skipped, saying why.
 //
-//   bench_ftp_upload [rounds]      (default 30 for 100 records; half of it for 100,000)
+//   bench_ftp_upload [rounds]      (default 30, for each row and size)
 #include "common/AnsiText.h"
 #include "server/FtpClient.h"
 
@@ -270,7 +270,7 @@ int main(int argc, char** argv) {
             QFile f(queuePath);
             if (!f.open(QIODevice::WriteOnly) || f.write(queue) != queue.size()) return 1;
         }
-        const int n = records == 100 ? rounds : std::max(3, rounds / 2);
+        const int n = rounds;
         for (const Row& row : rows) {
             if (!row.server) {
                 std::printf("| %-28s | %8d | skipped: %s\n", row.name, records, qPrintable(row.skipped));

@@ -596,19 +596,52 @@ struct FtpClient::Impl {
         return data;
     }
 
-    void SendFile(QFile& file, QSslSocket& data) {
-        Begin("data transfer");
+    // Plain data go straight from one reused buffer to the socket: no allocation and no copy
+    // into the socket's own buffer for each block.
+    void SendPlain(QFile& file, QSslSocket& data) {
+        const int fd = static_cast<int>(data.socketDescriptor());
+        if (fd < 0) Fail("data connection broken");
+        QByteArray buffer(DataBlock, Qt::Uninitialized);
+        // A transfer fails when it makes no progress for the read time-out.
+        QDeadlineTimer stall(timeouts.readMs);
+        for (;;) {
+            const qint64 n = file.read(buffer.data(), DataBlock);
+            if (n < 0 || (n == 0 && !file.atEnd())) Fail("the local file cannot be read");
+            if (n == 0) break;
+            qint64 sent = 0;
+            while (sent < n) {
+                const ssize_t w = ::send(fd, buffer.constData() + sent,
+                                         static_cast<size_t>(n - sent), MSG_NOSIGNAL);
+                if (w > 0) {
+                    sent += w;
+                    stall.setRemainingTime(timeouts.readMs);
+                } else if (w < 0 && errno == EINTR) {
+                    continue;
+                } else if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                    const int slice = NextSlice(stall);
+                    if (slice == 0) Fail("no progress within the read time-out");
+                    pollfd p{fd, POLLOUT, 0};
+                    ::poll(&p, 1, slice);
+                } else {
+                    Fail("data connection broken");
+                }
+            }
+        }
+    }
+
+    void SendEncrypted(QFile& file, QSslSocket& data) {
+        QByteArray buffer(DataBlock, Qt::Uninitialized);
         // A transfer fails when it makes no progress for the read time-out.
         QDeadlineTimer stall(timeouts.readMs);
         bool atEnd = false;
         for (;;) {
             if (data.state() != QAbstractSocket::ConnectedState) Fail("data connection broken");
             if (!atEnd && Unsent(data) < DataHighWater) {
-                const QByteArray block = file.read(DataBlock);
-                if (block.isEmpty()) {
-                    if (!file.atEnd()) Fail("the local file cannot be read");
+                const qint64 n = file.read(buffer.data(), DataBlock);
+                if (n < 0 || (n == 0 && !file.atEnd())) Fail("the local file cannot be read");
+                if (n == 0) {
                     atEnd = true;
-                } else if (data.write(block) != block.size()) {
+                } else if (data.write(buffer.constData(), n) != n) {
                     Fail("data connection broken");
                 } else {
                     // Hands the block to the system as far as it takes it, without waiting.
@@ -623,6 +656,12 @@ struct FtpClient::Impl {
             data.waitForBytesWritten(slice);
             if (Unsent(data) < before) stall.setRemainingTime(timeouts.readMs);
         }
+    }
+
+    void SendFile(QFile& file, QSslSocket& data) {
+        Begin("data transfer");
+        if (tls) SendEncrypted(file, data);
+        else SendPlain(file, data);
         // Over TLS the server may still send on the data connection (a session ticket, its
         // close_notify) after the client's last byte. A socket closed with such bytes unread, or
         // receiving them after its close, resets the connection, and the server then loses
@@ -656,7 +695,9 @@ struct FtpClient::Impl {
         if (HoldsLineBreak(remoteName)) Fail("a command argument holds a line break");
         RequireOpen();
         QFile file(localFile);
-        if (!file.open(QIODevice::ReadOnly)) Fail("the local file cannot be opened");
+        // Read straight into the transfer buffer, without a buffer of its own in between.
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            Fail("the local file cannot be opened");
 
         std::unique_ptr<QSslSocket> data =
             passive || passiveFallback ? OpenPassiveData(remoteName) : OpenActiveData(remoteName);
