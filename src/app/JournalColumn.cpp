@@ -6,6 +6,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTextOption>
 #include <QTimer>
 
 #include <algorithm>
@@ -66,6 +67,7 @@ void JournalColumn::CutBackToTopRow() {
         const QString marker = CellText(top, 1);
         const QString text = CellText(top, 2);
         rows_.clear();
+        laidOut_.clear();
         blocks_.clear();
         blockUsed_ = 0;
         blockSize_ = 0;
@@ -190,8 +192,55 @@ bool JournalColumn::IsEmpty() const { return rows_.front().timeLength == 0; }
 
 void JournalColumn::SetColumnWidth(int column, int width) {
     if (column < 0 || column >= ColumnCount) return;
-    widths_[static_cast<size_t>(column)] = std::max(0, width);
+    width = std::max(0, width);
+    if (widths_[static_cast<size_t>(column)] == width) return;
+    widths_[static_cast<size_t>(column)] = width;
+    DropLayouts();
     viewport()->update();
+}
+
+void JournalColumn::DropLayouts() {
+    laidOut_.clear();
+    if (++layoutGeneration_ == 0) {
+        // After 65535 changes the generations come round again: no row may look measured.
+        for (Row& row : rows_) row.layout = 0;
+        layoutGeneration_ = 1;
+    }
+}
+
+void JournalColumn::MeasureRow(Row& row, const QFontMetrics& metrics) {
+    if (row.layout == layoutGeneration_) return;
+    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+    for (int column = 0; column < 3; ++column) {
+        const int width = widths_[static_cast<size_t>(column)];
+        int height = 0;
+        if (width > 0) {
+            height = metrics.boundingRect(QRect(0, 0, width, MeasureHeight), flags, CellText(row, column))
+                         .height();
+        }
+        row.cellHeights[column] = static_cast<std::uint16_t>(std::clamp(height, 0, 0xFFFF));
+    }
+    row.layout = layoutGeneration_;
+}
+
+JournalColumn::CellTexts& JournalColumn::LaidOutCells(int row) {
+    const std::size_t index = rows_.size() - 1 - static_cast<std::size_t>(row);
+    auto it = laidOut_.find(index);
+    if (it != laidOut_.end()) return *it;
+    // The rows once in view are kept; a column scrolled through from end to end starts over.
+    if (laidOut_.size() >= 4096) laidOut_.clear();
+    CellTexts cells;
+    QTextOption option(Qt::AlignLeft | Qt::AlignTop);
+    option.setWrapMode(QTextOption::WordWrap);
+    for (int column = 0; column < 3; ++column) {
+        QStaticText& text = cells[static_cast<size_t>(column)];
+        text.setTextFormat(Qt::PlainText);
+        text.setTextOption(option);
+        text.setTextWidth(widths_[static_cast<size_t>(column)]);
+        text.setText(CellText(RowAt(row), column));
+        text.prepare(QTransform(), font());
+    }
+    return *laidOut_.insert(index, std::move(cells));
 }
 
 int JournalColumn::ColumnWidth(int column) const {
@@ -336,20 +385,50 @@ int JournalColumn::ColumnAtX(int x) const {
 void JournalColumn::paintEvent(QPaintEvent* event) {
     repaintRequested_ = false;
     SyncScrollBar();
+    const QFontMetrics metrics(font());
+    const int viewHeight = viewport()->height();
+
+    // The rows in view get their measures (taken once) and grow to fit their tallest cell. A row
+    // never shrinks here; setting the default row height drops what grew.
+    const int cursorWidth = widths_[ColumnCount - 1];
+    // The cursor cell holds no text; it is measured like any other cell, as empty text.
+    const int cursorCellHeight =
+        cursorWidth > 0 ? metrics
+                              .boundingRect(QRect(0, 0, cursorWidth, MeasureHeight),
+                                            Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, QString())
+                              .height()
+                        : 0;
+    bool grew = false;
+    int y = 0;
+    for (int row = TopRow(); row < RowCount() && y < viewHeight; ++row) {
+        Row& r = RowAt(row);
+        MeasureRow(r, metrics);
+        const int needed = std::max({int(r.cellHeights[0]), int(r.cellHeights[1]),
+                                     int(r.cellHeights[2]), cursorCellHeight});
+        if (RowHeight(row) < needed) {
+            GrowRow(row, needed);
+            grew = true;
+        }
+        y += RowHeight(row);
+    }
+    if (grew) {
+        UpdateScrollBar();
+        SyncScrollBar();
+    }
+
     QPainter painter(viewport());
     painter.setFont(font());
     const QColor background = palette().color(QPalette::Base);
     const QColor textColour = palette().color(QPalette::Text);
-    const QFontMetrics metrics(font());
-    const int viewHeight = viewport()->height();
+    painter.setPen(textColour);
     const QRect dirty = event->rect();
-    bool grew = false;
-
-    int y = 0;
+    y = 0;
     for (int row = TopRow(); row < RowCount() && y < viewHeight; ++row) {
         const int rowHeight = RowHeight(row);
         if (y + rowHeight > dirty.top() && y <= dirty.bottom()) {
+            const Row& r = RowAt(row);
             const QColor fill = row % 2 == 0 ? bandColour_ : background;
+            CellTexts* texts = nullptr;
             int x = 0;
             for (int column = 0; column < ColumnCount; ++column) {
                 const int width = widths_[static_cast<size_t>(column)];
@@ -357,21 +436,13 @@ void JournalColumn::paintEvent(QPaintEvent* event) {
                 const QRect cell(x, y, width, rowHeight);
                 x += width;
                 painter.fillRect(cell, background);
-                const QString text = column < 3 ? CellText(RowAt(row), column) : QString();
-                const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
-                const int needed =
-                    metrics.boundingRect(QRect(0, 0, width, MeasureHeight), flags, text).height();
-                if (RowHeight(row) < needed) {
-                    // The row grows; the cell is painted by the repaint that follows.
-                    GrowRow(row, needed);
-                    grew = true;
-                    continue;
-                }
+                const int needed = column < 3 ? r.cellHeights[column] : cursorCellHeight;
                 painter.fillRect(QRect(cell.left(), cell.top(), width, needed), fill);
+                if (column >= 3 || CellText(r, column).isEmpty()) continue;
+                if (texts == nullptr) texts = &LaidOutCells(row);
                 painter.save();
                 painter.setClipRect(cell);
-                painter.setPen(textColour);
-                painter.drawText(QRect(cell.left(), cell.top(), width, MeasureHeight), flags, text);
+                painter.drawStaticText(cell.topLeft(), (*texts)[static_cast<size_t>(column)]);
                 painter.restore();
             }
             if (x < viewport()->width())
@@ -380,13 +451,6 @@ void JournalColumn::paintEvent(QPaintEvent* event) {
         y += rowHeight;
     }
     if (y < viewHeight) painter.fillRect(QRect(0, y, viewport()->width(), viewHeight - y), background);
-
-    if (grew) {
-        QTimer::singleShot(0, this, [this] {
-            UpdateScrollBar();
-            viewport()->update();
-        });
-    }
 }
 
 void JournalColumn::resizeEvent(QResizeEvent* event) {
@@ -412,6 +476,7 @@ void JournalColumn::scrollContentsBy(int, int) { viewport()->update(); }
 
 void JournalColumn::changeEvent(QEvent* event) {
     QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange) DropLayouts();
     if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange)
         viewport()->update();
 }

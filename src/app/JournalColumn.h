@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QFontMetrics>
 #include <QColor>
+#include <QHash>
+#include <QStaticText>
 #include <QString>
 
 #include <array>
@@ -14,7 +17,9 @@ namespace vakto {
 
 // One journal column of the main window: rows of four cells (time, delay marker, text and an
 // empty cursor cell), newest record at the top. Drawn by hand so that adding a record at the top
-// never copies every row and only the rows in view are measured.
+// never copies every row and only the rows in view are measured. A row is measured and laid out
+// once: the first time it is in view after it was inserted or after the font or a column's width
+// changed; a paint then only draws what was laid out.
 class JournalColumn : public QAbstractScrollArea {
     Q_OBJECT
 
@@ -78,7 +83,12 @@ private:
         std::uint32_t textLength : 31 = 0;
         std::uint32_t wide : 1 = 0;   // UTF-16, else Latin-1
         int height = 0;               // 0: the default row height
+        // The word-wrapped height of each of the three cells, valid while layout is the
+        // column's layoutGeneration_ (0: never measured).
+        std::uint16_t cellHeights[3] = {0, 0, 0};
+        std::uint16_t layout = 0;
     };
+    using CellTexts = std::array<QStaticText, 3>;
 
     // View row r is element size-1-r.
     Row& RowAt(int row) { return rows_[rows_.size() - 1 - static_cast<size_t>(row)]; }
@@ -89,6 +99,13 @@ private:
     // Copies the cells into the cell store and points the row at them.
     void StoreCells(Row& row, QStringView time, QStringView marker, QStringView text);
     void GrowRow(int row, int height);
+    // Measures the row's cells unless they were measured for the current font and widths.
+    void MeasureRow(Row& row, const QFontMetrics& metrics);
+    // The laid-out texts of a row in view, kept until the font or a width changes.
+    CellTexts& LaidOutCells(int row);
+    // The font or a column's width changed: every row is measured and laid out again when next
+    // in view.
+    void DropLayouts();
     // Marks the scroll bar's range as stale. Setting the range costs a relayout of the scroll
     // bars each time, so a burst of new rows (a whole history at start-up) sets it only once:
     // before anything reads the top row or scrolls, before a paint, or from the event loop.
@@ -111,6 +128,8 @@ private:
     std::array<int, ColumnCount> widths_{InitialColumnWidth, InitialColumnWidth,
                                          InitialColumnWidth, InitialColumnWidth};
     int defaultRowHeight_ = InitialRowHeight;
+    std::uint16_t layoutGeneration_ = 1;
+    QHash<std::size_t, CellTexts> laidOut_;  // by element index, rows that were in view
     int cursorRow_ = 0;
     int cursorColumn_ = 0;
     mutable bool rangeStale_ = false;   // the scroll bar's range waits for SyncScrollBar

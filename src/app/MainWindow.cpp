@@ -10,6 +10,7 @@
 #include "common/AnsiText.h"
 #include "common/TextFile.h"
 #include "composer/AdifLog.h"
+#include "journal/JournalFiles.h"
 #include "journal/MessageRecord.h"
 #include "server/NetworkWait.h"
 
@@ -462,12 +463,10 @@ void TForm_Main::StartUp() {
 }
 
 void TForm_Main::LoadHistory() {
-    if (!FileExists(HistoryFile)) return;
-    // Line by line as the file is read: a long history never sits in memory twice.
-    ForEachTextLine(HistoryFile, [this](const QString& raw) {
-        const QString line = TrimControls(raw);
-        if (!line.isEmpty()) ShowRecord(line);
-    });
+    // Line by line as the file is read: a long history never sits in memory twice. The number
+    // of records is the counter's lower bound after a run that ended without saving it.
+    const qsizetype records = ForEachHistoryRecord([this](const QString& line) { ShowRecord(line); });
+    RaiseMsgCountToHistory(state_, records);
 }
 
 void TForm_Main::ShowRecord(const QString& historyLine) {

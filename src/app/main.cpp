@@ -7,6 +7,9 @@
 #include "app/StartupOptions.h"
 #include "app/StationIdentity.h"
 #include "common/StationState.h"
+#include "common/TextFile.h"
+#include "composer/AdifLog.h"
+#include "journal/MessageRecord.h"
 #include "settings/IdentityKeys.h"
 #include "settings/PasswordStore.h"
 #include "settings/Settings.h"
@@ -17,6 +20,7 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 
@@ -43,6 +47,10 @@ bool DisplayAvailable(const QProcessEnvironment& env) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A write past a file-size limit (ulimit -f) fails like a full disk, is taken out again and
+    // shown in the error box; it never kills the program in the middle of a line.
+    std::signal(SIGXFSZ, SIG_IGN);
+
     QStringList args;
     for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
     const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -86,6 +94,10 @@ int main(int argc, char** argv) {
     const QString settingsPath = vakto::ChooseSettingsPath(
         QCoreApplication::applicationFilePath(),
         QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+
+    // A rewrite that was interrupted (a kill, a power cut) left its new file beside the old one.
+    for (const QString& file : {settingsPath, vakto::HistoryFile, vakto::OutgoingQueue, vakto::AdifLogFile})
+        vakto::RemoveStaleTemporaryFiles(file);
 
     // The station's identity; a cancelled dialog ends the program with nothing started.
     vakto::StationState state;

@@ -124,6 +124,10 @@ QStringList SplitLines(const QByteArray& bytes) {
     return lines;
 }
 
+qsizetype ByteOrderMarkLength(const char* bytes, qsizetype size) {
+    return size >= 3 && bytes[0] == '\xEF' && bytes[1] == '\xBB' && bytes[2] == '\xBF' ? 3 : 0;
+}
+
 QByteArray JoinLinesCrLf(const QStringList& lines) {
     QByteArray out;
     for (const QString& line : lines) {

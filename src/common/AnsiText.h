@@ -24,6 +24,12 @@ QString WithoutLineBreaks(const QString& text);
 // Splits file bytes into lines: a line ends at CR LF, at a lone CR or at a lone LF. A final line
 // end does not start another line; an empty file has no lines.
 QStringList SplitLines(const QByteArray& bytes);
+// A UTF-8 byte-order mark (EF BB BF) at the start of file bytes: 3, its length; else 0. Files are
+// written without one; a file edited in a modern editor may start with one.
+qsizetype ByteOrderMarkLength(const char* bytes, qsizetype size);
+inline qsizetype ByteOrderMarkLength(const QByteArray& bytes) {
+    return ByteOrderMarkLength(bytes.constData(), bytes.size());
+}
 // Every line followed by CR LF.
 QByteArray JoinLinesCrLf(const QStringList& lines);
 

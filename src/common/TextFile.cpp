@@ -3,35 +3,105 @@
 #include "common/AnsiText.h"
 #include "common/VaktoError.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vakto {
 namespace {
 
 [[noreturn]] void Fail(const QString& what, const QString& path, const QString& reason) {
-    throw VaktoError(QStringLiteral("%1 \"%2\". %3").arg(what, path, reason));
+    throw VaktoError(QStringLiteral("%1 \"%2\". %3").arg(what, path, reason), reason);
+}
+
+QByteArray Native(const QString& path) { return QFile::encodeName(path); }
+
+// Closes a descriptor when the scope ends, unless it was closed (and checked) before.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    // 0, or the errno of a failed close (NFS and some others report a write error only here).
+    int Close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0 ? 0 : errno;
+    }
+
+private:
+    int fd_;
+};
+
+// Writes every byte at offset (or at the end, for a file opened to append, with offset -1);
+// 0, or the errno of the failure. A write that makes no progress counts as a full disk.
+int WriteAll(int fd, const char* data, qsizetype size, qint64 offset = -1) {
+    qsizetype done = 0;
+    while (done < size) {
+        const ssize_t n = offset < 0 ? ::write(fd, data + done, static_cast<size_t>(size - done))
+                                     : ::pwrite(fd, data + done, static_cast<size_t>(size - done),
+                                                static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (n == 0) return ENOSPC;
+        done += n;
+    }
+    return 0;
+}
+
+int DataSync(int fd) {
+    while (::fdatasync(fd) != 0) {
+        if (errno != EINTR) return errno;
+    }
+    return 0;
+}
+
+// Syncs the folder that holds path, so that a file created, renamed or removed there stays so
+// after a power cut. 0, or the errno of the failure; a file system that cannot sync a folder
+// (EINVAL) has nothing to sync.
+int SyncFolderOf(const QString& path) {
+    const QByteArray folder = Native(QFileInfo(path).absolutePath());
+    Descriptor dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.valid()) return errno;
+    if (::fsync(dir.get()) != 0 && errno != EINVAL) return errno;
+    return 0;
 }
 
 }  // namespace
+
+QString SystemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 bool FileExists(const QString& path) {
     const QFileInfo info(path);
     return info.exists() && !info.isDir();
 }
 
-QStringList ReadTextLines(const QString& path) {
+QByteArray ReadFileBytes(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) Fail(QStringLiteral("Cannot open file"), path, file.errorString());
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) Fail(QStringLiteral("Cannot read file"), path, file.errorString());
-    return SplitLines(bytes);
+    return bytes;
+}
+
+QStringList ReadTextLines(const QString& path) {
+    const QByteArray bytes = ReadFileBytes(path);
+    const qsizetype mark = ByteOrderMarkLength(bytes);
+    return SplitLines(mark == 0 ? bytes : bytes.sliced(mark));
 }
 
 namespace {
@@ -68,6 +138,7 @@ void ForEachTextLine(const QString& path, const std::function<void(const QString
     if (!file.open(QIODevice::ReadOnly)) Fail(QStringLiteral("Cannot open file"), path, file.errorString());
     QByteArray pending;  // bytes read but not yet handed out as lines
     QString line;
+    bool first = true;
     for (;;) {
         const qsizetype kept = pending.size();
         pending.resize(kept + PieceSize);
@@ -75,6 +146,10 @@ void ForEachTextLine(const QString& path, const std::function<void(const QString
         if (got < 0) Fail(QStringLiteral("Cannot read file"), path, file.errorString());
         pending.resize(kept + got);
         const bool atEnd = got == 0;
+        if (first && (pending.size() >= 3 || atEnd)) {
+            first = false;
+            if (const qsizetype mark = ByteOrderMarkLength(pending)) pending.remove(0, mark);
+        }
         // Every line up to the last LF is complete: a CR before that LF has its end already and
         // nothing read later can join those lines. At the end of the file all of it is complete.
         const qsizetype complete = atEnd ? pending.size() : pending.lastIndexOf('\n') + 1;
@@ -101,46 +176,162 @@ void ForEachTextLine(const QString& path, const std::function<void(const QString
     }
 }
 
-void WriteTextLines(const QString& path, const QStringList& lines, bool inPlaceWhenFolderReadOnly) {
-    QSaveFile file(path);
-    file.setDirectWriteFallback(inPlaceWhenFolderReadOnly);
-    if (!file.open(QIODevice::WriteOnly)) Fail(QStringLiteral("Cannot create file"), path, file.errorString());
-    const QByteArray bytes = JoinLinesCrLf(lines);
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        Fail(QStringLiteral("Cannot write file"), path, reason);
+namespace {
+
+// The rewrite for a folder that takes no new file: the file is overwritten and cut to its new
+// size; when that fails, the old contents are written back.
+void WriteInPlace(const QString& path, const QByteArray& bytes) {
+    const QByteArray name = Native(path);
+    Descriptor fd(::open(name.constData(), O_RDWR | O_CLOEXEC));
+    if (!fd.valid()) Fail(QStringLiteral("Cannot open file"), path, SystemReason(errno));
+    QByteArray old;
+    for (;;) {
+        char piece[4096];
+        const ssize_t n = ::pread(fd.get(), piece, sizeof piece, static_cast<off_t>(old.size()));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) Fail(QStringLiteral("Cannot read file"), path, SystemReason(errno));
+        if (n == 0) break;
+        old.append(piece, n);
     }
-    if (!file.commit()) Fail(QStringLiteral("Cannot write file"), path, file.errorString());
+    int error = WriteAll(fd.get(), bytes.constData(), bytes.size(), 0);
+    if (error == 0 && ::ftruncate(fd.get(), static_cast<off_t>(bytes.size())) != 0) error = errno;
+    if (error == 0) error = DataSync(fd.get());
+    if (error == 0) error = fd.Close();
+    if (error == 0) return;
+    if (fd.valid()) {
+        WriteAll(fd.get(), old.constData(), old.size(), 0);
+        if (::ftruncate(fd.get(), static_cast<off_t>(old.size())) == 0) DataSync(fd.get());
+    }
+    Fail(QStringLiteral("Cannot write file"), path, SystemReason(error));
+}
+
+// Permissions of a new file as open() would give them: 0666 less the process's umask.
+mode_t NewFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+}  // namespace
+
+void WriteTextLines(const QString& path, const QStringList& lines, bool inPlaceWhenFolderReadOnly) {
+    const QByteArray bytes = JoinLinesCrLf(lines);
+    const QByteArray name = Native(path);
+    QByteArray temporary = name + ".XXXXXX";
+    Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (!fd.valid()) {
+        const int error = errno;
+        if (inPlaceWhenFolderReadOnly && (error == EACCES || error == EROFS || error == EPERM) &&
+            ::access(name.constData(), W_OK) == 0) {
+            WriteInPlace(path, bytes);
+            return;
+        }
+        Fail(QStringLiteral("Cannot create file"), path, SystemReason(error));
+    }
+    // The new file keeps the old one's permissions (a new one gets the usual ones, not mkstemp's
+    // owner-only ones).
+    struct stat old {};
+    const mode_t mode = ::stat(name.constData(), &old) == 0 ? (old.st_mode & 07777) : NewFileMode();
+    ::fchmod(fd.get(), mode);
+
+    // Every byte written, the data on the disk and the file closed without an error: only then
+    // does the new file replace the old one.
+    int error = WriteAll(fd.get(), bytes.constData(), bytes.size());
+    if (error == 0) error = DataSync(fd.get());
+    if (error == 0) error = fd.Close();
+    if (error == 0 && ::rename(temporary.constData(), name.constData()) != 0) error = errno;
+    if (error != 0) {
+        ::unlink(temporary.constData());
+        Fail(QStringLiteral("Cannot write file"), path, SystemReason(error));
+    }
+    if (const int folderError = SyncFolderOf(path))
+        Fail(QStringLiteral("Cannot write file"), path, SystemReason(folderError));
 }
 
 void AppendTextLine(const QString& path, const QString& line, bool flushToDisk) {
-    const bool existed = FileExists(path);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+    const QByteArray name = Native(path);
+    struct stat before {};
+    const bool existed = ::stat(name.constData(), &before) == 0;
+    int flags = O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC;
+    Descriptor fd(::open(name.constData(), flags, 0666));
+    if (!fd.valid()) {
         Fail(existed ? QStringLiteral("Cannot open file") : QStringLiteral("Cannot create file"), path,
-             file.errorString());
-    const qint64 oldSize = file.size();
-    QByteArray bytes = ToAnsi(line);
+             SystemReason(errno));
+    }
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) Fail(QStringLiteral("Cannot open file"), path, SystemReason(errno));
+    const off_t oldSize = info.st_size;
+
+    QByteArray bytes;
+    // A last line without its line break (a file cut short or saved so by an editor) gets one
+    // first: the record must not run into it.
+    if (oldSize > 0) {
+        char last = 0;
+        ssize_t n;
+        do {
+            n = ::pread(fd.get(), &last, 1, oldSize - 1);
+        } while (n < 0 && errno == EINTR);
+        if (n < 0) Fail(QStringLiteral("Cannot read file"), path, SystemReason(errno));
+        if (n == 1 && last != '\n' && last != '\r') bytes.append("\r\n", 2);
+    }
+    bytes.append(ToAnsi(line));
     bytes.append("\r\n", 2);
-    QString reason;
-    if (file.write(bytes) != bytes.size())
-        reason = file.errorString();
-    else if (flushToDisk && ::fsync(file.handle()) != 0)
-        reason = QString::fromLocal8Bit(strerror(errno));
-    if (reason.isEmpty()) return;
+
+    int error = WriteAll(fd.get(), bytes.constData(), bytes.size());
+    if (error == 0 && flushToDisk) error = DataSync(fd.get());
+    if (error == 0 && flushToDisk && !existed) error = SyncFolderOf(path);
+    if (error == 0) error = fd.Close();
+    if (error == 0) return;
     // A line that did not go in whole is taken out again: a torn line would run into the next
     // one, and a record that failed must not be left half queued.
-    file.resize(oldSize);
-    file.close();
-    if (!existed) QFile::remove(path);
-    Fail(QStringLiteral("Cannot write file"), path, reason);
+    if (fd.valid()) {
+        if (::ftruncate(fd.get(), oldSize) == 0 && flushToDisk) DataSync(fd.get());
+        fd.Close();
+    }
+    if (!existed) {
+        ::unlink(name.constData());
+        if (flushToDisk) SyncFolderOf(path);
+    }
+    Fail(QStringLiteral("Cannot write file"), path, SystemReason(error));
 }
 
 void DeleteFileIfExists(const QString& path) {
     if (!FileExists(path)) return;
-    QFile file(path);
-    if (!file.remove()) Fail(QStringLiteral("Cannot delete file"), path, file.errorString());
+    const QByteArray name = Native(path);
+    if (::unlink(name.constData()) != 0 && errno != ENOENT)
+        Fail(QStringLiteral("Cannot delete file"), path, SystemReason(errno));
+    // A removed queue must not come back after a power cut and go up a second time.
+    if (const int error = SyncFolderOf(path))
+        Fail(QStringLiteral("Cannot delete file"), path, SystemReason(error));
+}
+
+namespace {
+
+bool IsTemporarySuffix(QStringView suffix) {
+    if (suffix.size() != 6) return false;
+    for (QChar c : suffix) {
+        const char16_t u = c.unicode();
+        if (!((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9')))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void RemoveStaleTemporaryFiles(const QString& path) {
+    const QFileInfo info(path);
+    const QDir folder = info.absoluteDir();
+    const QString prefix = info.fileName() + u'.';
+    bool removed = false;
+    const QStringList names =
+        folder.entryList({prefix + QStringLiteral("??????")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& entry : names) {
+        if (!entry.startsWith(prefix) || !IsTemporarySuffix(QStringView(entry).sliced(prefix.size())))
+            continue;
+        removed = QFile::remove(folder.filePath(entry)) || removed;
+    }
+    if (removed) SyncFolderOf(path);
 }
 
 }  // namespace vakto

@@ -9,12 +9,15 @@ namespace vakto {
 // handler; the window shows its text in the error box.
 class VaktoError : public std::runtime_error {
 public:
-    explicit VaktoError(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message) {}
+    explicit VaktoError(const QString& message, const QString& reason = QString())
+        : std::runtime_error(message.toStdString()), message_(message), reason_(reason) {}
     const QString& message() const { return message_; }
+    // The system's reason alone ("No space left on device"), when the failure came with one.
+    const QString& reason() const { return reason_; }
 
 private:
     QString message_;
+    QString reason_;
 };
 
 }  // namespace vakto

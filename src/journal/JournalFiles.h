@@ -1,11 +1,23 @@
 #pragma once
 
+#include <QString>
+
+#include <functional>
+
 // The history journal and the outgoing queue live by bare name in the current directory.
 namespace vakto {
 
 // Marks every queued blog and log record as delayed (flag 0) in the queue and in the last lines
-// of the history. No queue file: nothing happens. Throws VaktoError when a file cannot be read
-// or written; a failure on the history leaves the queue already rewritten.
+// of the history. No queue file: nothing happens. The queue (a few lines) is rewritten whole and
+// atomically, and only when a line changes; in the history only the flag bytes of its last lines
+// are changed in place, so the marking costs what the queue costs however long the history is,
+// and a kill at any moment leaves every line whole and each record marked or not. Throws
+// VaktoError when a file cannot be read or written; a failure on the history leaves the queue
+// already rewritten, a failure on the queue leaves both files as they were.
 void MarkQueuedDelayed();
+
+// Hands every history line, trimmed, to show, skipping empty lines, and returns how many it
+// handed out. No history file: none.
+qsizetype ForEachHistoryRecord(const std::function<void(const QString& line)>& show);
 
 }  // namespace vakto

@@ -15,7 +15,9 @@ void Poster::PostMessage(int kind, int code, const QString& text) {
     const QString historyLine = HistoryLine(record, UtcStamp(UtcForm::Time));
 
     // The history gets the record before the queue: a queued record is always in the history.
-    AppendTextLine(HistoryFile, historyLine);
+    // Both lines are on the disk when the post returns: after a power cut the queue never holds
+    // a record that the history lacks, which the delayed marking relies on.
+    AppendTextLine(HistoryFile, historyLine, true);
     view_.ShowRecord(historyLine);
     AppendTextLine(OutgoingQueue, QueueLine(record), true);
     ++state_.MsgCount;

@@ -179,8 +179,10 @@ void ProfileFile::Close() {
     if (unreadable_) throw VaktoError(failure);
     try {
         WriteTextLines(path_, lines_, /*inPlaceWhenFolderReadOnly=*/true);
-    } catch (const VaktoError&) {
-        throw VaktoError(failure);
+    } catch (const VaktoError& e) {
+        // The system's reason goes with it ("No space left on device"); the old file is whole.
+        if (e.reason().isEmpty()) throw VaktoError(failure);
+        throw VaktoError(failure + QStringLiteral(". ") + e.reason(), e.reason());
     }
     dirty_ = false;
 }

@@ -26,7 +26,8 @@ public:
     void WriteInteger(const QString& section, const QString& key, int value);
     void WriteBool(const QString& section, const QString& key, bool value);
 
-    // Writes the changes back; throws VaktoError "Unable to write to <path>" on failure.
+    // Writes the changes back; throws VaktoError "Unable to write to <path>" on failure, followed
+    // by ". " and the system's reason when there is one. The old file then stays as it was.
     void Close();
 
     const QString& path() const { return path_; }

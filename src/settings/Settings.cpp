@@ -6,6 +6,7 @@
 #include "settings/ProfileFile.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace vakto {
 
@@ -53,6 +54,11 @@ void LoadSettings(const QString& path, StationState& state, SettingsWindow& wind
     state.ContactsPort = ini.ReadInteger(s, QStringLiteral("ContactsPort"), 2237);
     state.ContactsGroup = ini.ReadString(s, QStringLiteral("ContactsGroup"), QString());
     ini.Close();
+}
+
+void RaiseMsgCountToHistory(StationState& state, qsizetype historyRecords) {
+    if (historyRecords > state.MsgCount)
+        state.MsgCount = static_cast<int>(std::min<qsizetype>(historyRecords, std::numeric_limits<int>::max()));
 }
 
 void SaveSettings(const QString& path, const StationState& state, const SettingsWindow& window) {

@@ -29,7 +29,14 @@ QString SettingsPathForProgram(const QString& programPath);
 
 // Reads the file into the state and the window, creating it first when it is missing.
 void LoadSettings(const QString& path, StationState& state, SettingsWindow& window);
-// Writes the fifteen keys, then "NetworkContacts"; throws VaktoError "Unable to write to <path>" on failure.
+// The settings file holds the counter of the last clean exit only; after a crash, a kill or a
+// power cut it is behind. Every post since the last "Delete history" left one history line
+// (synced) before it was counted, so the number of history records is a safe lower bound: the
+// counter is raised to it, and a run never reuses a remote file name. A number skipped (a history
+// line whose queue line failed, a line added by hand) is harmless.
+void RaiseMsgCountToHistory(StationState& state, qsizetype historyRecords);
+// Writes the fifteen keys, then "NetworkContacts"; throws VaktoError "Unable to write to <path>"
+// (followed by the system's reason) on failure.
 void SaveSettings(const QString& path, const StationState& state, const SettingsWindow& window);
 
 }  // namespace vakto

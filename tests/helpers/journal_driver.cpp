@@ -1,0 +1,108 @@
+// A small program over the core for the crash test: it starts as the program does (stale
+// temporary files removed, settings read, the counter raised to the history), reports the
+// counter ("start N"), then posts records in a loop as Send does, marking the queue now and then
+// as a log-in would, saving the settings now and then as an exit would, and "uploading" the queue
+// now and then (its bytes appended to Server.txt, then the queue removed, as after a confirmed
+// store). After each post that returned it reports "ack TEXT N" on standard output, unbuffered,
+// so that the test knows which posts were acknowledged when it kills the driver.
+//
+//   journal_driver SETTINGS_PATH TAG post|start
+#include "common/StationState.h"
+#include "common/TextFile.h"
+#include "composer/AdifLog.h"
+#include "journal/JournalFiles.h"
+#include "journal/JournalView.h"
+#include "journal/MessageRecord.h"
+#include "journal/Poster.h"
+#include "settings/Settings.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+using namespace vakto;
+
+void Say(const QByteArray& line) {
+    const QByteArray out = line + '\n';
+    qsizetype done = 0;
+    while (done < out.size()) {
+        const ssize_t n = ::write(1, out.constData() + done, static_cast<size_t>(out.size() - done));
+        if (n <= 0) return;
+        done += n;
+    }
+}
+
+class NoWindow : public SettingsWindow, public JournalView, public OutgoingStatus {
+public:
+    int WindowLeft() const override { return 10; }
+    int WindowTop() const override { return 20; }
+    int WindowHeight() const override { return 400; }
+    void SetWindowLeft(int) override {}
+    void SetWindowTop(int) override {}
+    void SetWindowHeight(int) override {}
+    int ModeIndex() const override { return 0; }
+    void SetModeIndex(int) override {}
+    int BandIndex() const override { return 2; }
+    void SetBandIndex(int) override {}
+    void ShowRecord(const QString&) override {}
+    void UpdateOutgoingStatus() override {}
+};
+
+// Every fifth call "stores" the queue: its bytes go to Server.txt (synced), then the queue file
+// is removed, in the order the server connection keeps.
+class FileUploader : public QueueUploader {
+public:
+    void UploadQueue() override {
+        if (++calls_ % 5 != 0 || !FileExists(OutgoingQueue)) return;
+        const QByteArray bytes = ReadFileBytes(OutgoingQueue);
+        for (const QByteArray& line : bytes.split('\n'))
+            if (!line.isEmpty()) AppendTextLine(QStringLiteral("Server.txt"), QString::fromLatin1(line.chopped(1)), true);
+        DeleteFileIfExists(OutgoingQueue);
+    }
+
+private:
+    int calls_ = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    if (argc != 4) {
+        std::fputs("usage: journal_driver SETTINGS_PATH TAG post|start\n", stderr);
+        return 2;
+    }
+    const QString settingsPath = QString::fromLocal8Bit(argv[1]);
+    const QString tag = QString::fromLocal8Bit(argv[2]);
+    const bool post = qstrcmp(argv[3], "post") == 0;
+
+    for (const QString& file : {settingsPath, HistoryFile, OutgoingQueue, AdifLogFile})
+        RemoveStaleTemporaryFiles(file);
+    StationState state;
+    NoWindow window;
+    FileUploader uploader;
+    try {
+        LoadSettings(settingsPath, state, window);
+        RaiseMsgCountToHistory(state, ForEachHistoryRecord([](const QString&) {}));
+        Say("start " + QByteArray::number(state.MsgCount));
+        if (!post) return 0;
+
+        Poster poster(state, window, window, uploader);
+        for (int i = 0; i < 5000; ++i) {
+            const QString text = tag + u'p' + QString::number(i);
+            poster.PostMessage(i % 2 == 0 ? KindBlog : KindLog, -1, text);
+            Say("ack " + text.toLatin1() + ' ' + QByteArray::number(state.MsgCount));
+            if (i % 3 == 2) MarkQueuedDelayed();
+            if (i % 4 == 3) SaveSettings(settingsPath, state, window);
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "journal_driver: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
