@@ -1,11 +1,21 @@
-// Benchmark: the local part of one post — history line, journal view, queue line, counter and
-// status panel — while not connected, on a shown window (offscreen platform unless another one
-// is set). It compares a window that shows 100,000 records with one that starts from an empty
-// history and prints the time per post and the ratio (goal: at most 1.5). Each post is followed
-// by the repaint the operator would see. Prints figures only; it is not a test.
+// Benchmark: the local part of one post — history line (synced), journal view, queue line
+// (synced), counter and status panel — while not connected, on a shown window (offscreen
+// platform unless another one is set). Each post is followed by the repaint the operator would
+// see. It prints:
+//  - the time per post with 100,000 records shown against an empty history (goal: at most 1.5);
+//  - the post against its physical floor, measured side by side, post by post: the same two
+//    lines appended to two files in the same folder, each followed by fdatasync (goal: at most
+//    1.3);
+//  - what saving the counter to the settings file after every post would add (a rewrite of the
+//    settings file: new file, fdatasync, rename, folder sync), the way of keeping the counter
+//    that was not taken.
+// Prints figures only; it is not a test.
 #include "app/MainWindow.h"
+#include "common/AnsiText.h"
 #include "common/StationState.h"
 #include "journal/MessageRecord.h"
+#include "settings/ProfileFile.h"
+#include "settings/Settings.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,6 +25,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 #include <vector>
 
 using vakto::TForm_Main;
@@ -36,11 +48,28 @@ QByteArray MakeHistory(int n) {
 }
 
 struct Result {
-    double perPostUs;
-    double medianBatchMs;
+    double perPostUs;    // post with paint
+    double floorUs;      // two appends with fdatasync each
+    double settingsUs;   // the settings file rewritten with the new counter
 };
 
-// posts: total posts, in batches; returns the mean time per post over the median batch.
+// The physical floor of a post: the same two lines appended to two files of the folder, each
+// followed by fdatasync, as little as any durable post can do.
+void AppendAndSync(const char* name, const QByteArray& line) {
+    const int fd = ::open(name, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return;
+    if (::write(fd, line.constData(), static_cast<size_t>(line.size())) != line.size()) std::perror("write");
+    ::fdatasync(fd);
+    ::close(fd);
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// posts: total posts, in batches; each figure is the mean per post over its median batch. Post,
+// floor and settings save alternate post by post, so that all three see the same disk.
 Result TimePosts(int records, int batches, int postsPerBatch) {
     QTemporaryDir dir;
     const QString previous = QDir::currentPath();
@@ -52,32 +81,48 @@ Result TimePosts(int records, int batches, int postsPerBatch) {
     }
     vakto::StationState state;
     state.StationCall = QStringLiteral("QX7K");
-    std::vector<double> batchTimes;
+    const QString settingsPath = dir.filePath(QStringLiteral("vakto.ini"));
+    std::vector<double> postTimes, floorTimes, settingsTimes;
     {
-        TForm_Main window(state, dir.filePath(QStringLiteral("vakto.ini")));
+        TForm_Main window(state, settingsPath);
         window.StartUp();
         window.show();
         QApplication::processEvents();
         window.repaint();
         for (int batch = 0; batch < batches; ++batch) {
+            qint64 post = 0, floor = 0, settings = 0;
             QElapsedTimer timer;
-            timer.start();
             for (int i = 0; i < postsPerBatch; ++i) {
-                window.PostingPipeline().PostMessage(
-                    vakto::KindBlog, -1,
-                    QStringLiteral("Benchmark line %1 with a few words").arg(batch * postsPerBatch + i));
+                const QString text =
+                    QStringLiteral("Benchmark line %1 with a few words").arg(batch * postsPerBatch + i);
+                timer.start();
+                window.PostingPipeline().PostMessage(vakto::KindBlog, -1, text);
                 QApplication::processEvents();
                 window.repaint();
+                post += timer.nsecsElapsed();
+
+                const QString record = vakto::BuildRecord(vakto::KindBlog, -1, 0, text);
+                timer.start();
+                AppendAndSync("FloorHistory.txt", vakto::ToAnsi(vakto::HistoryLine(record, QStringLiteral("1405"))) + "\r\n");
+                AppendAndSync("FloorOutgoing.txt", vakto::ToAnsi(vakto::QueueLine(record)) + "\r\n");
+                floor += timer.nsecsElapsed();
+
+                timer.start();
+                vakto::ProfileFile ini(settingsPath);
+                ini.WriteInteger(vakto::SettingsSection, QStringLiteral("MsgCount"), state.MsgCount);
+                ini.Close();
+                settings += timer.nsecsElapsed();
             }
-            batchTimes.push_back(timer.nsecsElapsed() / 1e6);
+            postTimes.push_back(post / 1e3 / postsPerBatch);
+            floorTimes.push_back(floor / 1e3 / postsPerBatch);
+            settingsTimes.push_back(settings / 1e3 / postsPerBatch);
             // Each batch starts from an empty queue, as after an upload.
             QFile::remove(vakto::OutgoingQueue);
+            QFile::remove(QStringLiteral("FloorOutgoing.txt"));
         }
     }
     QDir::setCurrent(previous);
-    std::sort(batchTimes.begin(), batchTimes.end());
-    const double median = batchTimes[batchTimes.size() / 2];
-    return {median * 1000.0 / postsPerBatch, median};
+    return {Median(postTimes), Median(floorTimes), Median(settingsTimes)};
 }
 
 }  // namespace
@@ -92,11 +137,19 @@ int main(int argc, char** argv) {
     const int postsPerBatch = 100;
     const Result empty = TimePosts(0, batches, postsPerBatch);
     const Result full = TimePosts(100000, batches, postsPerBatch);
-    std::printf("Local part of one post while not connected (%d batches of %d posts, median "
-                "batch):\n",
+    std::printf("Local part of one post while not connected, with paint (%d batches of %d posts, "
+                "median batch):\n",
                 batches, postsPerBatch);
     std::printf("  empty history:    %9.1f us/post\n", empty.perPostUs);
     std::printf("  100,000 records:  %9.1f us/post\n", full.perPostUs);
     std::printf("  ratio: %.2f (goal at most 1.5)\n", full.perPostUs / empty.perPostUs);
+    std::printf("Against its physical floor (two appends, each with fdatasync, same folder):\n");
+    std::printf("  empty history:    post %9.1f us, floor %9.1f us, ratio %.2f (goal at most 1.3)\n",
+                empty.perPostUs, empty.floorUs, empty.perPostUs / empty.floorUs);
+    std::printf("  100,000 records:  post %9.1f us, floor %9.1f us, ratio %.2f (goal at most 1.3)\n",
+                full.perPostUs, full.floorUs, full.perPostUs / full.floorUs);
+    std::printf("Saving the counter to the settings file after each post (not done) would add:\n");
+    std::printf("  %9.1f us/post, a post would cost %.2f times as much\n", empty.settingsUs,
+                (empty.perPostUs + empty.settingsUs) / empty.perPostUs);
     return 0;
 }

@@ -91,11 +91,20 @@ bool FileExists(const QString& path) {
 }
 
 QByteArray ReadFileBytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) Fail(QStringLiteral("Cannot open file"), path, file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) Fail(QStringLiteral("Cannot read file"), path, file.errorString());
-    return bytes;
+    const QByteArray name = Native(path);
+    Descriptor fd(::open(name.constData(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid()) Fail(QStringLiteral("Cannot open file"), path, SystemReason(errno));
+    struct stat info {};
+    QByteArray bytes;
+    if (::fstat(fd.get(), &info) == 0 && info.st_size > 0) bytes.reserve(static_cast<qsizetype>(info.st_size));
+    char piece[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), piece, sizeof piece);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) Fail(QStringLiteral("Cannot read file"), path, SystemReason(errno));
+        if (n == 0) return bytes;
+        bytes.append(piece, n);
+    }
 }
 
 QStringList ReadTextLines(const QString& path) {

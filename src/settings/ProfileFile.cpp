@@ -117,9 +117,10 @@ ProfileFile::ProfileFile(const QString& path) : path_(path) {
     if (!QFileInfo::exists(path)) return;
     try {
         lines_ = ReadTextLines(path);
-    } catch (const VaktoError&) {
+    } catch (const VaktoError& e) {
         lines_.clear();
         unreadable_ = true;
+        unreadableReason_ = e.reason();
     }
 }
 
@@ -176,7 +177,10 @@ void ProfileFile::Close() {
     if (!dirty_) return;
     const QString failure = QStringLiteral("Unable to write to %1").arg(path_);
     // Writing over a file that could not be read would lose every line in it.
-    if (unreadable_) throw VaktoError(failure);
+    if (unreadable_) {
+        if (unreadableReason_.isEmpty()) throw VaktoError(failure);
+        throw VaktoError(failure + QStringLiteral(". ") + unreadableReason_, unreadableReason_);
+    }
     try {
         WriteTextLines(path_, lines_, /*inPlaceWhenFolderReadOnly=*/true);
     } catch (const VaktoError& e) {

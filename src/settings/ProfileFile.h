@@ -37,6 +37,7 @@ private:
     QStringList lines_;
     bool dirty_ = false;
     bool unreadable_ = false;
+    QString unreadableReason_;
 };
 
 }  // namespace vakto

@@ -92,13 +92,15 @@ int main(int argc, char** argv) {
         Say("start " + QByteArray::number(state.MsgCount));
         if (!post) return 0;
 
+        // As a log-in right after the start would.
+        MarkQueuedDelayed();
         Poster poster(state, window, window, uploader);
         for (int i = 0; i < 5000; ++i) {
             const QString text = tag + u'p' + QString::number(i);
             poster.PostMessage(i % 2 == 0 ? KindBlog : KindLog, -1, text);
             Say("ack " + text.toLatin1() + ' ' + QByteArray::number(state.MsgCount));
-            if (i % 3 == 2) MarkQueuedDelayed();
-            if (i % 4 == 3) SaveSettings(settingsPath, state, window);
+            if (i % 3 == 1) MarkQueuedDelayed();
+            if (i % 4 == 2) SaveSettings(settingsPath, state, window);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "journal_driver: %s\n", e.what());

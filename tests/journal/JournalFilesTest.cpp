@@ -39,12 +39,40 @@ TEST_F(MarkQueuedDelayedTest, MarksOnlyBlogAndLogInQueueAndLastHistoryLines) {
     EXPECT_EQ(ReadBytes(HistoryFile), history);
 }
 
-TEST_F(MarkQueuedDelayedTest, TrimsTreatedLinesAndLeavesShortOnesUnmarked) {
+TEST_F(MarkQueuedDelayedTest, TrimsQueueLinesAndMarksHistoryFlagsInPlace) {
     WriteBytes(OutgoingQueue, QByteArray("  1;1;1;x \t\r\n\t1;2;1;y\n1;1\r\n\r\n"));
     WriteBytes(HistoryFile, QByteArray("  untouched  \r\n 1;1;1;x;1200 \r\n1;2;1;y;1201\t\r\n1;1\r\n \r\n"));
     MarkQueuedDelayed();
     EXPECT_EQ(ReadBytes(OutgoingQueue), Lines({"1;1;0;x", "1;2;0;y", "1;1", ""}));
-    EXPECT_EQ(ReadBytes(HistoryFile), Lines({"  untouched  ", "1;1;0;x;1200", "1;2;0;y;1201", "1;1", ""}));
+    // In the history only the flag bytes change; blanks around a line stay (the journal view
+    // trims every line it reads), and the flag is found in the trimmed line.
+    EXPECT_EQ(ReadBytes(HistoryFile), QByteArray("  untouched  \r\n 1;1;0;x;1200 \r\n1;2;0;y;1201\t\r\n1;1\r\n \r\n"));
+}
+
+TEST_F(MarkQueuedDelayedTest, HistoryTailIsFoundWhateverItsLineEndsAndLength) {
+    // Long histories whose last lines straddle the pieces the tail is read in, with every kind
+    // of line end, a missing final line end and a byte-order mark.
+    const QByteArray queue = "1;1;1;a\r\n1;2;1;b\r\n1;1;1;c\r\n";
+    struct Case {
+        int older;
+        QByteArray end;
+        bool bom;
+        bool finalBreak;
+    } cases[] = {{0, "\r\n", true, true},       {0, "\r", false, false},     {1, "\n", true, false},
+                 {180, "\r\n", false, true},    {181, "\r", false, true},    {400, "\n", false, false},
+                 {1000, "\r\n", false, false},  {20000, "\r\n", false, true}, {20001, "\r", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.older);
+        QByteArray older = c.bom ? "\xEF\xBB\xBF" : "";
+        for (int i = 0; i < c.older; ++i) older += "1;1;1;older record " + QByteArray::number(i) + ";0900" + c.end;
+        const QByteArray tail = "1;1;1;a;1000" + c.end + "1;2;1;b;1001" + c.end + "1;1;1;c;1002";
+        WriteBytes(HistoryFile, older + tail + (c.finalBreak ? c.end : QByteArray()));
+        WriteBytes(OutgoingQueue, queue);
+        MarkQueuedDelayed();
+        QByteArray marked = tail;
+        marked.replace("1;1;1;a", "1;1;0;a").replace("1;2;1;b", "1;2;0;b").replace("1;1;1;c", "1;1;0;c");
+        EXPECT_EQ(ReadBytes(HistoryFile), older + marked + (c.finalBreak ? c.end : QByteArray()));
+    }
 }
 
 TEST_F(MarkQueuedDelayedTest, NoQueueFileTouchesNothing) {

@@ -1,5 +1,8 @@
 #include "settings/ProfileFile.h"
 
+#include "common/TextFile.h"
+#include <cerrno>
+
 #include "common/VaktoError.h"
 
 #include "TempDir.h"
@@ -140,7 +143,11 @@ TEST_F(ProfileFileTest, FailedWriteNamesThePath) {
             ini.Close();
             ADD_FAILURE() << "writing " << path.toStdString() << " must fail";
         } catch (const VaktoError& e) {
-            EXPECT_EQ(e.message(), "Unable to write to " + path);
+            // The system's reason follows: no folder there, or a folder (that cannot be read as a
+            // file) in the file's place.
+            EXPECT_EQ(e.message(), "Unable to write to " + path + ". " +
+                                       SystemReason(path.startsWith("plain/") ? ENOTDIR : EISDIR))
+                << e.message().toStdString();
         }
     }
     EXPECT_EQ(ReadBytes("plain"), QByteArray("a file, not a folder"));

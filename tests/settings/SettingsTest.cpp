@@ -1,13 +1,17 @@
 #include "settings/Settings.h"
 
 #include "common/AnsiText.h"
+#include "common/TextFile.h"
 #include "common/UtcStamp.h"
+#include "journal/JournalFiles.h"
+#include "journal/MessageRecord.h"
 #include "common/VaktoError.h"
 
 #include "TempDir.h"
 
 #include <QDir>
 
+#include <cerrno>
 #include <functional>
 
 using namespace vakto;
@@ -275,7 +279,11 @@ TEST_F(SettingsTest, FailedFirstWritePassesOutBeforeAnyKeyIsRead) {
             LoadSettings(path, s, w);
             ADD_FAILURE() << "loading " << path.toStdString() << " must fail";
         } catch (const VaktoError& e) {
-            EXPECT_EQ(e.message(), "Unable to write to " + path);
+            // The system's reason follows: no folder there, or a folder (that cannot be read as a
+            // file) in the file's place.
+            EXPECT_EQ(e.message(), "Unable to write to " + path + ". " +
+                                       SystemReason(path.startsWith("plain/") ? ENOTDIR : EISDIR))
+                << e.message().toStdString();
         }
         EXPECT_TRUE(w.calls.isEmpty());
         EXPECT_EQ(s.StartDate, "");
@@ -306,4 +314,35 @@ TEST_F(SettingsTest, NetworkContactsRoundTripsAfterTheFifteenKeysAndThePortAndGr
     EXPECT_TRUE(again.NetworkContacts);
     EXPECT_EQ(again.ContactsPort, 2238);
     EXPECT_EQ(again.ContactsGroup, "239.255.0.1");
+}
+
+TEST_F(SettingsTest, ByteOrderMarkFromAnEditorHidesNoKeyAndIsNotWrittenBack) {
+    WriteBytes("vakto.ini", "\xEF\xBB\xBF[Vakto]\r\nHost=ftp.example.net\r\nMsgCount=412\r\nFontSize=10\r\n");
+    LoadSettings("vakto.ini", state, window);
+    EXPECT_EQ(state.MsgCount, 412);
+    EXPECT_EQ(state.FontSize, 10);
+    EXPECT_EQ(state.Host, "ftp.example.net");
+    SaveSettings("vakto.ini", state, window);
+    const QByteArray saved = ReadBytes("vakto.ini");
+    EXPECT_TRUE(saved.startsWith("[Vakto]\r\nHost=ftp.example.net\r\nMsgCount=412\r\n")) << saved.toStdString();
+}
+
+TEST_F(SettingsTest, CounterIsRaisedToTheHistoryAfterARunThatDidNotSaveIt) {
+    // The last clean exit saved 3; the run after it posted five more records and was killed.
+    WriteBytes("vakto.ini", "[Vakto]\r\nMsgCount=3\r\n");
+    WriteBytes(HistoryFile, "1;1;0;a;1000\r\n1;1;0;b;1001\r\n\r\n  \r\n1;1;0;c;1002\r\n1;2;0;d;1003\r\n"
+                            "1;1;0;e;1004\r\n1;1;0;f;1005\r\n1;1;0;g;1006\r\n1;1;0;h;1007");
+    LoadSettings("vakto.ini", state, window);
+    QStringList shown;
+    RaiseMsgCountToHistory(state, ForEachHistoryRecord([&](const QString& line) { shown << line; }));
+    EXPECT_EQ(shown.size(), 8) << "empty lines are no records";
+    EXPECT_EQ(state.MsgCount, 8);
+
+    // A counter ahead of the history (the history deleted, records posted since) stays.
+    state.MsgCount = 20;
+    RaiseMsgCountToHistory(state, 8);
+    EXPECT_EQ(state.MsgCount, 20);
+    // No history, nothing to raise to.
+    QFile::remove(HistoryFile);
+    EXPECT_EQ(ForEachHistoryRecord([](const QString&) {}), 0);
 }

@@ -1,0 +1,133 @@
+// A program over the core posts in a loop and is killed with SIGKILL at random moments, also
+// while it marks the queue, saves the settings or "uploads"; after every kill the journal files
+// hold whole records only, every acknowledged post is in the history and in the queue (or was
+// uploaded), the counter never goes back, and the next start leaves no temporary file.
+#include "TempDir.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+#include <random>
+
+namespace {
+
+QStringList Lines(const QString& path) {
+    const QByteArray bytes = ReadBytes(path);
+    QStringList lines;
+    if (bytes.isEmpty()) return lines;
+    EXPECT_TRUE(bytes.endsWith("\r\n")) << path.toStdString() << " ends inside a line";
+    for (const QByteArray& line : bytes.split('\n')) {
+        if (line.isEmpty()) continue;
+        EXPECT_TRUE(line.endsWith('\r')) << path.toStdString() << ": " << line.toStdString();
+        lines << QString::fromLatin1(line.endsWith('\r') ? line.chopped(1) : line);
+    }
+    return lines;
+}
+
+// The leftovers of a rewrite: the file's name, "." and six letters or digits.
+QStringList TemporaryFiles(const QString& dir) {
+    const QRegularExpression pattern(R"(^(vakto\.ini|VaktoHistory\.txt|VaktoOutgoing\.txt)\.[A-Za-z0-9]{6}$)");
+    QStringList found;
+    for (const QString& name : QDir(dir).entryList(QDir::Files | QDir::Hidden))
+        if (pattern.match(name).hasMatch()) found << name;
+    return found;
+}
+
+// Runs in memory (/dev/shm) where there is one: a kill tests what the process leaves, which is
+// the same in memory as on a disk, and many more posts fit in the few seconds the test takes.
+class CrashTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (QDir(QStringLiteral("/dev/shm")).exists())
+            dir_ = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/vakto-crash-XXXXXX"));
+        if (!dir_ || !dir_->isValid()) dir_ = std::make_unique<QTemporaryDir>();
+        ASSERT_TRUE(dir_->isValid());
+    }
+    QString dirPath() const { return dir_->path(); }
+    QString path(const QString& name) const { return dir_->filePath(name); }
+
+    // Starts the driver and returns the counter it reports at start; -1 when it did not start.
+    int Start(QProcess& driver, const QString& tag, const char* mode) {
+        driver.setWorkingDirectory(dirPath());
+        driver.start(QStringLiteral(VAKTO_JOURNAL_DRIVER), {path("vakto.ini"), tag, QString::fromLatin1(mode)});
+        if (!driver.waitForStarted(5000)) return -1;
+        while (!driver.canReadLine())
+            if (!driver.waitForReadyRead(5000)) return -1;
+        const QByteArray line = driver.readLine().trimmed();
+        if (!line.startsWith("start ")) return -1;
+        return line.mid(6).toInt();
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+TEST_F(CrashTest, KillsAtRandomMomentsLoseNoAcknowledgedPostAndTearNoLine) {
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    const QRegularExpression historyLine(R"(^1;[12];[01];r\d+p\d+;\d{4}$)");
+    const QRegularExpression queueLine(R"(^1;[12];[01];r\d+p\d+$)");
+
+    QSet<QString> acknowledged;
+    int highestCount = 0;
+    int killsWithTemporaryFile = 0;
+    int totalAcks = 0;
+    for (int run = 0; run < 100; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        QProcess driver;
+        const int start = Start(driver, QStringLiteral("r%1").arg(run), "post");
+        ASSERT_GE(start, 0) << driver.readAllStandardError().toStdString();
+        EXPECT_GE(start, highestCount) << "the counter went back";
+
+        // Somewhere between at once and a few posts later.
+        driver.waitForFinished(std::uniform_int_distribution<int>(0, 20)(random));
+        ::kill(static_cast<pid_t>(driver.processId()), SIGKILL);
+        driver.waitForFinished(5000);
+        const QByteArray output = driver.readAllStandardOutput();
+        const QByteArray errors = driver.readAllStandardError();
+        ASSERT_TRUE(errors.isEmpty()) << errors.toStdString();
+        for (const QByteArray& line : output.split('\n')) {
+            const QList<QByteArray> parts = line.split(' ');
+            if (parts.size() != 3 || parts[0] != "ack") continue;  // the last one may be cut off
+            acknowledged.insert(QString::fromLatin1(parts[1]));
+            highestCount = std::max(highestCount, parts[2].toInt());
+            ++totalAcks;
+        }
+        if (!TemporaryFiles(dirPath()).isEmpty()) ++killsWithTemporaryFile;
+
+        QSet<QString> inHistory, queuedOrUploaded;
+        for (const QString& line : Lines(path("VaktoHistory.txt"))) {
+            ASSERT_TRUE(historyLine.match(line).hasMatch()) << "torn history line: " << line.toStdString();
+            inHistory.insert(line.section(u';', 3, 3));
+        }
+        for (const QString& file : {QStringLiteral("VaktoOutgoing.txt"), QStringLiteral("Server.txt")}) {
+            for (const QString& line : Lines(path(file))) {
+                ASSERT_TRUE(queueLine.match(line).hasMatch()) << "torn line in " << file.toStdString() << ": " << line.toStdString();
+                queuedOrUploaded.insert(line.section(u';', 3, 3));
+            }
+        }
+        for (const QString& text : acknowledged) {
+            ASSERT_TRUE(inHistory.contains(text)) << text.toStdString() << " acknowledged but not in the history";
+            ASSERT_TRUE(queuedOrUploaded.contains(text)) << text.toStdString() << " acknowledged but neither queued nor uploaded";
+        }
+    }
+    // The next start clears what a killed rewrite left, and reads a counter that did not go back.
+    QProcess last;
+    const int start = Start(last, QStringLiteral("end"), "start");
+    ASSERT_TRUE(last.waitForFinished(5000));
+    EXPECT_GE(start, highestCount);
+    EXPECT_EQ(TemporaryFiles(dirPath()), QStringList());
+    EXPECT_GT(totalAcks, 100) << "the driver hardly posted: the kills tested little";
+    std::printf("[ crash ] %d acknowledged posts in 100 runs; %d kills left a temporary file\n",
+                totalAcks, killsWithTemporaryFile);
+}
+
+}  // namespace

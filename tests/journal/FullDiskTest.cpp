@@ -1,0 +1,266 @@
+// A full disk for every rewrite and append: the settings save, the delayed marking of the queue
+// and the history, a post, the ADIF log, and a log-in with records waiting. Two kinds of full:
+// a tiny tmpfs filled to the last page (needs root and the right to mount; skipped otherwise)
+// and a file-size limit (RLIMIT_FSIZE with SIGXFSZ ignored, as the program does). In every case
+// the old file stays byte for byte, no temporary file is left, the error names the system's
+// reason, and nothing is uploaded.
+#include "PyFtpServer.h"
+#include "TempDir.h"
+
+#include "common/StationState.h"
+#include "common/TextFile.h"
+#include "common/VaktoError.h"
+#include "composer/AdifLog.h"
+#include "journal/JournalFiles.h"
+#include "journal/JournalView.h"
+#include "journal/MessageRecord.h"
+#include "journal/Poster.h"
+#include "server/ServerConnection.h"
+#include "settings/Settings.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace vakto;
+
+namespace {
+
+enum class Full { Tmpfs, FileSizeLimit };
+
+std::string Name(const ::testing::TestParamInfo<Full>& info) {
+    return info.param == Full::Tmpfs ? "Tmpfs" : "FileSizeLimit";
+}
+
+const qsizetype Page = static_cast<qsizetype>(::sysconf(_SC_PAGESIZE));
+
+// Lines ending with CR LF that fill exactly whole pages: on a full tmpfs not even an append
+// finds room in the file's last page.
+QByteArray PageSized(const QList<QByteArray>& lastLines, const QByteArray& fillerPrefix) {
+    QByteArray tail;
+    for (const QByteArray& line : lastLines) tail += line + "\r\n";
+    const qsizetype room = Page - tail.size() - 2;
+    QByteArray first = fillerPrefix;
+    first += QByteArray(room - first.size(), 'x');
+    return first + "\r\n" + tail;
+}
+
+class NullWindow : public SettingsWindow {
+public:
+    int WindowLeft() const override { return 10; }
+    int WindowTop() const override { return 20; }
+    int WindowHeight() const override { return 400; }
+    void SetWindowLeft(int) override {}
+    void SetWindowTop(int) override {}
+    void SetWindowHeight(int) override {}
+    int ModeIndex() const override { return 0; }
+    void SetModeIndex(int) override {}
+    int BandIndex() const override { return 2; }
+    void SetBandIndex(int) override {}
+};
+
+class CountingView : public JournalView, public OutgoingStatus, public QueueUploader, public ConnectionIndicator {
+public:
+    void ShowRecord(const QString&) override { ++shown; }
+    void UpdateOutgoingStatus() override { ++statusUpdates; }
+    void UploadQueue() override { ++uploads; }
+    void ShowConnectionState(bool on) override { connectedShown = on; }
+    int shown = 0, statusUpdates = 0, uploads = 0;
+    bool connectedShown = false;
+};
+
+class FullDiskTest : public ::testing::TestWithParam<Full> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(base_.isValid());
+        disk_ = base_.filePath("disk");
+        ASSERT_TRUE(QDir().mkpath(disk_));
+        if (GetParam() == Full::Tmpfs) {
+            const QByteArray where = QFile::encodeName(disk_);
+            if (::mount("tmpfs", where.constData(), "tmpfs", 0, "size=512k,mode=0755") != 0) {
+                GTEST_SKIP() << "no tmpfs can be mounted here (" << std::strerror(errno)
+                             << "); the file-size limit variant covers the full disk";
+            }
+            mounted_ = true;
+        }
+        previous_ = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(disk_));
+    }
+    void TearDown() override {
+        MakeRoom();
+        if (!previous_.isEmpty()) QDir::setCurrent(previous_);
+        if (mounted_) ::umount2(QFile::encodeName(disk_).constData(), MNT_DETACH);
+    }
+
+    // Fills the tmpfs to its last page, or limits the size of every file written to limit bytes.
+    void FillDisk(qsizetype limit) {
+        if (GetParam() == Full::Tmpfs) {
+            const int fd = ::open("filler", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            ASSERT_GE(fd, 0);
+            const QByteArray block(Page, 'f');
+            while (::write(fd, block.constData(), static_cast<size_t>(block.size())) > 0) {}
+            ::close(fd);
+        } else {
+            previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+            ::getrlimit(RLIMIT_FSIZE, &previousLimit_);
+            rlimit limited = previousLimit_;
+            limited.rlim_cur = static_cast<rlim_t>(limit);
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+            limited_ = true;
+        }
+    }
+    void MakeRoom() {
+        if (limited_) {
+            ::setrlimit(RLIMIT_FSIZE, &previousLimit_);
+            std::signal(SIGXFSZ, previousHandler_);
+            limited_ = false;
+        }
+        ::unlink("filler");
+    }
+    // The system's text for this kind of full.
+    QString Reason() const { return SystemReason(GetParam() == Full::Tmpfs ? ENOSPC : EFBIG); }
+
+    // Every file in the folder but the filler: no temporary file may be left.
+    static QStringList Files() {
+        QStringList names = QDir().entryList(QDir::Files | QDir::Hidden);
+        names.removeAll("filler");
+        return names;
+    }
+
+    QTemporaryDir base_;
+    QString disk_;
+    QString previous_;
+    bool mounted_ = false;
+    bool limited_ = false;
+    rlimit previousLimit_{};
+    void (*previousHandler_)(int) = SIG_DFL;
+};
+
+TEST_P(FullDiskTest, SettingsSaveKeepsTheOldFileAndNamesTheReason) {
+    const QString settings = QDir(disk_).filePath("vakto.ini");
+    StationState state;
+    state.MsgCount = 5;
+    state.Locator = "JO01AB";
+    NullWindow window;
+    SaveSettings(settings, state, window);
+    const QByteArray before = ReadBytes(settings);
+
+    FillDisk(before.size() - 1);
+    state.MsgCount = 6;
+    try {
+        SaveSettings(settings, state, window);
+        ADD_FAILURE() << "the save must fail";
+    } catch (const VaktoError& e) {
+        EXPECT_EQ(e.message(), "Unable to write to " + settings + ". " + Reason());
+    }
+    MakeRoom();
+    EXPECT_EQ(ReadBytes(settings), before);
+    EXPECT_EQ(Files(), QStringList{"vakto.ini"});
+}
+
+TEST_P(FullDiskTest, MarkingKeepsQueueAndHistoryAndUploadsNothingOnLogIn) {
+    const QByteArray queue = "1;1;1;waiting one\r\n1;2;1;waiting two\r\n";
+    const QByteArray history = PageSized({"1;1;1;waiting one;1200", "1;2;1;waiting two;1201"}, "1;1;1;older ");
+    WriteBytes(OutgoingQueue, queue);
+    WriteBytes(HistoryFile, history);
+
+    PyFtpServer server;
+    ASSERT_TRUE(server.Start(base_.filePath("server"), "vakto", "pw")) << server.ErrorOutput().toStdString();
+    FtpClient ftp;
+    ftp.setHost("127.0.0.1");
+    ftp.setPort(server.Port());
+    ftp.setUser("vakto");
+    StationState state;
+    state.ServerPassword = "pw";
+    state.UploadBase = "xx9abc";
+    state.MsgCount = 2;
+    CountingView window;
+    ServerConnection connection(state, ftp, window, window);
+
+    FillDisk(queue.size() - 1);
+    try {
+        MarkQueuedDelayed();
+        ADD_FAILURE() << "the marking must fail";
+    } catch (const VaktoError& e) {
+        EXPECT_TRUE(e.message().contains(OutgoingQueue)) << e.message().toStdString();
+        EXPECT_TRUE(e.message().endsWith(Reason())) << e.message().toStdString();
+    }
+    EXPECT_EQ(ReadBytes(OutgoingQueue), queue);
+    EXPECT_EQ(ReadBytes(HistoryFile), history);
+
+    // The log-in marks before it uploads: a marking that failed uploads nothing, not even an
+    // empty file, and leaves the connection down with the queue whole.
+    EXPECT_THROW(connection.ConnectServer(), VaktoError);
+    EXPECT_EQ(state.Connected, 0);
+    EXPECT_FALSE(server.Commands().join('\n').contains("STOR")) << server.Commands().join('\n').toStdString();
+    EXPECT_TRUE(QDir(server.InputDir()).isEmpty());
+    MakeRoom();
+    EXPECT_EQ(ReadBytes(OutgoingQueue), queue);
+    EXPECT_EQ(ReadBytes(HistoryFile), history);
+    EXPECT_EQ(Files(), (QStringList{HistoryFile, OutgoingQueue}));
+
+    // With room again the marking goes through.
+    MarkQueuedDelayed();
+    EXPECT_EQ(ReadBytes(OutgoingQueue), QByteArray("1;1;0;waiting one\r\n1;2;0;waiting two\r\n"));
+    EXPECT_TRUE(ReadBytes(HistoryFile).endsWith("1;1;0;waiting one;1200\r\n1;2;0;waiting two;1201\r\n"));
+}
+
+TEST_P(FullDiskTest, PostLeavesBothFilesAsTheyWereAndCountsNothing) {
+    const QByteArray history = PageSized({"1;1;0;earlier;1100"}, "1;1;0;older ");
+    const QByteArray queue = PageSized({"1;1;0;earlier"}, "1;1;0;older ");
+    WriteBytes(HistoryFile, history);
+    WriteBytes(OutgoingQueue, queue);
+    StationState state;
+    state.MsgCount = 9;
+    CountingView window;
+    Poster poster(state, window, window, window);
+
+    FillDisk(history.size());
+    try {
+        poster.PostMessage(KindBlog, -1, "a line that finds no room");
+        ADD_FAILURE() << "the post must fail";
+    } catch (const VaktoError& e) {
+        EXPECT_TRUE(e.message().contains(HistoryFile)) << e.message().toStdString();
+        EXPECT_TRUE(e.message().endsWith(Reason())) << e.message().toStdString();
+    }
+    MakeRoom();
+    EXPECT_EQ(ReadBytes(HistoryFile), history);
+    EXPECT_EQ(ReadBytes(OutgoingQueue), queue);
+    EXPECT_EQ(state.MsgCount, 9);
+    EXPECT_EQ(window.shown, 0);
+    EXPECT_EQ(window.uploads, 0);
+}
+
+TEST_P(FullDiskTest, AdifAppendKeepsTheOldLog) {
+    StationState state;
+    LogFields contact;
+    contact.callsign = "OK1ABC";
+    AppendAdifRecord("0115", contact, state);
+    const QByteArray before = ReadBytes(AdifLogFile);
+
+    FillDisk(before.size() - 1);
+    try {
+        AppendAdifRecord("0116", contact, state);
+        ADD_FAILURE() << "the append must fail";
+    } catch (const VaktoError& e) {
+        EXPECT_TRUE(e.message().contains(AdifLogFile)) << e.message().toStdString();
+        EXPECT_TRUE(e.message().endsWith(Reason())) << e.message().toStdString();
+        EXPECT_FALSE(e.message().contains("Unknown error"));
+    }
+    MakeRoom();
+    EXPECT_EQ(ReadBytes(AdifLogFile), before);
+    EXPECT_EQ(Files(), QStringList{AdifLogFile});
+}
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, FullDiskTest, ::testing::Values(Full::Tmpfs, Full::FileSizeLimit), Name);
+
+}  // namespace
