@@ -210,6 +210,7 @@ void JournalColumn::DropLayouts() {
 
 void JournalColumn::MeasureRow(Row& row, const QFontMetrics& metrics) {
     if (row.layout == layoutGeneration_) return;
+    ++rowMeasurements_;
     const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
     for (int column = 0; column < 3; ++column) {
         const int width = widths_[static_cast<size_t>(column)];

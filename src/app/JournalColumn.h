@@ -58,6 +58,8 @@ public:
 
     int TopRow() const;
     QColor BandColour() const { return bandColour_; }
+    // How many times a row was measured so far (the paints of the same rows measure nothing).
+    int RowMeasurements() const { return rowMeasurements_; }
 
 signals:
     // Emitted after the column handled a mouse press itself.
@@ -129,6 +131,7 @@ private:
                                          InitialColumnWidth, InitialColumnWidth};
     int defaultRowHeight_ = InitialRowHeight;
     std::uint16_t layoutGeneration_ = 1;
+    int rowMeasurements_ = 0;
     QHash<std::size_t, CellTexts> laidOut_;  // by element index, rows that were in view
     int cursorRow_ = 0;
     int cursorColumn_ = 0;

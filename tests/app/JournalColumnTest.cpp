@@ -142,6 +142,50 @@ TEST_F(JournalColumnTest, LongTextGrowsItsRowWhenPaintedAndDefaultHeightDropsIt)
     EXPECT_EQ(column->RowHeight(1), grown) << "re-measured on the next paint";
 }
 
+TEST_F(JournalColumnTest, RowsAreMeasuredOnceUntilTheFontOrAWidthChanges) {
+    SetWindowWidths();
+    for (int i = 0; i < 200; ++i) column->InsertJournalRow("1200", " ", LongText(i % 2 == 1 ? 30 : 3));
+    Paint();
+    const int inView = column->RowMeasurements();
+    EXPECT_GT(inView, 3);
+    EXPECT_LT(inView, 60) << "only the rows in view";
+    const int grown = column->RowHeight(0);
+    EXPECT_GT(grown, 3 * line);
+
+    // Repaints, and the drop of grown heights after every new record, measure nothing again.
+    for (int i = 0; i < 5; ++i) {
+        Paint();
+        column->SetDefaultRowHeight(line);
+        EXPECT_EQ(column->RowHeight(0), line);
+    }
+    Paint();
+    EXPECT_EQ(column->RowMeasurements(), inView);
+    EXPECT_EQ(column->RowHeight(0), grown) << "grown again from its measure";
+
+    // A new record is measured once, when it first comes into view.
+    column->InsertJournalRow("1300", " ", "newest");
+    Paint();
+    Paint();
+    EXPECT_EQ(column->RowMeasurements(), inView + 1);
+
+    // A narrower text column measures every row in view again, and the rows grow taller.
+    column->SetColumnWidth(2, 150);
+    Paint();
+    EXPECT_GT(column->RowMeasurements(), inView + 1);
+    EXPECT_GT(column->RowHeight(1), grown);
+    const int afterWidth = column->RowMeasurements();
+    column->SetColumnWidth(2, 150);
+    Paint();
+    EXPECT_EQ(column->RowMeasurements(), afterWidth) << "the same width changes nothing";
+
+    // So does a larger font.
+    QFont font = column->font();
+    font.setPointSize(font.pointSize() + 6);
+    column->setFont(font);
+    Paint();
+    EXPECT_GT(column->RowMeasurements(), afterWidth);
+}
+
 TEST_F(JournalColumnTest, WordWiderThanTheCellIsCutNotWrapped) {
     SetWindowWidths();
     column->InsertJournalRow("1200", " ", QString(300, QLatin1Char('W')));

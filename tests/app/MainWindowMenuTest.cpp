@@ -149,7 +149,8 @@ TEST_F(MainWindowMenu, DeleteAllPostsTheCommandAndCutsTheColumnsBack) {
     EXPECT_EQ(FileLines(OutgoingQueue), QStringList({"1;0;4;DelServ"}));
     EXPECT_EQ(Texts(Blog()), QStringList({"Delete all on server", "b2"}));
     EXPECT_EQ(Texts(Log()), QStringList({"l1"}));
-    EXPECT_EQ(state.MsgCount, 1);
+    // The start raised the counter to the three history records; the command counts one more.
+    EXPECT_EQ(state.MsgCount, 4);
 }
 
 TEST_F(MainWindowMenu, RefreshCommandsPostAndOnlyTheShownRecordSetsTheMarks) {

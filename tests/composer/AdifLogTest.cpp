@@ -148,6 +148,7 @@ TEST_F(AdifFile, ExistingFileIsKeptAsItIsApartFromLineEnds) {
         {"LF only", "head\n<EOH>\nold<EOR>\n", "head\r\n<EOH>\r\nold<EOR>\r\n"},
         {"lone CR and no final line end", "a\rb\r\nc", "a\r\nb\r\nc\r\n"},
         {"Windows-1252 bytes", "caf\xe9 \x80\r\n", "caf\xe9 \x80\r\n"},
+        {"byte-order mark of an editor: not written back", "\xEF\xBB\xBFhead\r\n<EOH>\r\n", "head\r\n<EOH>\r\n"},
     };
     for (const Case& c : cases) {
         WriteBytes(AdifLogFile, c.before);
