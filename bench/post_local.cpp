@@ -1,6 +1,6 @@
 // Benchmark: the local part of one post — history line (synced), journal view, queue line
 // (synced), counter and status panel — while not connected, on a shown window (offscreen
-// platform unless another one is set). Each post is followed by the repaint the operator would
+// platform unless another one is set). Each post is followed by the paint the operator would
 // see. It prints:
 //  - the time per post with 100,000 records shown against an empty history (goal: at most 1.5);
 //  - the post against its physical floor, measured side by side, post by post: the same two
@@ -51,6 +51,7 @@ struct Result {
     double perPostUs;    // post with paint
     double floorUs;      // two appends with fdatasync each
     double settingsUs;   // the settings file rewritten with the new counter
+    double paintUs;      // of perPostUs: the paint after the post
 };
 
 // The physical floor of a post: the same two lines appended to two files of the folder, each
@@ -82,7 +83,7 @@ Result TimePosts(int records, int batches, int postsPerBatch) {
     vakto::StationState state;
     state.StationCall = QStringLiteral("QX7K");
     const QString settingsPath = dir.filePath(QStringLiteral("vakto.ini"));
-    std::vector<double> postTimes, floorTimes, settingsTimes;
+    std::vector<double> postTimes, floorTimes, settingsTimes, paintTimes;
     {
         TForm_Main window(state, settingsPath);
         window.StartUp();
@@ -90,16 +91,19 @@ Result TimePosts(int records, int batches, int postsPerBatch) {
         QApplication::processEvents();
         window.repaint();
         for (int batch = 0; batch < batches; ++batch) {
-            qint64 post = 0, floor = 0, settings = 0;
+            qint64 post = 0, floor = 0, settings = 0, paint = 0;
             QElapsedTimer timer;
             for (int i = 0; i < postsPerBatch; ++i) {
                 const QString text =
                     QStringLiteral("Benchmark line %1 with a few words").arg(batch * postsPerBatch + i);
                 timer.start();
                 window.PostingPipeline().PostMessage(vakto::KindBlog, -1, text);
+                const qint64 stored = timer.nsecsElapsed();
+                // The paint the operator sees: the event loop paints what the post changed.
                 QApplication::processEvents();
-                window.repaint();
-                post += timer.nsecsElapsed();
+                const qint64 all = timer.nsecsElapsed();
+                post += all;
+                paint += all - stored;
 
                 const QString record = vakto::BuildRecord(vakto::KindBlog, -1, 0, text);
                 timer.start();
@@ -116,13 +120,14 @@ Result TimePosts(int records, int batches, int postsPerBatch) {
             postTimes.push_back(post / 1e3 / postsPerBatch);
             floorTimes.push_back(floor / 1e3 / postsPerBatch);
             settingsTimes.push_back(settings / 1e3 / postsPerBatch);
+            paintTimes.push_back(paint / 1e3 / postsPerBatch);
             // Each batch starts from an empty queue, as after an upload.
             QFile::remove(vakto::OutgoingQueue);
             QFile::remove(QStringLiteral("FloorOutgoing.txt"));
         }
     }
     QDir::setCurrent(previous);
-    return {Median(postTimes), Median(floorTimes), Median(settingsTimes)};
+    return {Median(postTimes), Median(floorTimes), Median(settingsTimes), Median(paintTimes)};
 }
 
 }  // namespace
@@ -143,6 +148,7 @@ int main(int argc, char** argv) {
     std::printf("  empty history:    %9.1f us/post\n", empty.perPostUs);
     std::printf("  100,000 records:  %9.1f us/post\n", full.perPostUs);
     std::printf("  ratio: %.2f (goal at most 1.5)\n", full.perPostUs / empty.perPostUs);
+    std::printf("  of which the paint: %.1f us (empty), %.1f us (100,000)\n", empty.paintUs, full.paintUs);
     std::printf("Against its physical floor (two appends, each with fdatasync, same folder):\n");
     std::printf("  empty history:    post %9.1f us, floor %9.1f us, ratio %.2f (goal at most 1.3)\n",
                 empty.perPostUs, empty.floorUs, empty.perPostUs / empty.floorUs);

@@ -221,6 +221,12 @@ void JournalColumn::MeasureRow(Row& row, const QFontMetrics& metrics) {
         }
         row.cellHeights[column] = static_cast<std::uint16_t>(std::clamp(height, 0, 0xFFFF));
     }
+    // The cursor cell holds no text; it is measured like any other cell, as empty text.
+    const int cursorWidth = widths_[ColumnCount - 1];
+    const int cursorHeight =
+        cursorWidth > 0 ? metrics.boundingRect(QRect(0, 0, cursorWidth, MeasureHeight), flags, QString()).height() : 0;
+    row.needed = std::max({row.cellHeights[0], row.cellHeights[1], row.cellHeights[2],
+                           static_cast<std::uint16_t>(std::clamp(cursorHeight, 0, 0xFFFF))});
     row.layout = layoutGeneration_;
 }
 
@@ -254,14 +260,21 @@ void JournalColumn::SetDefaultRowHeight(int height) {
     // The same height with no grown rows changes nothing (the main window sets it after every
     // new record).
     if (height == defaultRowHeight_ && grownRows_.empty()) return;
+    // Rows dropped back to the same default grow again at the next paint, to the measures they
+    // keep; when each of them had grown to exactly that, the picture stays as it is and the
+    // column need not be painted again for it.
+    bool samePicture = height == defaultRowHeight_;
     defaultRowHeight_ = height;
     // Only the rows that grew carry a height of their own; dropping them is all it takes.
     for (int index : grownRows_) {
-        if (index >= 0 && index < RowCount()) rows_[static_cast<size_t>(index)].height = 0;
+        if (index < 0 || index >= RowCount()) continue;
+        Row& row = rows_[static_cast<size_t>(index)];
+        if (row.layout != layoutGeneration_ || row.height != row.needed) samePicture = false;
+        row.height = 0;
     }
     grownRows_.clear();
     UpdateScrollBar();
-    viewport()->update();
+    if (!samePicture) viewport()->update();
 }
 
 int JournalColumn::DefaultRowHeight() const { return defaultRowHeight_; }
@@ -391,23 +404,13 @@ void JournalColumn::paintEvent(QPaintEvent* event) {
 
     // The rows in view get their measures (taken once) and grow to fit their tallest cell. A row
     // never shrinks here; setting the default row height drops what grew.
-    const int cursorWidth = widths_[ColumnCount - 1];
-    // The cursor cell holds no text; it is measured like any other cell, as empty text.
-    const int cursorCellHeight =
-        cursorWidth > 0 ? metrics
-                              .boundingRect(QRect(0, 0, cursorWidth, MeasureHeight),
-                                            Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, QString())
-                              .height()
-                        : 0;
     bool grew = false;
     int y = 0;
     for (int row = TopRow(); row < RowCount() && y < viewHeight; ++row) {
         Row& r = RowAt(row);
         MeasureRow(r, metrics);
-        const int needed = std::max({int(r.cellHeights[0]), int(r.cellHeights[1]),
-                                     int(r.cellHeights[2]), cursorCellHeight});
-        if (RowHeight(row) < needed) {
-            GrowRow(row, needed);
+        if (RowHeight(row) < r.needed) {
+            GrowRow(row, r.needed);
             grew = true;
         }
         y += RowHeight(row);
@@ -417,6 +420,13 @@ void JournalColumn::paintEvent(QPaintEvent* event) {
         SyncScrollBar();
     }
 
+    const int cursorWidth = widths_[ColumnCount - 1];
+    const int cursorCellHeight =
+        cursorWidth > 0 ? metrics
+                              .boundingRect(QRect(0, 0, cursorWidth, MeasureHeight),
+                                            Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, QString())
+                              .height()
+                        : 0;
     QPainter painter(viewport());
     painter.setFont(font());
     const QColor background = palette().color(QPalette::Base);
@@ -436,15 +446,19 @@ void JournalColumn::paintEvent(QPaintEvent* event) {
                 if (width <= 0) continue;
                 const QRect cell(x, y, width, rowHeight);
                 x += width;
-                painter.fillRect(cell, background);
-                const int needed = column < 3 ? r.cellHeights[column] : cursorCellHeight;
-                painter.fillRect(QRect(cell.left(), cell.top(), width, needed), fill);
-                if (column >= 3 || CellText(r, column).isEmpty()) continue;
+                // The cell's text height in the fill colour, the rest of the row in the
+                // window's background colour.
+                const int needed = std::min(rowHeight, column < 3 ? int(r.cellHeights[column]) : cursorCellHeight);
+                if (needed > 0) painter.fillRect(QRect(cell.left(), cell.top(), width, needed), fill);
+                if (needed < rowHeight)
+                    painter.fillRect(QRect(cell.left(), cell.top() + needed, width, rowHeight - needed), background);
+                const std::uint32_t length =
+                    column == 0 ? r.timeLength : column == 1 ? r.markerLength : column == 2 ? r.textLength : 0;
+                if (length == 0) continue;
                 if (texts == nullptr) texts = &LaidOutCells(row);
-                painter.save();
                 painter.setClipRect(cell);
                 painter.drawStaticText(cell.topLeft(), (*texts)[static_cast<size_t>(column)]);
-                painter.restore();
+                painter.setClipping(false);
             }
             if (x < viewport()->width())
                 painter.fillRect(QRect(x, y, viewport()->width() - x, rowHeight), background);

@@ -88,6 +88,7 @@ private:
         // The word-wrapped height of each of the three cells, valid while layout is the
         // column's layoutGeneration_ (0: never measured).
         std::uint16_t cellHeights[3] = {0, 0, 0};
+        std::uint16_t needed = 0;  // the tallest cell, the empty cursor cell included
         std::uint16_t layout = 0;
     };
     using CellTexts = std::array<QStaticText, 3>;

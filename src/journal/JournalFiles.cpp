@@ -101,7 +101,6 @@ void MarkLastHistoryLines(const QString& path, qsizetype n) {
         if (static_cast<qsizetype>(lines.size()) >= n || tailStart == 0) break;
     }
 
-    bool changed = false;
     const qsizetype first = std::max<qsizetype>(0, static_cast<qsizetype>(lines.size()) - n);
     for (qsizetype i = first; i < static_cast<qsizetype>(lines.size()); ++i) {
         // The positions count in the trimmed line, as MarkedLine does; a byte is a character.
@@ -115,9 +114,12 @@ void MarkLastHistoryLines(const QString& path, qsizetype n) {
             w = ::pwrite(fd, "0", 1, static_cast<off_t>(tailStart + b + 4));
         } while (w < 0 && errno == EINTR);
         if (w != 1) Fail(QStringLiteral("Cannot write file"), path, w < 0 ? errno : ENOSPC);
-        changed = true;
     }
-    if (changed && ::fdatasync(fd) != 0) Fail(QStringLiteral("Cannot write file"), path, errno);
+    // The flag bytes are not synced here: a byte is either changed or not, so every line stays
+    // whole whatever happens, and the next post's sync of the history takes them to the disk
+    // with its own line (the system's writeback does so within seconds anyway). A flag that a
+    // power cut undoes only shows a delayed record without its "*"; the queue, which is what
+    // goes to the page, was synced before.
 }
 
 }  // namespace

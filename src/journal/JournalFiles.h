@@ -10,8 +10,9 @@ namespace vakto {
 // Marks every queued blog and log record as delayed (flag 0) in the queue and in the last lines
 // of the history. No queue file: nothing happens. The queue (a few lines) is rewritten whole and
 // atomically, and only when a line changes; in the history only the flag bytes of its last lines
-// are changed in place, so the marking costs what the queue costs however long the history is,
-// and a kill at any moment leaves every line whole and each record marked or not. Throws
+// are changed in place (blanks around a line stay; the journal view trims every line it reads),
+// so the marking costs what the queue costs however long the history is, and a kill or a power
+// cut at any moment leaves every line whole and each record marked or not. Throws
 // VaktoError when a file cannot be read or written; a failure on the history leaves the queue
 // already rewritten, a failure on the queue leaves both files as they were.
 void MarkQueuedDelayed();
