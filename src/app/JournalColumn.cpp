@@ -36,8 +36,10 @@ JournalColumn::JournalColumn(const QColor& bandColour, QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     verticalScrollBar()->setTracking(true);
     verticalScrollBar()->setSingleStep(1);
-    viewport()->setAutoFillBackground(true);
     viewport()->setBackgroundRole(QPalette::Base);
+    // The paint covers every pixel of the view itself: nothing beneath needs painting first.
+    viewport()->setAutoFillBackground(false);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     rangeStale_ = true;
     SyncScrollBar();
 }
