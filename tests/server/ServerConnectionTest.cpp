@@ -490,10 +490,11 @@ TEST_F(FaultConnectionTest, StageTwoTickClosesAConnectionLeftOpenByAFailedNoOp) 
 // no network failure hides it and nothing is uploaded past it.
 class JournalFailureTest : public FaultConnectionTest {
 protected:
-    // The history becomes a link to a file that can be read but never replaced.
+    // The history becomes a link to a file that can be read but never written, not even by
+    // root (a read-only kernel attribute): the marking changes the history's flags in place.
     static void MakeHistoryUnwritable() {
         QFile::remove(HistoryFile);
-        ASSERT_EQ(::symlink("/proc/version", HistoryFile.toLocal8Bit().constData()), 0);
+        ASSERT_EQ(::symlink("/sys/devices/system/cpu/online", HistoryFile.toLocal8Bit().constData()), 0);
     }
 };
 
