@@ -465,7 +465,19 @@ void TForm_Main::StartUp() {
 void TForm_Main::LoadHistory() {
     // Line by line as the file is read: a long history never sits in memory twice. The number
     // of records is the counter's lower bound after a run that ended without saving it.
-    const qsizetype records = ForEachHistoryRecord([this](const QString& line) { ShowRecord(line); });
+    // A long history holds the information line many times over: it is fitted and shown once,
+    // with the last one, after the whole history was read.
+    loadingHistory_ = true;
+    qsizetype records = 0;
+    try {
+        records = ForEachHistoryRecord([this](const QString& line) { ShowRecord(line); });
+    } catch (...) {
+        loadingHistory_ = false;
+        SetInfoline(infolineText_);
+        throw;
+    }
+    loadingHistory_ = false;
+    SetInfoline(infolineText_);
     RaiseMsgCountToHistory(state_, records);
 }
 
@@ -561,6 +573,7 @@ JournalColumn& TForm_Main::ColumnOf(Column column) {
 
 void TForm_Main::SetInfoline(const QString& text) {
     infolineText_ = text;
+    if (loadingHistory_) return;
     // The line ends at the log column's right edge and keeps clear of the "Log" heading: a long
     // text gets a slightly smaller font, and one too long even then is cut with an ellipsis and
     // shown whole in its tooltip.

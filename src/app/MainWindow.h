@@ -258,6 +258,7 @@ private:
     int inputLimit_ = 255;
     // The information line's whole text (the label may show it shortened).
     QString infolineText_;
+    bool loadingHistory_ = false;  // SetInfoline only keeps the text while LoadHistory runs
 };
 
 template <class F>
