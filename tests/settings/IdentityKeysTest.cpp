@@ -2,12 +2,15 @@
 
 #include "BuildConfig.h"
 #include "common/UtcStamp.h"
+#include "common/TextFile.h"
 #include "common/VaktoError.h"
 #include "settings/Settings.h"
 
 #include "TempDir.h"
 
 #include <QDir>
+
+#include <cerrno>
 
 using namespace vakto;
 
@@ -144,7 +147,8 @@ TEST_F(IdentityKeys, ACallThatCannotBeStoredFailsWithTheWriteError) {
         WriteCallKey("blocker/vakto.ini", "QX7K");
         FAIL() << "no error";
     } catch (const VaktoError& error) {
-        EXPECT_EQ(error.message(), "Unable to write to blocker/vakto.ini");
+        // The system's reason follows: no folder there.
+        EXPECT_EQ(error.message(), "Unable to write to blocker/vakto.ini. " + SystemReason(ENOTDIR));
     }
 }
 
