@@ -3,6 +3,7 @@
 #include "app/Prompts.h"
 #include "app/TextFit.h"
 #include "app/TypedKeys.h"
+#include "common/VaktoError.h"
 #include "settings/StationInfo.h"
 
 #include <QKeyEvent>
@@ -86,16 +87,6 @@ QSpinBox* MakeSpin(QWidget* parent, int min, int max, const QString& hint, int x
     spin->setToolTip(hint);
     spin->setGeometry(x, y, width, 22);
     return spin;
-}
-
-// Delphi-style conversion of a date part; a part that holds no number is reported like the
-// conversion error it is.
-int DatePart(const QString& date, int from, int length) {
-    const QString part = date.mid(from, length);
-    bool ok = false;
-    const int value = part.trimmed().toInt(&ok, 10);
-    if (!ok) throw VaktoError(QStringLiteral("'%1' is not a valid integer value").arg(part));
-    return value;
 }
 
 }  // namespace
@@ -182,12 +173,12 @@ void TForm_Info::FormActivate() {
     // The date fields are filled in order; a part that is no number stops the filling there, so
     // that field and those after it keep the values they had.
     try {
-        SpinEdit_StartY->setValue(DatePart(state_.StartDate, 0, 4));
-        SpinEdit_StartM->setValue(DatePart(state_.StartDate, 5, 2));
-        SpinEdit_StartD->setValue(DatePart(state_.StartDate, 8, 2));
-        SpinEdit_EndY->setValue(DatePart(state_.EndDate, 0, 4));
-        SpinEdit_EndM->setValue(DatePart(state_.EndDate, 5, 2));
-        SpinEdit_EndD->setValue(DatePart(state_.EndDate, 8, 2));
+        SpinEdit_StartY->setValue(DatePartOf(state_.StartDate, DateField::Year));
+        SpinEdit_StartM->setValue(DatePartOf(state_.StartDate, DateField::Month));
+        SpinEdit_StartD->setValue(DatePartOf(state_.StartDate, DateField::Day));
+        SpinEdit_EndY->setValue(DatePartOf(state_.EndDate, DateField::Year));
+        SpinEdit_EndM->setValue(DatePartOf(state_.EndDate, DateField::Month));
+        SpinEdit_EndD->setValue(DatePartOf(state_.EndDate, DateField::Day));
     } catch (const VaktoError& error) {
         CurrentPrompts().ShowError(this, error.message());
     }

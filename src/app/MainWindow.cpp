@@ -11,7 +11,9 @@
 #include "common/TextFile.h"
 #include "composer/AdifLog.h"
 #include "journal/JournalFiles.h"
+#include "journal/HistoryRoute.h"
 #include "journal/MessageRecord.h"
+#include "settings/StationInfo.h"
 #include "server/NetworkWait.h"
 
 #include <QApplication>
@@ -426,18 +428,8 @@ void TForm_Main::StartUp() {
 
         ApplyFontSize(state_.FontSize);
 
-        QString base = state_.StationCall;
-        for (QChar& c : base) {
-            if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-                c = QChar(c.unicode() + ('a' - 'A'));
-            else if (c == QLatin1Char('/'))
-                c = QLatin1Char('_');
-        }
-        state_.UploadBase = base;
-
-        SetInfoline(state_.StationCall + QStringLiteral(", ") + state_.Locator +
-                    QStringLiteral(", ") + state_.StartDate + QStringLiteral(" to ") +
-                    state_.EndDate);
+        state_.UploadBase = UploadBaseOf(state_.StationCall);
+        SetInfoline(InformationLine(state_.StationCall, state_));
         state_.InputTarget = 1;
         state_.Connected = 0;
         UpdateOutgoingStatus();
@@ -453,9 +445,7 @@ void TForm_Main::StartUp() {
         Setup_CNCCheck->setChecked(state_.CNCCheck);
         Networkcontacts1->setChecked(state_.NetworkContacts);
         ApplyNetworkContacts();
-        if (state_.StationCall == QLatin1String("QX7K") ||
-            state_.StationCall == QLatin1String("QY4TT"))
-            Refresh15s1->setVisible(true);
+        if (FifteenSecondRefreshAllowed(state_.StationCall)) Refresh15s1->setVisible(true);
         StringGrid_Blog->SetColumnWidth(3, 0);
         StringGrid_Log->SetColumnWidth(3, 0);
         ResetGridCursor();
@@ -482,32 +472,20 @@ void TForm_Main::LoadHistory() {
 }
 
 void TForm_Main::ShowRecord(const QString& historyLine) {
-    const SplitLine split = SplitHistoryLine(historyLine);
-    const QString marker = DelayMarker(split);
-    const QChar kind = split.kind.isEmpty() ? QChar() : split.kind.at(0);
-    const QChar code = split.third.isEmpty() ? QChar() : split.third.at(0);
-
-    if (kind == QLatin1Char('0')) {
-        if (code == QLatin1Char('0')) {
-            InsertJournalRow(Column::Blog, split.time, marker, QStringLiteral("Hide"));
-        } else if (code == QLatin1Char('1')) {
-            InsertJournalRow(Column::Blog, split.time, marker, QStringLiteral("Display"));
-        } else if (code == QLatin1Char('2')) {
-            SetInfoline(split.text);
-        } else if (code == QLatin1Char('3')) {
-            SetRefreshMarks(split.text);
-        } else if (code == QLatin1Char('4')) {
+    const HistoryRoute route = RouteHistoryLine(historyLine);
+    switch (route.target) {
+    case HistoryRoute::Target::Nothing: break;
+    case HistoryRoute::Target::BlogRow:
+    case HistoryRoute::Target::LogRow:
+        if (route.cutBack) {
             StringGrid_Blog->CutBackToTopRow();
             StringGrid_Log->CutBackToTopRow();
-            InsertJournalRow(Column::Blog, split.time, marker,
-                             QStringLiteral("Delete all on server"));
         }
-    } else if (kind == QLatin1Char('1')) {
-        InsertJournalRow(Column::Blog, split.time, marker, split.text);
-    } else if (kind == QLatin1Char('2')) {
-        InsertJournalRow(Column::Log, split.time, marker, split.text);
-    } else if (kind == QLatin1Char('3')) {
-        InsertJournalRow(Column::Log, split.time, marker, split.text + QStringLiteral(" ->Dovaze"));
+        InsertJournalRow(route.target == HistoryRoute::Target::BlogRow ? Column::Blog : Column::Log,
+                         route.time, route.marker, route.text);
+        break;
+    case HistoryRoute::Target::InfoLine: SetInfoline(route.text); break;
+    case HistoryRoute::Target::RefreshMarks: SetRefreshMarks(route.refresh); break;
     }
 }
 
@@ -584,12 +562,12 @@ void TForm_Main::SetInfoline(const QString& text) {
     Label_Infoline->move(RightEdge - Label_Infoline->width(), 8);
 }
 
-void TForm_Main::SetRefreshMarks(const QString& value) {
+void TForm_Main::SetRefreshMarks(const RefreshMarks& marks) {
     // Each mark is set once to its final state, so a history full of refresh records does not
     // clear and tick the same item over and over.
-    Refresh15s1->setChecked(value == QLatin1String("15"));
-    Refresh3min1->setChecked(value == QLatin1String("180"));
-    Norefresh1->setChecked(value.isEmpty());
+    Refresh15s1->setChecked(marks.every15s);
+    Refresh3min1->setChecked(marks.every3min);
+    Norefresh1->setChecked(marks.none);
 }
 
 void TForm_Main::DataModuleDestroy() {

@@ -30,6 +30,7 @@ namespace vakto {
 class JournalColumn;
 class TForm_Info;
 class TForm_SpecialDovazeMessage;
+struct RefreshMarks;
 
 // The main window: the two journal columns, the information line, the outgoing status, the
 // input area with its log fields, the connection button and the menu bar. It owns the FTP
@@ -225,7 +226,7 @@ private:
     int MenuBarHeight() const;
     JournalColumn& ColumnOf(Column column);
     void SetInfoline(const QString& text);
-    void SetRefreshMarks(const QString& value);
+    void SetRefreshMarks(const RefreshMarks& marks);
     void SetInputColour(const QColor& colour);
     // PostMessage, then the focus goes to the input line.
     void Post(int kind, int code, const QString& text);

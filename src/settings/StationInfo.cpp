@@ -1,5 +1,7 @@
 #include "settings/StationInfo.h"
 
+#include "common/VaktoError.h"
+
 namespace vakto {
 namespace {
 
@@ -34,6 +36,31 @@ QString DecoratedCallOf(const QString& call, const QString& leftExt, const QStri
 QString InformationLine(const QString& call, const StationState& state) {
     return call + QStringLiteral(", ") + state.Locator + QStringLiteral(", ") + state.StartDate +
            QStringLiteral(" to ") + state.EndDate;
+}
+
+QString UploadBaseOf(const QString& call) {
+    QString base = call;
+    for (QChar& c : base) {
+        if (InRange(c, u'A', u'Z'))
+            c = QChar(c.unicode() + (u'a' - u'A'));
+        else if (c == u'/')
+            c = u'_';
+    }
+    return base;
+}
+
+bool FifteenSecondRefreshAllowed(const QString& call) {
+    return call == QLatin1String("QX7K") || call == QLatin1String("QY4TT");
+}
+
+int DatePartOf(const QString& date, DateField field) {
+    const int from = field == DateField::Year ? 0 : field == DateField::Month ? 5 : 8;
+    const int length = field == DateField::Year ? 4 : 2;
+    const QString part = date.mid(from, length);
+    bool ok = false;
+    const int value = part.trimmed().toInt(&ok, 10);
+    if (!ok) throw VaktoError(QStringLiteral("'%1' is not a valid integer value").arg(part));
+    return value;
 }
 
 }  // namespace vakto

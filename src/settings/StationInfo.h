@@ -19,5 +19,15 @@ QString DecoratedCallOf(const QString& call, const QString& leftExt, const QStri
 // call + ", " + Locator + ", " + StartDate + " to " + EndDate. Set information passes
 // state.DecoratedCall once it has set it; the start-up shows the plain StationCall.
 QString InformationLine(const QString& call, const StationState& state);
+// The file name base of the uploads: the callsign with A-Z in lower case and every "/" as "_".
+QString UploadBaseOf(const QString& call);
+// Only the home stations may set the page to refresh every 15 seconds.
+bool FifteenSecondRefreshAllowed(const QString& call);
+
+// The parts of a stored date (YYYY-MM-DD) for the information dialog's fields.
+enum class DateField { Year, Month, Day };
+// The part as a number; blanks around it are allowed. Throws VaktoError ("'xx' is not a valid
+// integer value") when the part holds no number.
+int DatePartOf(const QString& date, DateField field);
 
 }  // namespace vakto

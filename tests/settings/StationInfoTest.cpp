@@ -1,5 +1,7 @@
 #include "settings/StationInfo.h"
 
+#include "common/VaktoError.h"
+
 #include <gtest/gtest.h>
 
 using namespace vakto;
@@ -41,4 +43,30 @@ TEST(StationInfo, DatesCallAndInformationLine) {
     state.DecoratedCall = "OK/QX7K/P";
     EXPECT_EQ(InformationLine(state.DecoratedCall, state), "OK/QX7K/P, KP20LE, 2011-05-01 to 2011-05-07");
     EXPECT_EQ(InformationLine(state.StationCall, state), "QX7K, KP20LE, 2011-05-01 to 2011-05-07");
+}
+
+TEST(StationInfo, UploadBaseAndTheFifteenSecondRefresh) {
+    EXPECT_EQ(UploadBaseOf("OK/QX7K/P"), "ok_qx7k_p");
+    EXPECT_EQ(UploadBaseOf("ab1cd"), "ab1cd");
+    EXPECT_EQ(UploadBaseOf(QStringLiteral("\u00c9X1")), QStringLiteral("\u00c9x1"));  // A-Z only
+
+    EXPECT_TRUE(FifteenSecondRefreshAllowed("QX7K"));
+    EXPECT_TRUE(FifteenSecondRefreshAllowed("QY4TT"));
+    EXPECT_FALSE(FifteenSecondRefreshAllowed("qx7k"));
+    EXPECT_FALSE(FifteenSecondRefreshAllowed("QX7K/P"));
+    EXPECT_FALSE(FifteenSecondRefreshAllowed("AB1CD"));
+}
+
+TEST(StationInfo, DatePartsOfAStoredDate) {
+    EXPECT_EQ(DatePartOf("2011-05-07", DateField::Year), 2011);
+    EXPECT_EQ(DatePartOf("2011-05-07", DateField::Month), 5);
+    EXPECT_EQ(DatePartOf("2011-05-07", DateField::Day), 7);
+    EXPECT_EQ(DatePartOf("2011- 5- 7", DateField::Day), 7);
+    try {
+        DatePartOf("2011-xx-07", DateField::Month);
+        FAIL() << "no error";
+    } catch (const VaktoError& error) {
+        EXPECT_EQ(error.message(), "'xx' is not a valid integer value");
+    }
+    EXPECT_THROW(DatePartOf("", DateField::Year), VaktoError);
 }
