@@ -499,7 +499,7 @@ void TForm_Main::InsertJournalRow(Column column, const QString& time, const QStr
 }
 
 void TForm_Main::UpdateOutgoingStatus() {
-    if (FileExists(OutgoingQueue)) {
+    if (OutgoingPending()) {
         Panel_OutgoingStatus->setText(QStringLiteral("Outgoing pending"));
         SetBackground(Panel_OutgoingStatus, StatusRed);
     } else {

@@ -3,9 +3,9 @@
 #include "app/JournalColumn.h"
 #include "app/MainWindow.h"
 #include "app/SpecialMessageDialog.h"
-#include "common/TextFile.h"
 #include "common/UtcStamp.h"
 #include "composer/AdifLog.h"
+#include "journal/JournalFiles.h"
 #include "journal/MessageRecord.h"
 #include "settings/StationInfo.h"
 
@@ -39,7 +39,7 @@ void TForm_Main::Deletebuffer1Click() {
         if (!ConfirmDeletion(
                 QStringLiteral("Are you sure you want to delete all outgoing messages?")))
             return;
-        DeleteFileIfExists(OutgoingQueue);
+        DeleteOutgoingQueue();
         UpdateOutgoingStatus();
     });
 }
@@ -48,8 +48,7 @@ void TForm_Main::Deletesent1Click() {
     Handle([this] {
         if (!ConfirmDeletion(QStringLiteral("Are you sure you want to delete the history?")))
             return;
-        DeleteFileIfExists(HistoryFile);
-        state_.MsgCount = 0;
+        DeleteHistory(state_);
         // Each column keeps its newest row until the next start.
         StringGrid_Blog->CutBackToTopRow();
         StringGrid_Log->CutBackToTopRow();
@@ -60,7 +59,7 @@ void TForm_Main::DeleteADIFlog1Click() {
     Handle([this] {
         if (!ConfirmDeletion(QStringLiteral("Are you sure you want to delete the ADIF Log file?")))
             return;
-        DeleteFileIfExists(AdifLogFile);
+        DeleteAdifLog();
         UpdateOutgoingStatus();
     });
 }

@@ -238,4 +238,6 @@ void AppendAdifRecord(const AdifValues& values, const StationState& state) {
     WriteTextLines(AdifLogFile, lines);
 }
 
+void DeleteAdifLog() { DeleteFileIfExists(AdifLogFile); }
+
 }  // namespace vakto

@@ -66,5 +66,7 @@ QString AdifRecordLine(const QString& year, const QString& text, const LogFields
 // a new file starts with the header. Throws VaktoError with the system's message on failure.
 void AppendAdifRecord(const AdifValues& values, const StationState& state);
 void AppendAdifRecord(const QString& text, const LogFields& fields, const StationState& state);
+// Removes the ADIF log; the next record starts a new one with its header. No file: nothing.
+void DeleteAdifLog();
 
 }  // namespace vakto

@@ -151,4 +151,13 @@ qsizetype ForEachHistoryRecord(const std::function<void(const QString& line)>& s
     return records;
 }
 
+bool OutgoingPending() { return FileExists(OutgoingQueue); }
+
+void DeleteOutgoingQueue() { DeleteFileIfExists(OutgoingQueue); }
+
+void DeleteHistory(StationState& state) {
+    DeleteFileIfExists(HistoryFile);
+    state.MsgCount = 0;
+}
+
 }  // namespace vakto

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/StationState.h"
+
 #include <QString>
 
 #include <functional>
@@ -20,5 +22,12 @@ void MarkQueuedDelayed();
 // Hands every history line, trimmed, to show, skipping empty lines, and returns how many it
 // handed out. No history file: none.
 qsizetype ForEachHistoryRecord(const std::function<void(const QString& line)>& show);
+
+// Records wait in the queue: "Outgoing pending" rather than "Outgoing OK".
+bool OutgoingPending();
+// Delete outgoing: the queue file goes; its records stay in the history. No file: nothing.
+void DeleteOutgoingQueue();
+// Delete history: the history file goes and the message counter starts again at 0.
+void DeleteHistory(StationState& state);
 
 }  // namespace vakto

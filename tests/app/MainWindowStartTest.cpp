@@ -297,59 +297,27 @@ TEST_F(MainWindowStart, FifteenSecondRefreshOnlyForTheTwoHomeCalls) {
     }
 }
 
-TEST_F(MainWindowStart, ShowRecordRoutesEveryKindAndCode) {
-    struct Case {
-        const char* line;
-        QStringList blogRow;  // empty: the blog column stays empty
-        QStringList logRow;
-        QString infoline;     // empty: the start-up text stays
-        QStringList marks;
-    };
-    const QStringList none;
-    const Case cases[] = {
-        {"1;0;0;;1200", {"1200", " ", "Hide"}, none, {}, {}},
-        {"1;0;1;;1201", {"1201", " ", "Display"}, none, {}, {}},
-        {"1;0;2;X9Y, KP20, 2024-01-01 to 2024-01-02;1202", none, none,
-         "X9Y, KP20, 2024-01-01 to 2024-01-02", {}},
-        {"1;0;3;;1203", none, none, {}, {"Norefresh1"}},
-        {"1;0;3;15;1203", none, none, {}, {"Refresh15s1"}},
-        {"1;0;3;180;1203", none, none, {}, {"Refresh3min1"}},
-        {"1;0;3;60;1203", none, none, {}, {}},
-        {"1;0;4;DelServ;1204", {"1204", " ", "Delete all on server"}, none, {}, {}},
-        {"1;0;5;x;1205", none, none, {}, {}},
-        {"1;0;;x;1205", none, none, {}, {}},
-        {"1;0;42;x;1205", {"1205", " ", "Delete all on server"}, none, {}, {}},  // by its first character
-        {"1;1;0;a;b;1206", {"1206", "*", "a;b"}, none, {}, {}},
-        {"1;1;1;blog;1207", {"1207", " ", "blog"}, none, {}, {}},
-        {"1;1;00;blog;1207", {"1207", " ", "blog"}, none, {}, {}},
-        {"1;2;0;qso;1208", none, {"1208", "*", "qso"}, {}, {}},
-        {"1;3;0;;1209", none, {"1209", " ", " ->Dovaze"}, {}, {}},
-        {"1;3;1;hi;1209", none, {"1209", " ", "hi ->Dovaze"}, {}, {}},
-        {"1;4;1;x;1210", none, none, {}, {}},
-        {"1;;1;x;1210", none, none, {}, {}},
-        {"x", none, none, {}, {}},
-        {"1;1;0;notime", {"notime", "*", ""}, none, {}, {}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
-        TForm_Main& w = Start();
-        const QString startText = w.Label_Infoline->text();
-        w.ShowRecord(QString::fromLatin1(c.line));
-        if (c.blogRow.isEmpty()) {
-            EXPECT_TRUE(Blog().IsEmpty());
-        } else {
-            EXPECT_EQ(Blog().RowCount(), 1);
-            EXPECT_EQ(Row(Blog(), 0), c.blogRow);
-        }
-        if (c.logRow.isEmpty()) {
-            EXPECT_TRUE(Log().IsEmpty());
-        } else {
-            EXPECT_EQ(Row(Log(), 0), c.logRow);
-        }
-        EXPECT_EQ(w.Label_Infoline->text(), c.infoline.isEmpty() ? startText : c.infoline);
-        EXPECT_EQ(RefreshMarks(), c.marks);
-        window.reset();
-    }
+// Where each kind and code goes is RouteHistoryLine's table test; here the routes reach the
+// columns, the information line and the refresh marks.
+TEST_F(MainWindowStart, ShowRecordReachesTheColumnsTheInformationLineAndTheMarks) {
+    TForm_Main& w = Start();
+    const QString startText = w.Label_Infoline->text();
+    w.ShowRecord(QStringLiteral("1;1;0;blog;1200"));
+    w.ShowRecord(QStringLiteral("1;3;1;hi;1201"));
+    w.ShowRecord(QStringLiteral("1;0;0;;1202"));
+    w.ShowRecord(QStringLiteral("1;4;1;x;1203"));
+    EXPECT_EQ(Texts(Blog()), QStringList({"Hide", "blog"}));
+    EXPECT_EQ(Row(Blog(), 1), QStringList({"1200", "*", "blog"}));
+    EXPECT_EQ(Texts(Log()), QStringList({"hi ->Dovaze"}));
+    EXPECT_EQ(w.Label_Infoline->text(), startText);
+    EXPECT_EQ(RefreshMarks(), QStringList());
+
+    w.ShowRecord(QStringLiteral("1;0;3;180;1204"));
+    EXPECT_EQ(RefreshMarks(), QStringList({"Refresh3min1"}));
+    w.ShowRecord(QStringLiteral("1;0;3;;1205"));
+    EXPECT_EQ(RefreshMarks(), QStringList({"Norefresh1"}));
+    w.ShowRecord(QStringLiteral("1;0;2;X9Y, KP20, 2024-01-01 to 2024-01-02;1206"));
+    EXPECT_EQ(w.Label_Infoline->text(), QStringLiteral("X9Y, KP20, 2024-01-01 to 2024-01-02"));
 }
 
 TEST_F(MainWindowStart, DeleteAllInTheMiddleOfAHistoryCutsBothColumnsBack) {
