@@ -139,7 +139,7 @@ bool TForm_Main::ConfirmWithoutCnc() {
 
 void TForm_Main::ClearInput() {
     Edit_Input->clear();
-    if (state_.InputTarget == 2) {
+    if (state_.InputTarget == InputTarget::Log) {
         for (QLineEdit* edit : {Edit_UTCStart, Edit_UTCStop, Edit_Callsign, Edit_SentReport,
                                 Edit_ReceivedReport, Edit_Locator, Edit_QSOInfo})
             edit->clear();
@@ -147,8 +147,8 @@ void TForm_Main::ClearInput() {
     Edit_Input->setFocus();
 }
 
-void TForm_Main::ShowLogFields(int shown) {
-    const bool on = shown != 0;
+void TForm_Main::ShowLogFields(int logStyle) {
+    const bool on = logStyle != LogStyle::FreeInput;
     Edit_Input->resize(on ? 45 : 497, Edit_Input->height());
     inputLimit_ = on ? 4 : NoLimit;
     ApplyInputLimit();
@@ -201,7 +201,7 @@ void TForm_Main::Button_ClearClick() {
 
 void TForm_Main::Button_NowClick() {
     Handle([this] {
-        if (state_.LogStyle == 1) {
+        if (state_.LogStyle == LogStyle::Fields) {
             SetInputText(UtcStamp(UtcForm::MonthDay));
             Edit_UTCStart->setText(UtcStamp(UtcForm::Time));
             Edit_UTCStop->setText(UtcStamp(UtcForm::Time));
@@ -222,7 +222,7 @@ void TForm_Main::Button_NowClick() {
 
 void TForm_Main::Edit_InputDblClick() {
     Handle([this] {
-        if (state_.LogStyle == 1) SetInputText(UtcStamp(UtcForm::MonthDay));
+        if (state_.LogStyle == LogStyle::Fields) SetInputText(UtcStamp(UtcForm::MonthDay));
     });
 }
 
@@ -236,7 +236,7 @@ void TForm_Main::Edit_UTCStopDblClick() {
 
 void TForm_Main::RadioButton_LogClick() {
     Handle([this] {
-        state_.InputTarget = 2;
+        state_.InputTarget = InputTarget::Log;
         SetLabelBold(Label_Blog, false);
         SetLabelBold(Label_Log, true);
         SetInputColour(LogBandColour);
@@ -247,18 +247,18 @@ void TForm_Main::RadioButton_LogClick() {
 
 void TForm_Main::RadioButton_BlogClick() {
     Handle([this] {
-        state_.InputTarget = 1;
+        state_.InputTarget = InputTarget::Blog;
         SetLabelBold(Label_Blog, true);
         SetLabelBold(Label_Log, false);
         SetInputColour(BlogBandColour);
-        ShowLogFields(0);
+        ShowLogFields(LogStyle::FreeInput);
         Edit_Input->setFocus();
     });
 }
 
 void TForm_Main::Button_ConnectionClick() {
     Handle([this] {
-        if (state_.Connected == 0) {
+        if (state_.Connected == Connected::No) {
             connection_.ConnectServer();
         } else if (CurrentPrompts().AskYesNoCancel(
                        this, false, QStringLiteral("Are you sure you want to disconnect?")) ==
@@ -326,7 +326,7 @@ bool TForm_Main::eventFilter(QObject* watched, QEvent* event) {
     } else if (event->type() == QEvent::MouseButtonDblClick) {
         if (watched == Edit_Input) {
             Edit_InputDblClick();
-            return state_.LogStyle == 1;
+            return state_.LogStyle == LogStyle::Fields;
         }
         if (watched == Edit_UTCStart) {
             Edit_UTCStartDblClick();

@@ -430,15 +430,15 @@ void TForm_Main::StartUp() {
 
         state_.UploadBase = UploadBaseOf(state_.StationCall);
         SetInfoline(InformationLine(state_.StationCall, state_));
-        state_.InputTarget = 1;
-        state_.Connected = 0;
+        state_.InputTarget = InputTarget::Blog;
+        state_.Connected = Connected::No;
         UpdateOutgoingStatus();
 
         // A history that cannot be read is reported; the remaining steps still run.
         Handle([this] { LoadHistory(); });
 
-        if (state_.AutoConnect == 1) Autoconnect1->setChecked(true);
-        if (state_.LogStyle == 1) {
+        if (state_.AutoConnect == AutoConnect::On) Autoconnect1->setChecked(true);
+        if (state_.LogStyle == LogStyle::Fields) {
             Freeinput1->setChecked(false);
             Logfields1->setChecked(true);
         }

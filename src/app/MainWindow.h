@@ -89,7 +89,7 @@ public:
     bool ConfirmWithoutCnc() override;
     void ClearInput() override;
     // Any value other than 0 shows the log fields and shrinks the input line to four digits.
-    void ShowLogFields(int shown);
+    void ShowLogFields(int logStyle);
 
     // --- Event handlers (each runs inside RunHandler) -----------------------------------
     void Button_SendClick();

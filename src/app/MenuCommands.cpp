@@ -107,11 +107,11 @@ void TForm_Main::Norefresh1Click() {
 
 void TForm_Main::Autoconnect1Click() {
     Handle([this] {
-        if (state_.AutoConnect != 0) {
-            state_.AutoConnect = 0;
+        if (state_.AutoConnect != AutoConnect::Off) {
+            state_.AutoConnect = AutoConnect::Off;
             Autoconnect1->setChecked(false);
         } else {
-            state_.AutoConnect = 1;
+            state_.AutoConnect = AutoConnect::On;
             Autoconnect1->setChecked(true);
         }
     });
@@ -133,7 +133,7 @@ void TForm_Main::Freeinput1Click() {
     Handle([this] {
         Freeinput1->setChecked(true);
         Logfields1->setChecked(false);
-        state_.LogStyle = 0;
+        state_.LogStyle = LogStyle::FreeInput;
         if (RadioButton_Log->isChecked()) ShowLogFields(state_.LogStyle);
     });
 }
@@ -142,7 +142,7 @@ void TForm_Main::Logfields1Click() {
     Handle([this] {
         Logfields1->setChecked(true);
         Freeinput1->setChecked(false);
-        state_.LogStyle = 1;
+        state_.LogStyle = LogStyle::Fields;
         if (RadioButton_Log->isChecked()) ShowLogFields(state_.LogStyle);
     });
 }

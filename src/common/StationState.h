@@ -4,6 +4,25 @@
 
 namespace vakto {
 
+// The named values of the integer states below. The settings file and the journal lines carry
+// these integers, so the values never change.
+namespace InputTarget {
+inline constexpr int Blog = 1;  // also the record kind of a blog line
+inline constexpr int Log = 2;   // also the record kind of a log line
+}  // namespace InputTarget
+namespace LogStyle {
+inline constexpr int FreeInput = 0;
+inline constexpr int Fields = 1;
+}  // namespace LogStyle
+namespace AutoConnect {
+inline constexpr int Off = 0;
+inline constexpr int On = 1;
+}  // namespace AutoConnect
+namespace Connected {
+inline constexpr int No = 0;
+inline constexpr int Yes = 1;
+}  // namespace Connected
+
 // The one set of station and connection values that every part of the program reads and
 // writes; it lives for the whole run. Everything the settings file writes starts zero or empty.
 struct StationState {
