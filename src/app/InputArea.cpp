@@ -44,16 +44,17 @@ void MakeUpperCase(QLineEdit* edit) {
 }  // namespace
 
 void TForm_Main::ConnectHandlers() {
-    connect(Button_Send, &QPushButton::clicked, this, [this] { Button_SendClick(); });
-    connect(Button_Clear, &QPushButton::clicked, this, [this] { Button_ClearClick(); });
-    connect(Button_Now, &QPushButton::clicked, this, [this] { Button_NowClick(); });
-    connect(Button_Connection, &QPushButton::clicked, this, [this] { Button_ConnectionClick(); });
+    connect(Button_Send, &QPushButton::clicked, this, Handled(&TForm_Main::Button_SendClick));
+    connect(Button_Clear, &QPushButton::clicked, this, Handled(&TForm_Main::Button_ClearClick));
+    connect(Button_Now, &QPushButton::clicked, this, Handled(&TForm_Main::Button_NowClick));
+    connect(Button_Connection, &QPushButton::clicked, this,
+            Handled(&TForm_Main::Button_ConnectionClick));
     // The handlers run when the choice changes, not on a click on the chosen button.
     connect(RadioButton_Blog, &QRadioButton::toggled, this, [this](bool on) {
-        if (on) RadioButton_BlogClick();
+        if (on) Handled(&TForm_Main::RadioButton_BlogClick)();
     });
     connect(RadioButton_Log, &QRadioButton::toggled, this, [this](bool on) {
-        if (on) RadioButton_LogClick();
+        if (on) Handled(&TForm_Main::RadioButton_LogClick)();
     });
 
     for (QLineEdit* edit : {Edit_Input, Edit_UTCStart, Edit_UTCStop, Edit_Callsign,
@@ -84,7 +85,7 @@ void TForm_Main::ConnectHandlers() {
             // Qt ticks a checkable item itself before it reports the click; here every command
             // sets its own marks, so that automatic change is undone first.
             if (action->isCheckable()) action->setChecked(!checked);
-            (this->*handler)();
+            Handled(handler)();
         });
     };
     bind(Deletebuffer1, &TForm_Main::Deletebuffer1Click);
@@ -192,81 +193,71 @@ void TForm_Main::SetLabelBold(QLabel* label, bool bold) {
 // Handlers
 
 void TForm_Main::Button_SendClick() {
-    Handle([this] { composer_.Send(*this); });
+    composer_.Send(*this);
 }
 
 void TForm_Main::Button_ClearClick() {
-    Handle([this] { ClearInput(); });
+    ClearInput();
 }
 
 void TForm_Main::Button_NowClick() {
-    Handle([this] {
-        if (state_.LogStyle == LogStyle::Fields) {
-            SetInputText(UtcStamp(UtcForm::MonthDay));
-            Edit_UTCStart->setText(UtcStamp(UtcForm::Time));
-            Edit_UTCStop->setText(UtcStamp(UtcForm::Time));
-            // The stop field is hidden while the blog is the target; the input line then keeps
-            // the focus.
-            if (Edit_UTCStop->isVisibleTo(centralWidget()))
-                Edit_UTCStop->setFocus();
-            else
-                Edit_Input->setFocus();
-        } else {
-            const QString stamp = UtcStamp(UtcForm::DateTime) + QLatin1Char(' ');
-            const QString text = Edit_Input->text();
-            SetInputText(text.isEmpty() ? stamp : text + QLatin1Char(' ') + stamp);
+    if (state_.LogStyle == LogStyle::Fields) {
+        SetInputText(UtcStamp(UtcForm::MonthDay));
+        Edit_UTCStart->setText(UtcStamp(UtcForm::Time));
+        Edit_UTCStop->setText(UtcStamp(UtcForm::Time));
+        // The stop field is hidden while the blog is the target; the input line then keeps
+        // the focus.
+        if (Edit_UTCStop->isVisibleTo(centralWidget()))
+            Edit_UTCStop->setFocus();
+        else
             Edit_Input->setFocus();
-        }
-    });
+    } else {
+        const QString stamp = UtcStamp(UtcForm::DateTime) + QLatin1Char(' ');
+        const QString text = Edit_Input->text();
+        SetInputText(text.isEmpty() ? stamp : text + QLatin1Char(' ') + stamp);
+        Edit_Input->setFocus();
+    }
 }
 
 void TForm_Main::Edit_InputDblClick() {
-    Handle([this] {
-        if (state_.LogStyle == LogStyle::Fields) SetInputText(UtcStamp(UtcForm::MonthDay));
-    });
+    if (state_.LogStyle == LogStyle::Fields) SetInputText(UtcStamp(UtcForm::MonthDay));
 }
 
 void TForm_Main::Edit_UTCStartDblClick() {
-    Handle([this] { Edit_UTCStart->setText(UtcStamp(UtcForm::Time)); });
+    Edit_UTCStart->setText(UtcStamp(UtcForm::Time));
 }
 
 void TForm_Main::Edit_UTCStopDblClick() {
-    Handle([this] { Edit_UTCStop->setText(UtcStamp(UtcForm::Time)); });
+    Edit_UTCStop->setText(UtcStamp(UtcForm::Time));
 }
 
 void TForm_Main::RadioButton_LogClick() {
-    Handle([this] {
-        state_.InputTarget = InputTarget::Log;
-        SetLabelBold(Label_Blog, false);
-        SetLabelBold(Label_Log, true);
-        SetInputColour(LogBandColour);
-        ShowLogFields(state_.LogStyle);
-        Edit_Input->setFocus();
-    });
+    state_.InputTarget = InputTarget::Log;
+    SetLabelBold(Label_Blog, false);
+    SetLabelBold(Label_Log, true);
+    SetInputColour(LogBandColour);
+    ShowLogFields(state_.LogStyle);
+    Edit_Input->setFocus();
 }
 
 void TForm_Main::RadioButton_BlogClick() {
-    Handle([this] {
-        state_.InputTarget = InputTarget::Blog;
-        SetLabelBold(Label_Blog, true);
-        SetLabelBold(Label_Log, false);
-        SetInputColour(BlogBandColour);
-        ShowLogFields(LogStyle::FreeInput);
-        Edit_Input->setFocus();
-    });
+    state_.InputTarget = InputTarget::Blog;
+    SetLabelBold(Label_Blog, true);
+    SetLabelBold(Label_Log, false);
+    SetInputColour(BlogBandColour);
+    ShowLogFields(LogStyle::FreeInput);
+    Edit_Input->setFocus();
 }
 
 void TForm_Main::Button_ConnectionClick() {
-    Handle([this] {
-        if (state_.Connected == Connected::No) {
-            connection_.ConnectServer();
-        } else if (CurrentPrompts().AskYesNoCancel(
-                       this, false, QStringLiteral("Are you sure you want to disconnect?")) ==
-                   Answer::Yes) {
-            connection_.DisconnectByOperator();
-        }
-        Edit_Input->setFocus();
-    });
+    if (state_.Connected == Connected::No) {
+        connection_.ConnectServer();
+    } else if (CurrentPrompts().AskYesNoCancel(
+                   this, false, QStringLiteral("Are you sure you want to disconnect?")) ==
+               Answer::Yes) {
+        connection_.DisconnectByOperator();
+    }
+    Edit_Input->setFocus();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -325,15 +316,15 @@ bool TForm_Main::eventFilter(QObject* watched, QEvent* event) {
         }
     } else if (event->type() == QEvent::MouseButtonDblClick) {
         if (watched == Edit_Input) {
-            Edit_InputDblClick();
+            Handled(&TForm_Main::Edit_InputDblClick)();
             return state_.LogStyle == LogStyle::Fields;
         }
         if (watched == Edit_UTCStart) {
-            Edit_UTCStartDblClick();
+            Handled(&TForm_Main::Edit_UTCStartDblClick)();
             return true;
         }
         if (watched == Edit_UTCStop) {
-            Edit_UTCStopDblClick();
+            Handled(&TForm_Main::Edit_UTCStopDblClick)();
             return true;
         }
     }

@@ -91,42 +91,6 @@ public:
     // Any value other than 0 shows the log fields and shrinks the input line to four digits.
     void ShowLogFields(int logStyle);
 
-    // --- Event handlers (each runs inside RunHandler) -----------------------------------
-    void Button_SendClick();
-    void Button_ClearClick();
-    void Button_NowClick();
-    void Button_ConnectionClick();
-    void RadioButton_BlogClick();
-    void RadioButton_LogClick();
-    void Edit_InputDblClick();
-    void Edit_UTCStartDblClick();
-    void Edit_UTCStopDblClick();
-
-    void Deletebuffer1Click();
-    void Deletesent1Click();
-    void DeleteADIFlog1Click();
-    void DeleteOnServer1Click();
-    void SpecialDovazemessage1Click();
-    void Setinformation1Click();
-    void Refresh15s1Click();
-    void Refresh3min1Click();
-    void Norefresh1Click();
-    void Autoconnect1Click();
-    void N81Click();
-    void N101Click();
-    void N121Click();
-    void Freeinput1Click();
-    void Logfields1Click();
-    void Setup_CNCCheckClick();
-    void Networkcontacts1Click();
-    void Viewvaktopage1Click();
-    void Vaktohelp1Click();
-    void Firewallhelp1Click();
-    void DNShelp1Click();
-    void GPRShelp1Click();
-    void VUSHFDXpeditions1Click();
-    void QX7K1Click();
-
     // --- Owned parts, reachable for tests ------------------------------------------------
     StationState& State() { return state_; }
     FtpClient& IdFTP_Vakto() { return ftp_; }
@@ -237,6 +201,46 @@ private:
     bool ConfirmDeletion(const QString& text);
     void ShowNetworkContactsState();
     void PostNetworkContact(const LoggedContact& contact);
+    // --- Event handlers: each is connected through Handled, which runs it inside RunHandler
+    void Button_SendClick();
+    void Button_ClearClick();
+    void Button_NowClick();
+    void Button_ConnectionClick();
+    void RadioButton_BlogClick();
+    void RadioButton_LogClick();
+    void Edit_InputDblClick();
+    void Edit_UTCStartDblClick();
+    void Edit_UTCStopDblClick();
+
+    void Deletebuffer1Click();
+    void Deletesent1Click();
+    void DeleteADIFlog1Click();
+    void DeleteOnServer1Click();
+    void SpecialDovazemessage1Click();
+    void Setinformation1Click();
+    void Refresh15s1Click();
+    void Refresh3min1Click();
+    void Norefresh1Click();
+    void Autoconnect1Click();
+    void N81Click();
+    void N101Click();
+    void N121Click();
+    void Freeinput1Click();
+    void Logfields1Click();
+    void Setup_CNCCheckClick();
+    void Networkcontacts1Click();
+    void Viewvaktopage1Click();
+    void Vaktohelp1Click();
+    void Firewallhelp1Click();
+    void DNShelp1Click();
+    void GPRShelp1Click();
+    void VUSHFDXpeditions1Click();
+    void QX7K1Click();
+
+    // The slot for a handler: it runs inside Handle, so a failure goes to the error box.
+    auto Handled(void (TForm_Main::*handler)()) {
+        return [this, handler] { Handle([this, handler] { (this->*handler)(); }); };
+    }
     // Runs a handler body; a failure goes to the error box and never crosses the event loop.
     template <class F>
     void Handle(F&& body);

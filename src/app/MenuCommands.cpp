@@ -35,153 +35,133 @@ void TForm_Main::OpenLink(const QString& path) {
 // --- File ------------------------------------------------------------------------------------
 
 void TForm_Main::Deletebuffer1Click() {
-    Handle([this] {
-        if (!ConfirmDeletion(
-                QStringLiteral("Are you sure you want to delete all outgoing messages?")))
-            return;
-        DeleteOutgoingQueue();
-        UpdateOutgoingStatus();
-    });
+    if (!ConfirmDeletion(
+            QStringLiteral("Are you sure you want to delete all outgoing messages?")))
+        return;
+    DeleteOutgoingQueue();
+    UpdateOutgoingStatus();
 }
 
 void TForm_Main::Deletesent1Click() {
-    Handle([this] {
-        if (!ConfirmDeletion(QStringLiteral("Are you sure you want to delete the history?")))
-            return;
-        DeleteHistory(state_);
-        // Each column keeps its newest row until the next start.
-        StringGrid_Blog->CutBackToTopRow();
-        StringGrid_Log->CutBackToTopRow();
-    });
+    if (!ConfirmDeletion(QStringLiteral("Are you sure you want to delete the history?")))
+        return;
+    DeleteHistory(state_);
+    // Each column keeps its newest row until the next start.
+    StringGrid_Blog->CutBackToTopRow();
+    StringGrid_Log->CutBackToTopRow();
 }
 
 void TForm_Main::DeleteADIFlog1Click() {
-    Handle([this] {
-        if (!ConfirmDeletion(QStringLiteral("Are you sure you want to delete the ADIF Log file?")))
-            return;
-        DeleteAdifLog();
-        UpdateOutgoingStatus();
-    });
+    if (!ConfirmDeletion(QStringLiteral("Are you sure you want to delete the ADIF Log file?")))
+        return;
+    DeleteAdifLog();
+    UpdateOutgoingStatus();
 }
 
 void TForm_Main::DeleteOnServer1Click() {
-    Handle([this] {
-        if (!ConfirmDeletion(QStringLiteral(
-                "Are you absolutely sure you want to delete all messages on the server?")))
-            return;
-        Post(KindCommand, CodeDeleteAll, QStringLiteral("DelServ"));
-    });
+    if (!ConfirmDeletion(QStringLiteral(
+            "Are you absolutely sure you want to delete all messages on the server?")))
+        return;
+    Post(KindCommand, CodeDeleteAll, QStringLiteral("DelServ"));
 }
 
 // --- Internet --------------------------------------------------------------------------------
 
 void TForm_Main::SpecialDovazemessage1Click() {
-    Handle([this] {
-        if (specialDialog_->ShowSpecialModal() != QDialog::Accepted) return;
-        Post(KindSpecial, -1, specialDialog_->MessageText());
-    });
+    if (specialDialog_->ShowSpecialModal() != QDialog::Accepted) return;
+    Post(KindSpecial, -1, specialDialog_->MessageText());
 }
 
 void TForm_Main::Setinformation1Click() {
-    Handle([this] {
-        if (infoDialog_->ShowInfoModal() != QDialog::Accepted) return;
-        state_.DecoratedCall = DecoratedCallOf(state_.StationCall, state_.LeftExt, state_.RightExt);
-        Post(KindCommand, CodeInfoLine, InformationLine(state_.DecoratedCall, state_));
-    });
+    if (infoDialog_->ShowInfoModal() != QDialog::Accepted) return;
+    state_.DecoratedCall = DecoratedCallOf(state_.StationCall, state_.LeftExt, state_.RightExt);
+    Post(KindCommand, CodeInfoLine, InformationLine(state_.DecoratedCall, state_));
 }
 
 // The refresh commands set no check mark: the posted record sets them when it is shown.
 void TForm_Main::Refresh15s1Click() {
-    Handle([this] { Post(KindCommand, CodeRefresh, QStringLiteral("15")); });
+    Post(KindCommand, CodeRefresh, QStringLiteral("15"));
 }
 
 void TForm_Main::Refresh3min1Click() {
-    Handle([this] { Post(KindCommand, CodeRefresh, QStringLiteral("180")); });
+    Post(KindCommand, CodeRefresh, QStringLiteral("180"));
 }
 
 void TForm_Main::Norefresh1Click() {
-    Handle([this] { Post(KindCommand, CodeRefresh, QString()); });
+    Post(KindCommand, CodeRefresh, QString());
 }
 
 // --- Setup -----------------------------------------------------------------------------------
 
 void TForm_Main::Autoconnect1Click() {
-    Handle([this] {
-        if (state_.AutoConnect != AutoConnect::Off) {
-            state_.AutoConnect = AutoConnect::Off;
-            Autoconnect1->setChecked(false);
-        } else {
-            state_.AutoConnect = AutoConnect::On;
-            Autoconnect1->setChecked(true);
-        }
-    });
+    if (state_.AutoConnect != AutoConnect::Off) {
+        state_.AutoConnect = AutoConnect::Off;
+        Autoconnect1->setChecked(false);
+    } else {
+        state_.AutoConnect = AutoConnect::On;
+        Autoconnect1->setChecked(true);
+    }
 }
 
 void TForm_Main::N81Click() {
-    Handle([this] { ApplyFontSize(8); });
+    ApplyFontSize(8);
 }
 
 void TForm_Main::N101Click() {
-    Handle([this] { ApplyFontSize(10); });
+    ApplyFontSize(10);
 }
 
 void TForm_Main::N121Click() {
-    Handle([this] { ApplyFontSize(12); });
+    ApplyFontSize(12);
 }
 
 void TForm_Main::Freeinput1Click() {
-    Handle([this] {
-        Freeinput1->setChecked(true);
-        Logfields1->setChecked(false);
-        state_.LogStyle = LogStyle::FreeInput;
-        if (RadioButton_Log->isChecked()) ShowLogFields(state_.LogStyle);
-    });
+    Freeinput1->setChecked(true);
+    Logfields1->setChecked(false);
+    state_.LogStyle = LogStyle::FreeInput;
+    if (RadioButton_Log->isChecked()) ShowLogFields(state_.LogStyle);
 }
 
 void TForm_Main::Logfields1Click() {
-    Handle([this] {
-        Logfields1->setChecked(true);
-        Freeinput1->setChecked(false);
-        state_.LogStyle = LogStyle::Fields;
-        if (RadioButton_Log->isChecked()) ShowLogFields(state_.LogStyle);
-    });
+    Logfields1->setChecked(true);
+    Freeinput1->setChecked(false);
+    state_.LogStyle = LogStyle::Fields;
+    if (RadioButton_Log->isChecked()) ShowLogFields(state_.LogStyle);
 }
 
 void TForm_Main::Setup_CNCCheckClick() {
-    Handle([this] {
-        Setup_CNCCheck->setChecked(!Setup_CNCCheck->isChecked());
-        state_.CNCCheck = Setup_CNCCheck->isChecked();
-    });
+    Setup_CNCCheck->setChecked(!Setup_CNCCheck->isChecked());
+    state_.CNCCheck = Setup_CNCCheck->isChecked();
 }
 
 // --- Help ------------------------------------------------------------------------------------
 
 void TForm_Main::Viewvaktopage1Click() {
-    Handle([this] { OpenLink(QStringLiteral("/dxp/dovaze/index.php")); });
+    OpenLink(QStringLiteral("/dxp/dovaze/index.php"));
 }
 
 void TForm_Main::Vaktohelp1Click() {
-    Handle([this] { OpenLink(QStringLiteral("/qx7k/software/vakto/index.htm")); });
+    OpenLink(QStringLiteral("/qx7k/software/vakto/index.htm"));
 }
 
 void TForm_Main::Firewallhelp1Click() {
-    Handle([this] { OpenLink(QStringLiteral("/qx7k/software/vakto/index.htm#firewall")); });
+    OpenLink(QStringLiteral("/qx7k/software/vakto/index.htm#firewall"));
 }
 
 void TForm_Main::DNShelp1Click() {
-    Handle([this] { OpenLink(QStringLiteral("/qx7k/software/vakto/index.htm#dns")); });
+    OpenLink(QStringLiteral("/qx7k/software/vakto/index.htm#dns"));
 }
 
 void TForm_Main::GPRShelp1Click() {
-    Handle([this] { OpenLink(QStringLiteral("/qx7k/software/vakto/index.htm#gprs")); });
+    OpenLink(QStringLiteral("/qx7k/software/vakto/index.htm#gprs"));
 }
 
 void TForm_Main::VUSHFDXpeditions1Click() {
-    Handle([this] { OpenLink(QStringLiteral("/dxp")); });
+    OpenLink(QStringLiteral("/dxp"));
 }
 
 void TForm_Main::QX7K1Click() {
-    Handle([this] { OpenLink(QStringLiteral("/qx7k")); });
+    OpenLink(QStringLiteral("/qx7k"));
 }
 
 }  // namespace vakto

@@ -8,11 +8,9 @@
 namespace vakto {
 
 void TForm_Main::Networkcontacts1Click() {
-    Handle([this] {
-        Networkcontacts1->setChecked(!Networkcontacts1->isChecked());
-        state_.NetworkContacts = Networkcontacts1->isChecked();
-        ApplyNetworkContacts();
-    });
+    Networkcontacts1->setChecked(!Networkcontacts1->isChecked());
+    state_.NetworkContacts = Networkcontacts1->isChecked();
+    ApplyNetworkContacts();
 }
 
 void TForm_Main::ApplyNetworkContacts() {

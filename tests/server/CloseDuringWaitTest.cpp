@@ -97,7 +97,7 @@ TEST_F(CloseDuringWaitTest, ClosingTheWindowEndsTheWaitThenTheWindowClosesAndSav
     });
     QElapsedTimer t;
     t.start();
-    window.Button_ConnectionClick();
+    window.Button_Connection->click();
     const qint64 ms = t.elapsed();
     closer.join();
     EXPECT_LT(ms, 300 + 1000);
