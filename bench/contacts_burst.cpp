@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPushButton>
 #include <QFile>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -121,7 +122,7 @@ int main(int argc, char** argv) {
                 window.Edit_SentReport->setText(QStringLiteral("59"));
                 window.Edit_ReceivedReport->setText(QStringLiteral("57"));
                 window.Edit_Locator->setText(QStringLiteral("JO01AB"));
-                window.Button_SendClick();
+                window.Button_Send->click();
                 QApplication::processEvents();
                 window.repaint();
             }
