@@ -63,7 +63,7 @@ public:
     void ResetGridCursor();
     // Places the journal columns and the bottom strip for the current outer height.
     void FormResize();
-    // Writes the settings back; main calls it after the event loop while the window exists.
+    // Saves the settings (the name is the settings data module's exit step); main calls it after the event loop while the window exists.
     // A failure shows the error box and the exit goes on.
     void DataModuleDestroy();
 
@@ -132,15 +132,15 @@ public:
     QLineEdit* Edit_QSOInfo = nullptr;
     QPushButton* Button_Send = nullptr;
 
-    // The menu bar and its items, named as in the form.
-    QMenuBar* MainMenu1 = nullptr;
-    QMenu* MainMenu = nullptr;
-    QAction* Deletebuffer1 = nullptr;
-    QAction* Deletesent1 = nullptr;
+    // The menu bar and its items, named as in the form (the names are also the object names).
+    QMenuBar* MainMenu1 = nullptr;  // the menu bar
+    QMenu* MainMenu = nullptr;  // File
+    QAction* Deletebuffer1 = nullptr;  // Delete outgoing (the queue)
+    QAction* Deletesent1 = nullptr;  // Delete history
     QAction* DeleteADIFlog1 = nullptr;
-    QAction* N4 = nullptr;
+    QAction* N4 = nullptr;  // N1 .. N10: separators
     QAction* DeleteOnServer1 = nullptr;
-    QMenu* Refresh1 = nullptr;
+    QMenu* Refresh1 = nullptr;  // Internet
     QAction* SpecialDovazemessage1 = nullptr;
     QAction* N9 = nullptr;
     QAction* Setinformation1 = nullptr;
@@ -148,7 +148,7 @@ public:
     QAction* Refresh15s1 = nullptr;
     QAction* Refresh3min1 = nullptr;
     QAction* Norefresh1 = nullptr;
-    QMenu* Setup1 = nullptr;
+    QMenu* Setup1 = nullptr;  // Setup
     QAction* Autoconnect1 = nullptr;
     QAction* N6 = nullptr;
     QMenu* Fontsize1 = nullptr;
@@ -172,7 +172,7 @@ public:
     QAction* GPRShelp1 = nullptr;
     QAction* N1 = nullptr;
     QAction* VUSHFDXpeditions1 = nullptr;
-    QAction* QX7K1 = nullptr;
+    QAction* QX7K1 = nullptr;  // the QX7K home page
 
 protected:
     bool event(QEvent* event) override;

@@ -29,7 +29,7 @@ public:
     QLabel* Label_Prompt = nullptr;
     QLineEdit* Edit_SpecialDovazeMessage = nullptr;
     QPushButton* Button_OK = nullptr;
-    QPushButton* Button2 = nullptr;
+    QPushButton* Button2 = nullptr;  // Cancel
 };
 
 }  // namespace vakto
