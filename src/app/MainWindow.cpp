@@ -103,6 +103,7 @@ TForm_Main::TForm_Main(StationState& state, const QString& settingsPath, FtpTime
       composer_(state, poster_, connection_, *this) {
     connect(&contactListener_, &ContactListener::ContactArrived, this,
             [this](const LoggedContact& contact) { PostNetworkContact(contact); });
+    contactListener_.SetHoldWhile([this] { return connection_.InCall(); });
     setObjectName(QStringLiteral("Form_Main"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |

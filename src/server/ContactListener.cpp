@@ -168,7 +168,9 @@ void ContactListener::ScheduleDelivery(int delayMs) {
 void ContactListener::DeliverNext() {
     deliveryScheduled_ = false;
     if (pending_.isEmpty()) return;
-    if (delivering_) {
+    // A contact posted during a network wait would add its record to a queue file that the
+    // running store is sending: the confirmed store removes that file, and the record with it.
+    if (delivering_ || (holding_ && holding_())) {
         ScheduleDelivery(BusyRetryMs);
         return;
     }

@@ -46,6 +46,10 @@ public:
     // The port bound (0 when none is).
     quint16 UnicastPort() const;
 
+    // While this says so (a network call of the page-server link is running and its wait lets
+    // queued calls through), contacts are held back and handed on after it.
+    void SetHoldWhile(std::function<bool()> holding) { holding_ = std::move(holding); }
+
     // Contacts read but not handed on yet.
     qsizetype PendingContacts() const { return pending_.size(); }
     // At most this many contacts wait; a datagram beyond that is dropped.
@@ -68,6 +72,7 @@ private:
     QList<LoggedContact> pending_;
     bool deliveryScheduled_ = false;
     bool delivering_ = false;
+    std::function<bool()> holding_;
 };
 
 }  // namespace vakto

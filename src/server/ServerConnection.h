@@ -48,6 +48,10 @@ public:
     // Called after the server refused the password (the connection is already down).
     void SetLogInRefusedHandler(std::function<void()> handler) { logInRefused_ = std::move(handler); }
 
+    // True while a network call runs (its wait lets the window system's events and queued
+    // calls through).
+    bool InCall() const { return inCall_ > 0; }
+
     // Not running at start, interval 580000 ms; its timeout calls Timer_KeepAliveTimer.
     QTimer& Timer_KeepAlive() { return timer_; }
 

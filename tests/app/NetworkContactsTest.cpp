@@ -241,3 +241,44 @@ TEST_F(NetworkContacts, AJournalFailureIsShownAndTheNextContactStillPosts) {
     SendAndWait(LoggedAdifDatagram(WsjtxAdif()), 1);
     EXPECT_EQ(LogRows(), 1);
 }
+
+TEST_F(NetworkContacts, ABurstWhileConnectedReachesTheServerWhole) {
+    // Contacts that wait while an upload runs are not posted during its network wait: a record
+    // added to the queue then would go with the queue file that the confirmed store removes.
+    PyFtpServer server;
+    QDir().mkpath(path(QStringLiteral("server")));
+    ASSERT_TRUE(server.Start(path(QStringLiteral("server")), QString::fromUtf8(build::FtpAccountName),
+                             QStringLiteral("secret")))
+        << server.ErrorOutput().toStdString();
+    WriteSettings("Host=127.0.0.1\r\nPort=" + QByteArray::number(server.Port()) + "\r\n" + ContactSettings(true));
+    TForm_Main& w = Start();
+    ShowActive();
+    QTest::mouseClick(w.Button_Connection, Qt::LeftButton);
+    ASSERT_EQ(state.Connected, 1) << server.ErrorOutput().toStdString();
+
+    const int n = 8;
+    QStringList calls;
+    for (int i = 0; i < n; ++i) {
+        calls << QStringLiteral("B%1BB").arg(i);
+        ASSERT_TRUE(sender.SendTo(ContactInfoDatagram(calls.last()), port));
+    }
+    // The operator sends a line of the blog while the burst is being posted.
+    QElapsedTimer clock;
+    clock.start();
+    while (w.NetworkContactListener().PendingContacts() < n - 2 && clock.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    ASSERT_GE(w.NetworkContactListener().PendingContacts(), 1);
+    QTest::keyClicks(w.Edit_Input, QStringLiteral("BLOG LINE"));
+    QTest::mouseClick(w.Button_Send, Qt::LeftButton);
+    calls << QStringLiteral("BLOG");
+    while ((LogRows() < n || QFile::exists(OutgoingQueue)) && prompts.shown.empty() && clock.elapsed() < 5000)
+        QTest::qWait(10);
+    ASSERT_EQ(LogRows(), n);
+    EXPECT_EQ(state.Connected, 1);
+
+    // Every posted record is on the server, or still waits in the queue.
+    QString reached = QFile::exists(OutgoingQueue) ? FromAnsi(ReadBytes(OutgoingQueue)) : QString();
+    for (const QString& file : QDir(server.InputDir()).entryList(QDir::Files))
+        reached += FromAnsi(ReadBytes(server.InputDir() + u'/' + file));
+    for (const QString& call : calls) EXPECT_TRUE(reached.contains(call + u' ')) << call.toStdString();
+}

@@ -175,3 +175,18 @@ TEST_F(ContactListenerTest, ABurstArrivesWholeInOrderOneContactAtATime) {
     EXPECT_EQ(calls, sent);
     EXPECT_EQ(deepest, 1) << "a contact was handed on while the previous one was still being posted";
 }
+
+TEST_F(ContactListenerTest, ContactsWaitWhileHeldAndFollowAfterwards) {
+    bool held = true;
+    listener.SetHoldWhile([&held] { return held; });
+    ASSERT_TRUE(listener.Start(port, QString()));
+    ASSERT_TRUE(sender.SendTo(ContactInfoDatagram(QStringLiteral("H1H")), port));
+    ASSERT_TRUE(sender.SendTo(ContactInfoDatagram(QStringLiteral("H2H")), port));
+    QTest::qWait(300);
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_EQ(listener.PendingContacts(), 2);
+
+    held = false;
+    ASSERT_TRUE(WaitFor(2));
+    EXPECT_EQ(calls, (QStringList{"H1H", "H2H"}));
+}
