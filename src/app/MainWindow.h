@@ -92,7 +92,6 @@ public:
     void ShowLogFields(int logStyle);
 
     // --- Owned parts, reachable for tests ------------------------------------------------
-    StationState& State() { return state_; }
     FtpClient& IdFTP_Vakto() { return ftp_; }
     ServerConnection& Connection() { return connection_; }
     Poster& PostingPipeline() { return poster_; }
@@ -102,7 +101,6 @@ public:
     void ApplyNetworkContacts();
     TForm_Info& InfoDialog() { return *infoDialog_; }
     TForm_SpecialDovazeMessage& SpecialMessageDialog() { return *specialDialog_; }
-    const QString& SettingsPath() const { return settingsPath_; }
     // The client area's height: the outer height less FrameAllowance.
     int ClientHeight() const;
 
