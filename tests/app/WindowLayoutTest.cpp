@@ -73,7 +73,9 @@ TEST_F(WindowLayoutShown, TheBottomStripLiesWhollyInsideTheClientArea) {
         EXPECT_LT(w.StringGrid_Log->geometry().bottom(), upperRowTop);
         const int margin = area.bottom() - w.Edit_Input->geometry().bottom();
         EXPECT_GT(margin, 0);
-        if (inputMargin) EXPECT_EQ(margin, *inputMargin);
+        if (inputMargin) {
+            EXPECT_EQ(margin, *inputMargin);
+        }
         inputMargin = margin;
     }
 }

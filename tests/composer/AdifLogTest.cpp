@@ -25,12 +25,6 @@ StationState ExampleStation() {
     return s;
 }
 
-QByteArray HeaderBytes() {
-    QByteArray out;
-    for (const QString& line : AdifHeaderLines()) out += line.toLatin1() + "\r\n";
-    return out;
-}
-
 // Runs in a fresh directory with the UTC clock fixed at 15 January 2024, 12:40.
 class AdifFile : public InTempDir {
 protected:
