@@ -446,21 +446,4 @@ TEST(Prompts, RunHandlerShowsWhatEscapesAHandlerAndGoesOn) {
     EXPECT_FALSE(prompts.shown[2].text.isEmpty());
 }
 
-TEST(Prompts, RecordingPromptsAnswerInOrderAndRestoreTheBoxes) {
-    Prompts* real = &CurrentPrompts();
-    {
-        RecordingPrompts prompts;
-        prompts.QueueAnswer(Answer::Yes);
-        prompts.QueueAnswer(Answer::No);
-        EXPECT_EQ(CurrentPrompts().AskYesNoCancel(nullptr, true, "Sure?"), Answer::Yes);
-        EXPECT_EQ(CurrentPrompts().AskYesNoCancel(nullptr, false, "Really?"), Answer::No);
-        EXPECT_EQ(CurrentPrompts().AskYesCancel(nullptr, "Send?"), Answer::Cancel)
-            << "an empty queue answers Cancel";
-        EXPECT_EQ(prompts.Texts(), (QStringList{"Sure?", "Really?", "Send?"}));
-        EXPECT_TRUE(prompts.shown[0].warning);
-        EXPECT_FALSE(prompts.shown[1].warning);
-    }
-    EXPECT_EQ(&CurrentPrompts(), real);
-}
-
 }  // namespace

@@ -8,6 +8,7 @@
 #include "journal/MessageRecord.h"
 #include "server/FtpClient.h"
 
+#include "Fakes.h"
 #include "TempDir.h"
 
 #include <QDir>
@@ -22,7 +23,7 @@ using namespace vakto;
 namespace {
 
 // Everything Send does to the window, in the order it happens.
-using Events = std::vector<QString>;
+using Events = EventLog;
 
 class FakeForm : public ComposerForm {
 public:
@@ -47,36 +48,6 @@ private:
     Events& events_;
 };
 
-class FakeView : public JournalView {
-public:
-    explicit FakeView(Events& events) : events_(events) {}
-    void ShowRecord(const QString& historyLine) override {
-        events_.push_back(QStringLiteral("show ") + historyLine);
-        // How many lines the ADIF log held at the moment the record reached the view.
-        adifLinesAtShow = FileExists(AdifLogFile) ? ReadTextLines(AdifLogFile).size() : 0;
-    }
-    qsizetype adifLinesAtShow = -1;
-
-private:
-    Events& events_;
-};
-
-class FakeStatus : public OutgoingStatus {
-public:
-    void UpdateOutgoingStatus() override {}
-};
-
-class FakeIndicator : public ConnectionIndicator {
-public:
-    explicit FakeIndicator(Events& events) : events_(events) {}
-    void ShowConnectionState(bool on) override {
-        events_.push_back(on ? QStringLiteral("green") : QStringLiteral("red"));
-    }
-
-private:
-    Events& events_;
-};
-
 // A port on 127.0.0.1 where nothing listens: a log-in there is refused at once.
 int ClosedPort() {
     QTcpServer probe;
@@ -94,6 +65,9 @@ protected:
 
     void SetUp() override {
         InTempDir::SetUp();
+        view.onShow = [this] {
+            adifLinesAtShow = FileExists(AdifLogFile) ? ReadTextLines(AdifLogFile).size() : 0;
+        };
         SetUtcClockForTesting([] { return QDateTime(QDate(2024, 1, 15), QTime(12, 40), Qt::UTC); });
         ftp.setHost(QStringLiteral("127.0.0.1"));
         ftp.setPort(ClosedPort());
@@ -121,9 +95,11 @@ protected:
     Events events;
     StationState state;
     FakeForm form{events};
-    FakeView view{events};
+    FakeView view{&events};
     FakeStatus status;
-    FakeIndicator indicator{events};
+    FakeIndicator indicator{&events};
+    // How many lines the ADIF log held at the moment the last record reached the view.
+    qsizetype adifLinesAtShow = -1;
     FtpClient ftp;
     ServerConnection connection{state, ftp, indicator, status};
     Poster poster{state, view, status, connection};
@@ -217,7 +193,7 @@ TEST_F(SendTest, LogFieldsStyleWritesTheAdifRecordBeforePostingTheBuiltLine) {
 
     composer.Send(form);
 
-    EXPECT_EQ(view.adifLinesAtShow, 7) << "the ADIF record was not complete when the line was posted";
+    EXPECT_EQ(adifLinesAtShow, 7) << "the ADIF record was not complete when the line was posted";
     const QStringList adif = ReadTextLines(AdifLogFile);
     ASSERT_EQ(adif.size(), 7);
     EXPECT_EQ(adif.mid(0, 6), AdifHeaderLines());
@@ -352,7 +328,7 @@ TEST_F(SendTest, ContactIsPostedAsTypedInTheLogFieldsStyleLeavingTheInputAlone) 
         EXPECT_EQ(History(), QStringList{QStringLiteral("1;2;0;") + expectedLine + QStringLiteral(";1240")});
         EXPECT_EQ(ReadTextLines(OutgoingQueue), QStringList{QStringLiteral("1;2;0;") + expectedLine});
         EXPECT_EQ(state.MsgCount, 8);
-        EXPECT_EQ(view.adifLinesAtShow, 7);
+        EXPECT_EQ(adifLinesAtShow, 7);
         const QStringList adif = ReadTextLines(AdifLogFile);
         ASSERT_EQ(adif.size(), 7);
         EXPECT_EQ(adif[6], QStringLiteral(

@@ -2,6 +2,7 @@
 // over TLS (pyftpdlib's TLS handler with a throw-away self-signed certificate), byte for byte,
 // with the exact wire of each; the certificate checks; the fall back from a refused PORT to
 // passive mode within the same upload's one reconnect.
+#include "Fakes.h"
 #include "PyFtpServer.h"
 #include "TempDir.h"
 
@@ -132,22 +133,6 @@ TEST_F(TransferModesTest, ServerWithoutTlsRefusesAuthAndGetsNoUser) {
     EXPECT_EQ(server.Commands(), QStringList{"AUTH TLS"});
 }
 
-namespace {
-
-class SilentIndicator : public ConnectionIndicator {
-public:
-    void ShowConnectionState(bool on) override { shown.push_back(on); }
-    std::vector<bool> shown;
-};
-
-class CountingStatus : public OutgoingStatus {
-public:
-    void UpdateOutgoingStatus() override { ++updates; }
-    int updates = 0;
-};
-
-}  // namespace
-
 TEST_F(TransferModesTest, RefusedPortTurnsToPassiveWithinTheSameUploadsOneReconnect) {
     for (const bool tls : {false, true}) {
         SCOPED_TRACE(tls ? "TLS" : "plain");
@@ -157,8 +142,8 @@ TEST_F(TransferModesTest, RefusedPortTurnsToPassiveWithinTheSameUploadsOneReconn
         state.ServerPassword = QString::fromLatin1(Password);
         state.UploadBase = QStringLiteral("xx9abc");
         state.MsgCount = 3;
-        SilentIndicator indicator;
-        CountingStatus status;
+        FakeIndicator indicator;
+        FakeStatus status;
         ServerConnection connection(state, *ftp, indicator, status);
         WriteTextLines(HistoryFile, {"1;1;1;First;1200"});
         WriteTextLines(OutgoingQueue, {"1;1;1;First"});

@@ -1,5 +1,6 @@
 // A password the server refuses (530 to PASS) is told apart from every other failure, so that
 // the program can offer to forget a password kept in the keyring.
+#include "Fakes.h"
 #include "PyFtpServer.h"
 #include "ScriptedFtpServer.h"
 #include "TempDir.h"
@@ -65,14 +66,6 @@ TEST(LogInRefused, OnlyA530ToThePasswordCountsAsRefused) {
     }
 }
 
-class Indicator : public ConnectionIndicator {
-public:
-    void ShowConnectionState(bool) override {}
-};
-class Status : public OutgoingStatus {
-public:
-    void UpdateOutgoingStatus() override {}
-};
 
 // The real page server refuses a wrong password; the handler hears of it once per refusal and
 // of nothing else.
@@ -85,8 +78,8 @@ TEST_F(LogInRefusedConnection, TheConnectionTellsItsHandlerAfterGoingDown) {
 
     StationState state;
     state.UploadBase = "xx9abc";
-    Indicator indicator;
-    Status status;
+    FakeIndicator indicator;
+    FakeStatus status;
     FtpClient ftp(FtpTimeouts{});
     ftp.setHost("127.0.0.1");
     ftp.setPort(server.Port());

@@ -2,6 +2,7 @@
 // every failure path, against the local page server (pyftpdlib) and against scripted servers.
 #include "PyFtpServer.h"
 #include "ScriptedFtpServer.h"
+#include "Fakes.h"
 #include "TempDir.h"
 
 #include "common/AnsiText.h"
@@ -31,27 +32,6 @@ namespace {
 // Scripted faults wait for time-outs: short ones keep the tests quick.
 constexpr FtpTimeouts Fast{1500, 500, 1000};
 
-class FakeIndicator : public ConnectionIndicator {
-public:
-    void ShowConnectionState(bool on) override { shown.push_back(on); }
-    void NetworkBusy(bool busy) override {
-        depth += busy ? 1 : -1;
-        if (busy) ++busyCalls;
-        if (depth < 0 || depth > 1) unbalanced = true;
-    }
-    std::vector<bool> shown;
-    int depth = 0;
-    int busyCalls = 0;
-    bool unbalanced = false;
-};
-
-class FakeStatus : public OutgoingStatus {
-public:
-    void UpdateOutgoingStatus() override { queueExisted.push_back(FileExists(OutgoingQueue)); }
-    // One entry per call: whether the queue file existed at that moment.
-    std::vector<bool> queueExisted;
-};
-
 using Shown = std::vector<bool>;
 
 // Three records posted while logged in, with their history copies after an older line.
@@ -76,6 +56,9 @@ void ExpectQueueKeptAndMarked() {
 
 class ConnectionTest : public InTempDir {
 protected:
+    ConnectionTest() {
+        status.onUpdate = [this] { queueExisted.push_back(FileExists(OutgoingQueue)); };
+    }
     void Make(int port, FtpTimeouts timeouts = Fast) {
         ftp = std::make_unique<FtpClient>(timeouts);
         ftp->setHost("127.0.0.1");
@@ -103,6 +86,8 @@ protected:
     StationState state;
     FakeIndicator indicator;
     FakeStatus status;
+    // One entry per status update: whether the queue file existed at that moment.
+    std::vector<bool> queueExisted;
     std::unique_ptr<FtpClient> ftp;
     std::unique_ptr<ServerConnection> connection;
 };
@@ -143,7 +128,7 @@ TEST_F(PageServerConnectionTest, ConnectWithoutQueueLogsInChangesDirectoryAndSto
     EXPECT_EQ(indicator.shown, Shown{true});
     ExpectTimer(true, FirstKeepAliveMs, 1);
     EXPECT_EQ(server.Commands(), LogIn);
-    EXPECT_TRUE(status.queueExisted.empty());
+    EXPECT_TRUE(queueExisted.empty());
     EXPECT_TRUE(QDir(server.InputDir()).isEmpty());
     EXPECT_GE(indicator.busyCalls, 2);
     EXPECT_TRUE(ftp->IsOpen());
@@ -165,7 +150,7 @@ TEST_F(PageServerConnectionTest, ConnectWithThreeQueuedRecordsMarksThemThenUploa
     EXPECT_EQ(QDir(server.InputDir()).entryList(QDir::Files), QStringList{"xx9abc_007.txt"});
     EXPECT_EQ(ReadBytes(Uploaded("xx9abc_007.txt")), JoinLinesCrLf(MarkedRecords));
     EXPECT_FALSE(FileExists(OutgoingQueue));
-    EXPECT_EQ(status.queueExisted, std::vector<bool>{false});  // "Outgoing OK"
+    EXPECT_EQ(queueExisted, std::vector<bool>{false});  // "Outgoing OK"
     EXPECT_EQ(ReadTextLines(HistoryFile),
               (QStringList{"1;1;1;Earlier line;1100", MarkedRecords[0] + ";1200",
                            MarkedRecords[1] + ";1201", MarkedRecords[2] + ";1202"}));
@@ -294,14 +279,26 @@ TEST_F(PageServerConnectionTest, TheTimersTimeoutRunsTheTick) {
     EXPECT_EQ(server.Commands().last(), "NOOP");
 }
 
-TEST_F(PageServerConnectionTest, NothingHappensBeforeTheFirstLogIn) {
+// No server at all: before the first log-in nothing may reach for the network. A connect
+// attempt would show up as a red indicator, since nothing listens on the port.
+class OfflineConnectionTest : public ConnectionTest {
+protected:
+    void SetUp() override {
+        ConnectionTest::SetUp();
+        Make(1);
+    }
+};
+
+TEST_F(OfflineConnectionTest, NothingHappensBeforeTheFirstLogIn) {
     connection->Timer_KeepAliveTimer();
     ExpectTimer(false, FirstKeepAliveMs, 0);
     EXPECT_TRUE(indicator.shown.empty());
     WriteTextLines(OutgoingQueue, {"1;1;0;offline"});
     connection->UploadQueue();  // not connected: nothing
     EXPECT_TRUE(FileExists(OutgoingQueue));
-    EXPECT_TRUE(server.Commands().isEmpty());
+    EXPECT_TRUE(indicator.shown.empty());
+    EXPECT_EQ(indicator.busyCalls, 0);
+    EXPECT_FALSE(ftp->IsOpen());
 }
 
 // Against scripted servers.
@@ -330,7 +327,7 @@ TEST_F(FaultConnectionTest, RefusedPasswordGoesRedMarksTheQueueAndLeavesTheTimer
     ExpectTimer(false, FirstKeepAliveMs, 0);  // off on the first attempt of the run
     EXPECT_EQ(server->Count("CWD"), 0);
     EXPECT_FALSE(ftp->IsOpen());
-    EXPECT_TRUE(status.queueExisted.empty());
+    EXPECT_TRUE(queueExisted.empty());
 
     // The password is taken from the station state before every connect.
     state.ServerPassword = "pw";
@@ -365,7 +362,7 @@ TEST_F(FaultConnectionTest, ServerRefusingEveryStoreCostsOneReconnectThenStaysDo
     EXPECT_EQ(indicator.shown, (Shown{true, false, true, false}));
     EXPECT_FALSE(ftp->IsOpen());
     ExpectQueueKeptAndMarked();
-    EXPECT_TRUE(status.queueExisted.empty());
+    EXPECT_TRUE(queueExisted.empty());
     ExpectTimer(true, FirstKeepAliveMs, 1);  // restarted by the second log-in
 
     // A record posted later does nothing while down.
@@ -393,7 +390,7 @@ TEST_F(FaultConnectionTest, ConnectionDroppedDuringTheStoreIsRecoveredByOneRecon
     EXPECT_EQ(server->Stored()[0].first, "xx9abc_003.txt");
     EXPECT_EQ(QByteArray::fromStdString(server->Stored()[0].second), JoinLinesCrLf(MarkedRecords));
     EXPECT_FALSE(FileExists(OutgoingQueue));
-    EXPECT_EQ(status.queueExisted, std::vector<bool>{false});
+    EXPECT_EQ(queueExisted, std::vector<bool>{false});
     ExpectTimer(true, FirstKeepAliveMs, 1);
 }
 
@@ -565,5 +562,5 @@ TEST_F(FaultConnectionTest, QueueThatCannotBeRemovedFailsTheUploadAndKeepsTheRec
     EXPECT_EQ(state.Connected, 0);
     EXPECT_EQ(indicator.shown.back(), false);
     ExpectQueueKeptAndMarked();
-    EXPECT_TRUE(status.queueExisted.empty());  // the panel still says pending
+    EXPECT_TRUE(queueExisted.empty());  // the panel still says pending
 }

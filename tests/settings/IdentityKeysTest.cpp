@@ -6,6 +6,7 @@
 #include "common/VaktoError.h"
 #include "settings/Settings.h"
 
+#include "Fakes.h"
 #include "TempDir.h"
 
 #include <QDir>
@@ -15,21 +16,6 @@
 using namespace vakto;
 
 namespace {
-
-class WindowStub : public SettingsWindow {
-public:
-    int WindowLeft() const override { return 30; }
-    int WindowTop() const override { return 40; }
-    int WindowHeight() const override { return 500; }
-    void SetWindowLeft(int) override {}
-    void SetWindowTop(int) override {}
-    void SetWindowHeight(int) override {}
-    int ModeIndex() const override { return mode; }
-    void SetModeIndex(int i) override { mode = i; }
-    int BandIndex() const override { return band; }
-    void SetBandIndex(int i) override { band = i; }
-    int mode = 0, band = 2;  // as designed
-};
 
 class IdentityKeys : public InTempDir {
 protected:
@@ -81,7 +67,7 @@ TEST_F(IdentityKeys, StoringTheCallChangesOnlyItsOwnLine) {
 
     // The save of the fifteen keys keeps it, and their order.
     StationState state;
-    WindowStub window;
+    FakeWindow window;
     LoadSettings("vakto.ini", state, window);
     SaveSettings("vakto.ini", state, window);
     const QByteArray after = ReadBytes("vakto.ini");
@@ -97,7 +83,7 @@ TEST_F(IdentityKeys, ACallStoredBeforeTheFirstStartStillGivesTheFirstStartConten
     EXPECT_TRUE(HoldsOnlyCallKey("vakto.ini"));
 
     StationState state;
-    WindowStub window;
+    FakeWindow window;
     window.band = 5;  // the first save writes the window's own selection, as on any first start
     LoadSettings("vakto.ini", state, window);
     EXPECT_EQ(ReadBytes("vakto.ini"), QByteArray("[Vakto]\r\n"

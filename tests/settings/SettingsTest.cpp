@@ -7,6 +7,7 @@
 #include "journal/MessageRecord.h"
 #include "common/VaktoError.h"
 
+#include "Fakes.h"
 #include "TempDir.h"
 
 #include <QDir>
@@ -17,25 +18,6 @@
 using namespace vakto;
 
 namespace {
-
-// The main window as the settings see it: its lists select nothing for an index outside them.
-class FakeWindow : public SettingsWindow {
-public:
-    int WindowLeft() const override { return left; }
-    int WindowTop() const override { return top; }
-    int WindowHeight() const override { return height; }
-    void SetWindowLeft(int v) override { left = v; calls << QStringLiteral("left %1").arg(v); }
-    void SetWindowTop(int v) override { top = v; calls << QStringLiteral("top %1").arg(v); }
-    void SetWindowHeight(int v) override { height = v; calls << QStringLiteral("height %1").arg(v); }
-    int ModeIndex() const override { return mode; }
-    void SetModeIndex(int i) override { mode = (i >= 0 && i < 9) ? i : -1; calls << QStringLiteral("mode %1").arg(i); }
-    int BandIndex() const override { return band; }
-    void SetBandIndex(int i) override { band = (i >= 0 && i < 14) ? i : -1; calls << QStringLiteral("band %1").arg(i); }
-
-    int left = 30, top = 40, height = 500;
-    int mode = 0, band = 2;  // as designed: "SSB" and "144 MHz"
-    QStringList calls;
-};
 
 const QString Today = QStringLiteral("2024-03-09");
 
