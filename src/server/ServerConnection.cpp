@@ -140,19 +140,13 @@ void ServerConnection::Timer_KeepAliveTimer() {
         break;
     case 2:
         timer_.stop();
-        ftp_.Disconnect();
-        indicator_.ShowConnectionState(false);
-        state_.Connected = 0;
+        Drop();
         break;
     default:
         break;
     }
 }
 
-void ServerConnection::DisconnectByOperator() {
-    ftp_.Disconnect();
-    indicator_.ShowConnectionState(false);
-    state_.Connected = 0;
-}
+void ServerConnection::DisconnectByOperator() { Drop(); }
 
 }  // namespace vakto
