@@ -6,7 +6,9 @@
 #include "settings/ProfileFile.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
+#include <vector>
 
 namespace vakto {
 
@@ -19,40 +21,120 @@ QString SettingsPathForProgram(const QString& programPath) {
     return programPath.left(baseEnd) + QStringLiteral(".ini");
 }
 
+namespace {
+
+// One key of the settings file: how it is read into the state or the window (its default and
+// the adjustment of a value read) and, unless it is read only, how it is written back.
+struct SettingsKey {
+    QString name;
+    std::function<void(const ProfileFile&, const QString& key, StationState&, SettingsWindow&)> read;
+    // Empty for a key the program reads but never writes (Host, Port, ...).
+    std::function<void(ProfileFile&, const QString& key, const StationState&, const SettingsWindow&)> write;
+};
+
+enum class Access { ReadWrite, ReadOnly };
+
+int Unchanged(int value) { return value; }
+QString UnchangedText(const QString& value) { return value; }
+// An empty date reads as today.
+QString TodayWhenEmpty(const QString& value) { return value.isEmpty() ? UtcStamp(UtcForm::Date) : value; }
+
+SettingsKey Text(const char* name, QString StationState::*member, Access access,
+                 QString (*adjust)(const QString&) = UnchangedText) {
+    SettingsKey k{QLatin1StringView(name),
+                  [member, adjust](const ProfileFile& ini, const QString& key, StationState& state, SettingsWindow&) {
+                      state.*member = adjust(ini.ReadString(SettingsSection, key, QString()));
+                  },
+                  {}};
+    if (access == Access::ReadWrite)
+        k.write = [member](ProfileFile& ini, const QString& key, const StationState& state, const SettingsWindow&) {
+            ini.WriteString(SettingsSection, key, state.*member);
+        };
+    return k;
+}
+
+SettingsKey Number(const char* name, int StationState::*member, int defaultValue, Access access,
+                   int (*adjust)(int) = Unchanged) {
+    SettingsKey k{QLatin1StringView(name),
+                  [member, defaultValue, adjust](const ProfileFile& ini, const QString& key, StationState& state,
+                                                 SettingsWindow&) {
+                      state.*member = adjust(ini.ReadInteger(SettingsSection, key, defaultValue));
+                  },
+                  {}};
+    if (access == Access::ReadWrite)
+        k.write = [member](ProfileFile& ini, const QString& key, const StationState& state, const SettingsWindow&) {
+            ini.WriteInteger(SettingsSection, key, state.*member);
+        };
+    return k;
+}
+
+SettingsKey Flag(const char* name, bool StationState::*member, Access access) {
+    SettingsKey k{QLatin1StringView(name),
+                  [member](const ProfileFile& ini, const QString& key, StationState& state, SettingsWindow&) {
+                      state.*member = ini.ReadBool(SettingsSection, key, false);
+                  },
+                  {}};
+    if (access == Access::ReadWrite)
+        k.write = [member](ProfileFile& ini, const QString& key, const StationState& state, const SettingsWindow&) {
+            ini.WriteBool(SettingsSection, key, state.*member);
+        };
+    return k;
+}
+
+SettingsKey WindowNumber(const char* name, int (SettingsWindow::*get)() const, void (SettingsWindow::*set)(int),
+                         int defaultValue) {
+    return {QLatin1StringView(name),
+            [set, defaultValue](const ProfileFile& ini, const QString& key, StationState&, SettingsWindow& window) {
+                (window.*set)(ini.ReadInteger(SettingsSection, key, defaultValue));
+            },
+            [get](ProfileFile& ini, const QString& key, const StationState&, const SettingsWindow& window) {
+                ini.WriteInteger(SettingsSection, key, (window.*get)());
+            }};
+}
+
+// Every key the program knows. The written keys go to the file in this order; the read-only
+// ones are never written, so a line the operator put there stays as it was.
+const std::vector<SettingsKey>& SettingsKeys() {
+    using W = SettingsWindow;
+    constexpr auto RO = Access::ReadOnly;
+    constexpr auto RW = Access::ReadWrite;
+    static const std::vector<SettingsKey> keys{
+        Text("Host", &StationState::Host, RO),
+        Number("Port", &StationState::Port, 21, RO),
+        Flag("Passive", &StationState::Passive, RO),
+        Flag("TLS", &StationState::TLS, RO),
+        Text("TLSFingerprint", &StationState::TLSFingerprint, RO),
+        Text("LeftExt", &StationState::LeftExt, RW),
+        Text("RightExt", &StationState::RightExt, RW),
+        Text("Locator", &StationState::Locator, RW),
+        Text("StartDate", &StationState::StartDate, RW, TodayWhenEmpty),
+        Text("EndDate", &StationState::EndDate, RW, TodayWhenEmpty),
+        // The counter starts again at 0 above 999.
+        Number("MsgCount", &StationState::MsgCount, 0, RW, [](int v) { return v > 999 ? 0 : v; }),
+        Number("AutoConnect", &StationState::AutoConnect, 0, RW),
+        Number("FontSize", &StationState::FontSize, 8, RW, [](int v) { return v < 8 || v > 12 ? 8 : v; }),
+        Number("LogStyle", &StationState::LogStyle, 0, RW),
+        WindowNumber("Left", &W::WindowLeft, &W::SetWindowLeft, 100),
+        WindowNumber("Top", &W::WindowTop, &W::SetWindowTop, 100),
+        WindowNumber("Height", &W::WindowHeight, &W::SetWindowHeight, 100),
+        Flag("CNCCheck", &StationState::CNCCheck, RW),
+        WindowNumber("Mode", &W::ModeIndex, &W::SetModeIndex, 0),
+        WindowNumber("Band", &W::BandIndex, &W::SetBandIndex, 0),
+        Flag("NetworkContacts", &StationState::NetworkContacts, RW),
+        Number("ContactsPort", &StationState::ContactsPort, 2237, RO),
+        Text("ContactsGroup", &StationState::ContactsGroup, RO),
+    };
+    return keys;
+}
+
+}  // namespace
+
 void LoadSettings(const QString& path, StationState& state, SettingsWindow& window) {
     // A file that holds only the callsign stored before the first start counts as new.
     if (!FileExists(path) || HoldsOnlyCallKey(path)) SaveSettings(path, state, window);
 
     ProfileFile ini(path);
-    const QString& s = SettingsSection;
-    state.Host = ini.ReadString(s, QStringLiteral("Host"), QString());
-    state.Port = ini.ReadInteger(s, QStringLiteral("Port"), 21);
-    // Read only, like Host and Port: never written back.
-    state.Passive = ini.ReadBool(s, QStringLiteral("Passive"), false);
-    state.TLS = ini.ReadBool(s, QStringLiteral("TLS"), false);
-    state.TLSFingerprint = ini.ReadString(s, QStringLiteral("TLSFingerprint"), QString());
-    state.LeftExt = ini.ReadString(s, QStringLiteral("LeftExt"), QString());
-    state.RightExt = ini.ReadString(s, QStringLiteral("RightExt"), QString());
-    state.Locator = ini.ReadString(s, QStringLiteral("Locator"), QString());
-    state.StartDate = ini.ReadString(s, QStringLiteral("StartDate"), QString());
-    if (state.StartDate.isEmpty()) state.StartDate = UtcStamp(UtcForm::Date);
-    state.EndDate = ini.ReadString(s, QStringLiteral("EndDate"), QString());
-    if (state.EndDate.isEmpty()) state.EndDate = UtcStamp(UtcForm::Date);
-    state.MsgCount = ini.ReadInteger(s, QStringLiteral("MsgCount"), 0);
-    if (state.MsgCount > 999) state.MsgCount = 0;
-    state.AutoConnect = ini.ReadInteger(s, QStringLiteral("AutoConnect"), 0);
-    state.FontSize = ini.ReadInteger(s, QStringLiteral("FontSize"), 8);
-    if (state.FontSize < 8 || state.FontSize > 12) state.FontSize = 8;
-    state.LogStyle = ini.ReadInteger(s, QStringLiteral("LogStyle"), 0);
-    state.CNCCheck = ini.ReadBool(s, QStringLiteral("CNCCheck"), false);
-    window.SetWindowLeft(ini.ReadInteger(s, QStringLiteral("Left"), 100));
-    window.SetWindowTop(ini.ReadInteger(s, QStringLiteral("Top"), 100));
-    window.SetWindowHeight(ini.ReadInteger(s, QStringLiteral("Height"), 100));
-    window.SetModeIndex(ini.ReadInteger(s, QStringLiteral("Mode"), 0));
-    window.SetBandIndex(ini.ReadInteger(s, QStringLiteral("Band"), 0));
-    state.NetworkContacts = ini.ReadBool(s, QStringLiteral("NetworkContacts"), false);
-    state.ContactsPort = ini.ReadInteger(s, QStringLiteral("ContactsPort"), 2237);
-    state.ContactsGroup = ini.ReadString(s, QStringLiteral("ContactsGroup"), QString());
+    for (const SettingsKey& key : SettingsKeys()) key.read(ini, key.name, state, window);
     ini.Close();
 }
 
@@ -63,23 +145,8 @@ void RaiseMsgCountToHistory(StationState& state, qsizetype historyRecords) {
 
 void SaveSettings(const QString& path, const StationState& state, const SettingsWindow& window) {
     ProfileFile ini(path);
-    const QString& s = SettingsSection;
-    ini.WriteString(s, QStringLiteral("LeftExt"), state.LeftExt);
-    ini.WriteString(s, QStringLiteral("RightExt"), state.RightExt);
-    ini.WriteString(s, QStringLiteral("Locator"), state.Locator);
-    ini.WriteString(s, QStringLiteral("StartDate"), state.StartDate);
-    ini.WriteString(s, QStringLiteral("EndDate"), state.EndDate);
-    ini.WriteInteger(s, QStringLiteral("MsgCount"), state.MsgCount);
-    ini.WriteInteger(s, QStringLiteral("AutoConnect"), state.AutoConnect);
-    ini.WriteInteger(s, QStringLiteral("FontSize"), state.FontSize);
-    ini.WriteInteger(s, QStringLiteral("LogStyle"), state.LogStyle);
-    ini.WriteInteger(s, QStringLiteral("Left"), window.WindowLeft());
-    ini.WriteInteger(s, QStringLiteral("Top"), window.WindowTop());
-    ini.WriteInteger(s, QStringLiteral("Height"), window.WindowHeight());
-    ini.WriteBool(s, QStringLiteral("CNCCheck"), state.CNCCheck);
-    ini.WriteInteger(s, QStringLiteral("Mode"), window.ModeIndex());
-    ini.WriteInteger(s, QStringLiteral("Band"), window.BandIndex());
-    ini.WriteBool(s, QStringLiteral("NetworkContacts"), state.NetworkContacts);
+    for (const SettingsKey& key : SettingsKeys())
+        if (key.write) key.write(ini, key.name, state, window);
     ini.Close();
 }
 
