@@ -5,6 +5,7 @@
 #include "journal/JournalFiles.h"
 #include "journal/MessageRecord.h"
 #include "server/NetworkWait.h"
+#include "server/ServerLog.h"
 
 namespace vakto {
 
@@ -108,7 +109,11 @@ void ServerConnection::UploadQueue(bool mayReconnect) {
         // that cannot be removed fails the upload like a failed store: the records stay
         // queued, so nothing is lost, and the post that started the upload is complete.
         RemoveQueueFile();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        // The FTP client traced its own failures; a queue file that could not be removed is
+        // traced here (its path and the system's reason, nothing of the server).
+        if (dynamic_cast<const FtpError*>(&error) == nullptr)
+            qCDebug(lcServer) << "upload failed:" << error.what();
         // The queue stays on disk, its records marked delayed; one fresh log-in tries again.
         Drop();
         MarkQueuedDelayed();

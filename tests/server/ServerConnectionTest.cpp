@@ -15,6 +15,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -535,6 +536,12 @@ TEST_F(JournalFailureTest, AfterAFailedStoreTheErrorIsRaisedAndNoReconnectFollow
 
 namespace {
 
+// The lines of the vakto.server trace while a test collects them.
+QStringList traceLines;
+void CollectTrace(QtMsgType, const QMessageLogContext& context, const QString& text) {
+    if (context.category != nullptr && QByteArray(context.category) == "vakto.server") traceLines << text;
+}
+
 // A queue file that cannot be removed after the store, as on a disk gone read-only.
 class UndeletableQueueConnection : public ServerConnection {
 public:
@@ -555,7 +562,15 @@ TEST_F(FaultConnectionTest, QueueThatCannotBeRemovedFailsTheUploadAndKeepsTheRec
     Make(server->Port());
     auto undeletable = std::make_unique<UndeletableQueueConnection>(state, *ftp, indicator, status);
     WriteQueueAndHistory();
+    traceLines.clear();
+    QLoggingCategory::setFilterRules(QStringLiteral("vakto.server.debug=true"));
+    const QtMessageHandler previous = qInstallMessageHandler(CollectTrace);
     undeletable->ConnectServer();  // no error escapes: the post that started it completes
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+    ASSERT_EQ(traceLines.size(), 2u);  // each failed upload leaves its trace
+    EXPECT_TRUE(traceLines[0].contains("upload failed") && traceLines[0].contains("Read-only file system"))
+        << traceLines[0].toStdString();
     EXPECT_EQ(undeletable->removals, 2);  // the store, one reconnect, the store again
     EXPECT_EQ(server->Count("USER"), 2);
     EXPECT_EQ(server->Count("STOR"), 2);
