@@ -1,6 +1,7 @@
 // The main window's input area: Send, Clear and Now, the target choice, the log fields, the
 // key filters and the connection button; and the binding of every control and menu item to its
 // handler.
+#include "app/Colours.h"
 #include "app/JournalColumn.h"
 #include "app/MainWindow.h"
 #include "app/TypedKeys.h"
@@ -25,8 +26,6 @@ namespace vakto {
 
 namespace {
 
-const QColor BlogBandColour(175, 187, 233);
-const QColor LogBandColour(192, 192, 192);
 constexpr int NoLimit = 32767;  // QLineEdit's own maximum
 
 // Upper case as typed: every letter the operator enters shows and stays in upper case.

@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "BuildConfig.h"
+#include "app/Colours.h"
 #include "app/InfoDialog.h"
 #include "app/JournalColumn.h"
 #include "app/NetworkContacts.h"
@@ -35,12 +36,6 @@
 namespace vakto {
 
 namespace {
-
-const QColor BlogBandColour(175, 187, 233);
-const QColor LogBandColour(192, 192, 192);
-const QColor StatusGreen(0, 128, 0);
-const QColor StatusRed(255, 0, 0);
-const QColor Olive(128, 128, 0);
 
 const QString FixedFontFamily = QStringLiteral("MS Sans Serif");
 

@@ -1,5 +1,7 @@
 #include "app/SpecialMessageDialog.h"
 
+#include "app/Colours.h"
+#include "app/DialogPlacement.h"
 #include "app/TextFit.h"
 
 #include <QColor>
@@ -12,9 +14,6 @@
 namespace vakto {
 
 namespace {
-
-// The blog band colour, which the field takes from its first opening on.
-const QColor BlogBandColour(175, 187, 233);
 
 void SetFieldColour(QLineEdit* edit, const QColor& colour) {
     QPalette palette = edit->palette();
@@ -72,10 +71,7 @@ TForm_SpecialDovazeMessage::TForm_SpecialDovazeMessage(QWidget* parent)
 int TForm_SpecialDovazeMessage::ShowSpecialModal() {
     FormActivate();
     Edit_SpecialDovazeMessage->setFocus();
-    if (QWidget* owner = parentWidget()) {
-        const QRect frame = owner->window()->frameGeometry();
-        move(frame.center() - QPoint(width() / 2, height() / 2));
-    }
+    CentreOnOwner(this);
     return exec();
 }
 
