@@ -1,5 +1,6 @@
 #include "app/InfoDialog.h"
 
+#include "app/DialogPlacement.h"
 #include "app/Prompts.h"
 #include "app/TextFit.h"
 #include "app/TypedKeys.h"
@@ -157,10 +158,7 @@ TForm_Info::TForm_Info(StationState& state, QWidget* parent)
 int TForm_Info::ShowInfoModal() {
     FormActivate();
     Edit_LE->setFocus();
-    if (QWidget* owner = parentWidget()) {
-        const QRect frame = owner->window()->frameGeometry();
-        move(frame.center() - QPoint(width() / 2, height() / 2));
-    }
+    CentreOnOwner(this);
     return exec();
 }
 
