@@ -57,21 +57,6 @@ QString DecodeAnsi(const char* bytes, qsizetype size) {
     return text;
 }
 
-// The index of the first CR or LF at or after from, or size when there is none.
-qsizetype FindLineEnd(const char* bytes, qsizetype from, qsizetype size) {
-    constexpr std::uint64_t kCr = kOnes * '\r';
-    constexpr std::uint64_t kLf = kOnes * '\n';
-    qsizetype i = from;
-    while (i + 8 <= size) {
-        const std::uint64_t word = Word(bytes + i);
-        if ((HasZeroByte(word ^ kCr) | HasZeroByte(word ^ kLf)) != 0) break;
-        i += 8;
-    }
-    for (; i < size; ++i)
-        if (bytes[i] == '\r' || bytes[i] == '\n') return i;
-    return size;
-}
-
 }  // namespace
 
 QByteArray ToAnsi(const QString& text) {
@@ -109,18 +94,24 @@ QString WithoutLineBreaks(const QString& text) {
     return out;
 }
 
+qsizetype FindLineEnd(const char* bytes, qsizetype from, qsizetype size) {
+    constexpr std::uint64_t kCr = kOnes * '\r';
+    constexpr std::uint64_t kLf = kOnes * '\n';
+    qsizetype i = from;
+    while (i + 8 <= size) {
+        const std::uint64_t word = Word(bytes + i);
+        if ((HasZeroByte(word ^ kCr) | HasZeroByte(word ^ kLf)) != 0) break;
+        i += 8;
+    }
+    for (; i < size; ++i)
+        if (bytes[i] == '\r' || bytes[i] == '\n') return i;
+    return size;
+}
+
 QStringList SplitLines(const QByteArray& bytes) {
     QStringList lines;
-    const char* data = bytes.constData();
-    const qsizetype n = bytes.size();
-    qsizetype start = 0;
-    while (start < n) {
-        const qsizetype end = FindLineEnd(data, start, n);
-        lines.append(DecodeAnsi(data + start, end - start));
-        if (end == n) break;
-        start = end + 1;
-        if (data[end] == '\r' && start < n && data[start] == '\n') ++start;
-    }
+    ForEachLineIn(bytes.constData(), bytes.size(),
+                  [&lines](const char* line, qsizetype length) { lines.append(DecodeAnsi(line, length)); });
     return lines;
 }
 

@@ -21,8 +21,26 @@ QString TrimControls(const QString& text);
 // A line break can never get into a record: each CR or LF becomes a blank.
 QString WithoutLineBreaks(const QString& text);
 
-// Splits file bytes into lines: a line ends at CR LF, at a lone CR or at a lone LF. A final line
-// end does not start another line; an empty file has no lines.
+// The index of the first CR or LF in bytes[from, size), or size when there is none. Looks at
+// eight bytes at a time.
+qsizetype FindLineEnd(const char* bytes, qsizetype from, qsizetype size);
+
+// The one line rule of every file: a line ends at CR LF, at a lone CR or at a lone LF; a final
+// line end does not start another line, so empty bytes have no lines. Hands each line of
+// bytes[0, size) to visit(first byte, length), without its line end.
+template <typename Visit>
+void ForEachLineIn(const char* bytes, qsizetype size, Visit&& visit) {
+    qsizetype start = 0;
+    while (start < size) {
+        const qsizetype end = FindLineEnd(bytes, start, size);
+        visit(bytes + start, end - start);
+        if (end == size) return;
+        start = end + 1;
+        if (bytes[end] == '\r' && start < size && bytes[start] == '\n') ++start;
+    }
+}
+
+// Splits file bytes into lines by that rule.
 QStringList SplitLines(const QByteArray& bytes);
 // A UTF-8 byte-order mark (EF BB BF) at the start of file bytes: 3, its length; else 0. Files are
 // written without one; a file edited in a modern editor may start with one.

@@ -131,14 +131,6 @@ bool HasHighControl(const char* bytes, qsizetype size) {
     return false;
 }
 
-// The index of the first CR or LF in [from, to), or to when there is none.
-qsizetype LineEnd(const char* bytes, qsizetype from, qsizetype to) {
-    const void* lf = std::memchr(bytes + from, '\n', static_cast<size_t>(to - from));
-    const qsizetype limit = lf != nullptr ? static_cast<const char*>(lf) - bytes : to;
-    const void* cr = std::memchr(bytes + from, '\r', static_cast<size_t>(limit - from));
-    return cr != nullptr ? static_cast<const char*>(cr) - bytes : limit;
-}
-
 }  // namespace
 
 void ForEachTextLine(const QString& path, const std::function<void(const QString& line)>& visit) {
@@ -162,24 +154,16 @@ void ForEachTextLine(const QString& path, const std::function<void(const QString
         // Every line up to the last LF is complete: a CR before that LF has its end already and
         // nothing read later can join those lines. At the end of the file all of it is complete.
         const qsizetype complete = atEnd ? pending.size() : pending.lastIndexOf('\n') + 1;
-        // The lines as SplitLines gives them: CR LF, a lone CR or a lone LF ends a line, and a
-        // final line end does not start another line.
-        const char* bytes = pending.constData();
-        qsizetype start = 0;
-        while (start < complete) {
-            const qsizetype end = LineEnd(bytes, start, complete);
-            const char* text = bytes + start;
-            const qsizetype length = end - start;
+        // The lines as SplitLines gives them: the CR LF of a pair are never split, as
+        // complete ends right after an LF.
+        ForEachLineIn(pending.constData(), complete, [&](const char* text, qsizetype length) {
             // Assigning Latin-1 text reuses the line's buffer once the visitor let go of it.
             if (HasHighControl(text, length))
                 line = FromAnsi(QByteArray::fromRawData(text, length));
             else
                 line = QLatin1StringView(text, length);
             visit(line);
-            start = end + 1;
-            if (end < complete && bytes[end] == '\r' && start < complete && bytes[start] == '\n')
-                ++start;
-        }
+        });
         if (complete > 0) pending.remove(0, complete);
         if (atEnd) return;
     }
