@@ -5,6 +5,7 @@
 // log-fields style on the same window (goal: at most 1.2). Both include the ADIF record (the log
 // holds 500 records on average in both), the history line, the queue line and the repaint.
 // Prints figures only; it is not a test.
+#include "PostHistory.h"
 #include "../tests/support/ContactSender.h"
 #include "app/JournalColumn.h"
 #include "app/MainWindow.h"
@@ -32,20 +33,6 @@ using vakto::TForm_Main;
 using namespace contactsender;
 
 namespace {
-
-QByteArray MakeHistory(int n) {
-    QByteArray bytes;
-    bytes.reserve(n * 48);
-    for (int i = 0; i < n; ++i) {
-        const QByteArray time = QByteArray::number(1000 + i % 1400).rightJustified(4, '0');
-        if (i % 2 == 0)
-            bytes += "1;1;1;Good conditions on 2 m, record " + QByteArray::number(i) + ";" + time;
-        else
-            bytes += "1;2;1;0115 1234-1240 XX9ABC 59 57 SSB 144 MHz JO01AB ;" + time;
-        bytes += "\r\n";
-    }
-    return bytes;
-}
 
 QString CallOf(int i) { return QStringLiteral("B%1X").arg(i, 4, 10, QLatin1Char('0')); }
 

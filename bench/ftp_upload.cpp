@@ -12,6 +12,7 @@
 // env pureftpd)"`) or asks peer.sh itself; without it the row is skipped, saying why.
 //
 //   bench_ftp_upload [rounds]      (default 30, for each row and size)
+#include "PageServerProcess.h"
 #include "common/AnsiText.h"
 #include "server/FtpClient.h"
 
@@ -54,29 +55,6 @@ QByteArray QueueOf(int records) {
         }
     }
     return vakto::JoinLinesCrLf(lines);
-}
-
-bool StartPageServer(QProcess& server, const QString& root, const QString& portFile, int& port) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PAGE_SERVER_PASSWORD"), QString::fromLatin1(Password));
-    server.setProcessEnvironment(env);
-    server.start(QStringLiteral(VAKTO_TEST_PYTHON),
-                 {QStringLiteral(VAKTO_SOURCE_DIR) + QStringLiteral("/scripts/page_server.py"),
-                  QStringLiteral("--root"), root, QStringLiteral("--user"), QString::fromLatin1(User),
-                  QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
-                  QStringLiteral("0"), QStringLiteral("--port-file"), portFile});
-    if (!server.waitForStarted(5000)) return false;
-    QDeadlineTimer deadline(10000);
-    while (!deadline.hasExpired()) {
-        QFile f(portFile);
-        if (f.open(QIODevice::ReadOnly)) {
-            port = QString::fromLatin1(f.readAll()).trimmed().toInt();
-            if (port > 0) return true;
-        }
-        if (server.state() == QProcess::NotRunning) return false;
-        server.waitForFinished(20);
-    }
-    return false;
 }
 
 // The FTP server of one row.
@@ -238,7 +216,7 @@ int main(int argc, char** argv) {
 
     QProcess pageServer;
     int port = 0;
-    if (!StartPageServer(pageServer, root, work.filePath(QStringLiteral("port")), port)) {
+    if (!StartPageServer(pageServer, root, work.filePath(QStringLiteral("port")), User, Password, port)) {
         std::fprintf(stderr, "the page server did not start: %s\n",
                      pageServer.readAllStandardError().constData());
         return 1;

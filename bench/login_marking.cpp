@@ -8,6 +8,7 @@
 // whole 1,000,000-record history costs (the marking's cost before it changed only flag bytes).
 //
 //   bench_login_marking [runs]      (default 25)
+#include "PageServerProcess.h"
 #include "common/StationState.h"
 #include "common/TextFile.h"
 #include "journal/JournalFiles.h"
@@ -37,29 +38,6 @@ double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     const size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-bool StartServer(QProcess& server, const QString& root, const QString& portFile, int& port) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PAGE_SERVER_PASSWORD"), QString::fromLatin1(Password));
-    server.setProcessEnvironment(env);
-    server.start(QStringLiteral(VAKTO_TEST_PYTHON),
-                 {QStringLiteral(VAKTO_SOURCE_DIR) + QStringLiteral("/scripts/page_server.py"),
-                  QStringLiteral("--root"), root, QStringLiteral("--user"), QString::fromLatin1(User),
-                  QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
-                  QStringLiteral("0"), QStringLiteral("--port-file"), portFile});
-    if (!server.waitForStarted(5000)) return false;
-    QDeadlineTimer deadline(10000);
-    while (!deadline.hasExpired()) {
-        QFile f(portFile);
-        if (f.open(QIODevice::ReadOnly)) {
-            port = QString::fromLatin1(f.readAll()).trimmed().toInt();
-            if (port > 0) return true;
-        }
-        if (server.state() == QProcess::NotRunning) return false;
-        server.waitForFinished(20);
-    }
-    return false;
 }
 
 class NoIndicator : public vakto::ConnectionIndicator, public vakto::OutgoingStatus {
@@ -141,7 +119,7 @@ int main(int argc, char** argv) {
     if (!work.isValid()) return 1;
     QProcess server;
     int port = 0;
-    if (!StartServer(server, work.filePath(QStringLiteral("server")), work.filePath(QStringLiteral("port")), port)) {
+    if (!StartPageServer(server, work.filePath(QStringLiteral("server")), work.filePath(QStringLiteral("port")), User, Password, port)) {
         std::fprintf(stderr, "the local page server (python3-pyftpdlib) did not start\n");
         return 1;
     }

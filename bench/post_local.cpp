@@ -10,6 +10,7 @@
 //    settings file: new file, fdatasync, rename, folder sync), the way of keeping the counter
 //    that was not taken.
 // Prints figures only; it is not a test.
+#include "PostHistory.h"
 #include "app/MainWindow.h"
 #include "common/AnsiText.h"
 #include "common/StationState.h"
@@ -32,20 +33,6 @@
 using vakto::TForm_Main;
 
 namespace {
-
-QByteArray MakeHistory(int n) {
-    QByteArray bytes;
-    bytes.reserve(n * 48);
-    for (int i = 0; i < n; ++i) {
-        const QByteArray time = QByteArray::number(1000 + i % 1400).rightJustified(4, '0');
-        if (i % 2 == 0)
-            bytes += "1;1;1;Good conditions on 2 m, record " + QByteArray::number(i) + ";" + time;
-        else
-            bytes += "1;2;1;0115 1234-1240 XX9ABC 59 57 SSB 144 MHz JO01AB ;" + time;
-        bytes += "\r\n";
-    }
-    return bytes;
-}
 
 struct Result {
     double perPostUs;    // post with paint
