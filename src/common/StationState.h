@@ -17,6 +17,8 @@ inline constexpr int Fields = 1;
 namespace AutoConnect {
 inline constexpr int Off = 0;
 inline constexpr int On = 1;
+// The menu item's click: any value other than Off (a settings file may hold 2) turns it off.
+inline constexpr int Toggled(int value) { return value != Off ? Off : On; }
 }  // namespace AutoConnect
 namespace Connected {
 inline constexpr int No = 0;

@@ -1,6 +1,7 @@
 #include "composer/TextRules.h"
 
 #include "common/AnsiText.h"
+#include "common/UtcStamp.h"
 
 namespace vakto {
 namespace {
@@ -46,6 +47,15 @@ bool AsksCncQuestion(int inputTarget, bool cncCheck, const QString& normalisedTe
 
 QString CncQuestionText() {
     return QStringLiteral("Is this input if a log entry?\r\n\r\nNo C or NC found at end of input.");
+}
+
+QString UpperCaseText(const QString& text) {
+    return text.toUpper();
+}
+
+QString InputWithTimeStamp(const QString& text) {
+    const QString stamp = UtcStamp(UtcForm::DateTime) + QLatin1Char(' ');
+    return text.isEmpty() ? stamp : text + QLatin1Char(' ') + stamp;
 }
 
 QString UpperCaseLetters(const QString& text) {

@@ -29,8 +29,16 @@ QString HalveDoubleBlanks(const QString& text);
 bool AsksCncQuestion(int inputTarget, bool cncCheck, const QString& normalisedText);
 // "Is this input if a log entry?" CR LF CR LF "No C or NC found at end of input."
 QString CncQuestionText();
-// Only the letters a to z become upper case.
+// Only the letters a to z become upper case: the rule of the posted texts (the C/NC check, the
+// log line).
 QString UpperCaseLetters(const QString& text);
+// Every letter in upper case, accented ones too ("\u00e9" becomes "\u00c9"): the rule of the
+// information dialog's fields, as typed and as shown when it opens.
+QString UpperCaseText(const QString& text);
+// The input line after Now in the free-input style: the current UTC date and time followed by a
+// blank ("2024-01-15 1234 "), alone when the line is empty, else after the line's text and a
+// blank.
+QString InputWithTimeStamp(const QString& text);
 // The posted text of a contact in the log-fields style.
 QString BuildLogLine(const QString& text, const LogFields& fields);
 

@@ -27,8 +27,8 @@ std::optional<CommandCode> CodeOfField(const QString& field) {
 
 RefreshMarks RefreshMarksOf(const QString& value) {
     RefreshMarks marks;
-    marks.every15s = value == QLatin1String("15");
-    marks.every3min = value == QLatin1String("180");
+    marks.every15s = value == RefreshEvery15s;
+    marks.every3min = value == RefreshEvery3min;
     marks.none = value.isEmpty();
     return marks;
 }

@@ -22,6 +22,10 @@ struct RefreshMarks {
     bool none = false;
 };
 RefreshMarks RefreshMarksOf(const QString& value);
+// The values the refresh commands post.
+inline const QString RefreshEvery15s = QStringLiteral("15");
+inline const QString RefreshEvery3min = QStringLiteral("180");
+inline const QString RefreshNever = QString();
 
 struct HistoryRoute {
     enum class Target {

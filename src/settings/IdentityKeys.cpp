@@ -50,6 +50,10 @@ bool HoldsOnlyCallKey(const QString& settingsPath) {
 QString ServerHostFor(const QString& settingsPath) {
     const QString host =
         ProfileFile(settingsPath).ReadString(SettingsSection, QStringLiteral("Host"), QString());
+    return HostOrDefault(host);
+}
+
+QString HostOrDefault(const QString& host) {
     return host.isEmpty() ? QString::fromLatin1(build::DefaultFtpHost) : host;
 }
 

@@ -23,5 +23,8 @@ bool HoldsOnlyCallKey(const QString& settingsPath);
 
 // The page server's host: "Host" from the settings file, else the build's default host.
 QString ServerHostFor(const QString& settingsPath);
+// The host to log in to for a "Host" value as read: the value, or the build's default host when
+// it is empty.
+QString HostOrDefault(const QString& host);
 
 }  // namespace vakto

@@ -38,6 +38,11 @@ QString InformationLine(const QString& call, const StationState& state) {
            QStringLiteral(" to ") + state.EndDate;
 }
 
+QString DecorateCallForInformationLine(StationState& state) {
+    state.DecoratedCall = DecoratedCallOf(state.StationCall, state.LeftExt, state.RightExt);
+    return InformationLine(state.DecoratedCall, state);
+}
+
 QString UploadBaseOf(const QString& call) {
     QString base = call;
     for (QChar& c : base) {

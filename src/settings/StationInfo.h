@@ -19,6 +19,9 @@ QString DecoratedCallOf(const QString& call, const QString& leftExt, const QStri
 // call + ", " + Locator + ", " + StartDate + " to " + EndDate. Set information passes
 // state.DecoratedCall once it has set it; the start-up shows the plain StationCall.
 QString InformationLine(const QString& call, const StationState& state);
+// Set information, once the dialog has stored its fields: state.DecoratedCall becomes the call
+// with the stored extensions, and the information line to post is built with it.
+QString DecorateCallForInformationLine(StationState& state);
 // The file name base of the uploads: the callsign with A-Z in lower case and every "/" as "_".
 QString UploadBaseOf(const QString& call);
 // Only the home stations may set the page to refresh every 15 seconds.

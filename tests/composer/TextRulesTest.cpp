@@ -1,4 +1,5 @@
 #include "ExampleContact.h"
+#include "common/UtcStamp.h"
 #include "composer/TextRules.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +74,22 @@ TEST(UpperCaseLetters, ChangesOnlyAToZ) {
     EXPECT_EQ(UpperCaseLetters(QStringLiteral("1234 xx9abc 59 59 c")), QStringLiteral("1234 XX9ABC 59 59 C"));
     EXPECT_EQ(UpperCaseLetters(QStringLiteral("caf\u00e9 \u00df/p 'ok'")), QStringLiteral("CAF\u00e9 \u00df/P 'OK'"));
     EXPECT_EQ(UpperCaseLetters(QString()), QString());
+}
+
+TEST(UpperCaseText, ChangesEveryLetter) {
+    EXPECT_EQ(UpperCaseText(QStringLiteral("ok/qx7k-p")), QStringLiteral("OK/QX7K-P"));
+    EXPECT_EQ(UpperCaseText(QStringLiteral("caf\u00e9 \u00ff")),
+              QStringLiteral("CAF\u00c9 \u0178"));
+    EXPECT_EQ(UpperCaseText(QString()), QString());
+}
+
+TEST(InputWithTimeStamp, PutsTheUtcDateAndTimeAfterTheText) {
+    SetUtcClockForTesting([] { return QDateTime(QDate(2024, 1, 15), QTime(12, 34), Qt::UTC); });
+    EXPECT_EQ(InputWithTimeStamp(QString()), QStringLiteral("2024-01-15 1234 "));
+    EXPECT_EQ(InputWithTimeStamp(QStringLiteral("QRV")), QStringLiteral("QRV 2024-01-15 1234 "));
+    // The text is taken as it is: a trailing blank gives two before the stamp.
+    EXPECT_EQ(InputWithTimeStamp(QStringLiteral("QRV ")), QStringLiteral("QRV  2024-01-15 1234 "));
+    SetUtcClockForTesting({});
 }
 
 TEST(BuildLogLine, JoinsTheFieldsAndHalvesDoubleBlanks) {

@@ -144,6 +144,9 @@ TEST_F(IdentityKeys, TheServerHostIsTheSettingsHostElseTheBuiltInOne) {
     EXPECT_EQ(ServerHostFor("vakto.ini"), QString::fromLatin1(build::DefaultFtpHost));
     WriteBytes("vakto.ini", "[Vakto]\r\nHost= 127.0.0.1 \r\n");
     EXPECT_EQ(ServerHostFor("vakto.ini"), "127.0.0.1");
+    // The host the client logs in to, from the value the start-up read.
+    EXPECT_EQ(HostOrDefault(QString()), QString::fromLatin1(build::DefaultFtpHost));
+    EXPECT_EQ(HostOrDefault(QStringLiteral("127.0.0.2")), QStringLiteral("127.0.0.2"));
 }
 
 }  // namespace

@@ -43,6 +43,15 @@ TEST(StationInfo, DatesCallAndInformationLine) {
     state.DecoratedCall = "OK/QX7K/P";
     EXPECT_EQ(InformationLine(state.DecoratedCall, state), "OK/QX7K/P, KP20LE, 2011-05-01 to 2011-05-07");
     EXPECT_EQ(InformationLine(state.StationCall, state), "QX7K, KP20LE, 2011-05-01 to 2011-05-07");
+
+    // Set information decorates the call with the extensions the dialog stored.
+    state.LeftExt = "OK";
+    state.RightExt = "";
+    EXPECT_EQ(DecorateCallForInformationLine(state), "OK/QX7K, KP20LE, 2011-05-01 to 2011-05-07");
+    EXPECT_EQ(state.DecoratedCall, "OK/QX7K");
+    state.LeftExt = "";
+    EXPECT_EQ(DecorateCallForInformationLine(state), "QX7K, KP20LE, 2011-05-01 to 2011-05-07");
+    EXPECT_EQ(state.DecoratedCall, "QX7K");
 }
 
 TEST(StationInfo, UploadBaseAndTheFifteenSecondRefresh) {
