@@ -9,12 +9,14 @@
 #include "../tests/support/ContactSender.h"
 #include "app/JournalColumn.h"
 #include "app/MainWindow.h"
+#include "app/NetworkContacts.h"
 #include "common/AnsiText.h"
 #include "common/StationState.h"
 #include "common/TextFile.h"
 #include "composer/AdifLog.h"
 #include "journal/MessageRecord.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -86,11 +88,26 @@ int main(int argc, char** argv) {
         window.show();
         QApplication::processEvents();
         window.repaint();
-        if (!window.NetworkContactListener().Problem().isEmpty()) {
-            std::printf("not receiving: %s\n", qPrintable(window.NetworkContactListener().Problem()));
+        // The window's controls by their object names.
+        auto edit = [&window](const char* name) {
+            return window.findChild<QLineEdit*>(QString::fromLatin1(name));
+        };
+        QLineEdit* input = edit("Edit_Input");
+        QLineEdit* utcStart = edit("Edit_UTCStart");
+        QLineEdit* utcStop = edit("Edit_UTCStop");
+        QLineEdit* callsign = edit("Edit_Callsign");
+        QLineEdit* sentReport = edit("Edit_SentReport");
+        QLineEdit* receivedReport = edit("Edit_ReceivedReport");
+        QLineEdit* locator = edit("Edit_Locator");
+        auto* send = window.findChild<QPushButton*>(QStringLiteral("Button_Send"));
+        auto* logColumn = window.findChild<vakto::JournalColumn*>(QStringLiteral("StringGrid_Log"));
+        // The Setup item says when the contacts cannot be received, and its hint says why.
+        const auto* contactsItem = window.findChild<QAction*>(QStringLiteral("Networkcontacts1"));
+        if (contactsItem->text() != vakto::NetworkContactsCaption) {
+            std::printf("not receiving: %s\n", qPrintable(contactsItem->toolTip()));
             return 1;
         }
-        window.RadioButton_Log->click();
+        window.findChild<QRadioButton*>(QStringLiteral("RadioButton_Log"))->click();
 
         // Typed Sends in the log-fields style, in batches; the median batch counts.
         const int batches = 5;
@@ -102,14 +119,14 @@ int main(int argc, char** argv) {
             QElapsedTimer timer;
             timer.start();
             for (int i = 0; i < sendsPerBatch; ++i) {
-                window.Edit_Input->setText(QStringLiteral("0115"));
-                window.Edit_UTCStart->setText(QStringLiteral("1234"));
-                window.Edit_UTCStop->setText(QStringLiteral("1240"));
-                window.Edit_Callsign->setText(QStringLiteral("T%1").arg(typed++));
-                window.Edit_SentReport->setText(QStringLiteral("59"));
-                window.Edit_ReceivedReport->setText(QStringLiteral("57"));
-                window.Edit_Locator->setText(QStringLiteral("JO01AB"));
-                window.Button_Send->click();
+                input->setText(QStringLiteral("0115"));
+                utcStart->setText(QStringLiteral("1234"));
+                utcStop->setText(QStringLiteral("1240"));
+                callsign->setText(QStringLiteral("T%1").arg(typed++));
+                sentReport->setText(QStringLiteral("59"));
+                receivedReport->setText(QStringLiteral("57"));
+                locator->setText(QStringLiteral("JO01AB"));
+                send->click();
                 QApplication::processEvents();
                 window.repaint();
             }
@@ -121,7 +138,7 @@ int main(int argc, char** argv) {
 
         // The burst: every datagram is sent before the window handles the first one.
         QFile::remove(vakto::AdifLogFile);
-        const int rowsBefore = window.StringGrid_Log->RowCount();
+        const int rowsBefore = logColumn->RowCount();
         const int countBefore = state.MsgCount;
         Sender sender;
         QElapsedTimer timer;
@@ -154,7 +171,7 @@ int main(int argc, char** argv) {
             f.open(QIODevice::ReadOnly);
             return f.readAll();
         }()));
-        const int rows = window.StringGrid_Log->RowCount() - rowsBefore;
+        const int rows = logColumn->RowCount() - rowsBefore;
         const double contactUs = burstMs * 1000.0 / burst;
 
         std::printf("Burst of %d contact datagrams (sent %d) with %d records shown, not connected:\n", burst, sent,

@@ -144,7 +144,10 @@ int ChildRun(int argc, char** argv) {
     // The program's own order: the window is shown and starts up from the event loop on its
     // first activation; the run ends once the started window has been painted.
     window.show();
-    while (!window.StartedUp()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // The caption names the station once the start-up has run.
+    const QString builtCaption = window.windowTitle();
+    while (window.windowTitle() == builtCaption)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QApplication::processEvents();
     window.repaint();
     return 0;

@@ -15,6 +15,7 @@
 #include "common/AnsiText.h"
 #include "common/StationState.h"
 #include "journal/MessageRecord.h"
+#include "journal/Poster.h"
 #include "settings/ProfileFile.h"
 #include "settings/Settings.h"
 
@@ -33,6 +34,10 @@
 using vakto::TForm_Main;
 
 namespace {
+
+struct NoUpload : vakto::QueueUploader {
+    void UploadQueue() override {}
+};
 
 struct Result {
     double perPostUs;    // post with paint
@@ -74,6 +79,10 @@ Result TimePosts(int records, int batches, int postsPerBatch) {
     {
         TForm_Main window(state, settingsPath);
         window.StartUp();
+        // The window's own posting pipeline, with nothing to upload: it is not connected, so
+        // its connection would upload nothing either.
+        NoUpload noUpload;
+        vakto::Poster poster(state, window, window, noUpload);
         window.show();
         QApplication::processEvents();
         window.repaint();
@@ -84,7 +93,7 @@ Result TimePosts(int records, int batches, int postsPerBatch) {
                 const QString text =
                     QStringLiteral("Benchmark line %1 with a few words").arg(batch * postsPerBatch + i);
                 timer.start();
-                window.PostingPipeline().PostMessage(vakto::KindBlog, -1, text);
+                poster.PostMessage(vakto::KindBlog, -1, text);
                 const qint64 stored = timer.nsecsElapsed();
                 // The paint the operator sees: the event loop paints what the post changed.
                 QApplication::processEvents();

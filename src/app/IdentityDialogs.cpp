@@ -15,6 +15,7 @@
 namespace vakto {
 
 CallDialog::CallDialog(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("CallDialog"));
     setWindowTitle(QStringLiteral("Vakto"));
     auto* layout = new QVBoxLayout(this);
     auto* label = new QLabel(QStringLiteral("The DX-pedition's callsign (1 to 20 letters, digits "
@@ -29,6 +30,7 @@ CallDialog::CallDialog(QWidget* parent) : QDialog(parent) {
     label->setBuddy(Edit_Call);
     layout->addWidget(Edit_Call);
     Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    Buttons->setObjectName(QStringLiteral("Buttons"));
     layout->addWidget(Buttons);
     connect(Buttons, &QDialogButtonBox::accepted, this, [this] {
         if (IsValidStationCall(Call())) accept();
@@ -48,6 +50,7 @@ void CallDialog::UpdateOk() {
 
 PasswordDialog::PasswordDialog(const QString& call, const QString& keyringProblem, QWidget* parent)
     : QDialog(parent) {
+    setObjectName(QStringLiteral("PasswordDialog"));
     setWindowTitle(QStringLiteral("Vakto"));
     auto* layout = new QVBoxLayout(this);
     auto* label = new QLabel(call.isEmpty() ? QStringLiteral("Server password")
@@ -79,6 +82,7 @@ PasswordDialog::PasswordDialog(const QString& call, const QString& keyringProble
     }
 
     Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    Buttons->setObjectName(QStringLiteral("Buttons"));
     layout->addWidget(Buttons);
     connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

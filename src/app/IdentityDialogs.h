@@ -20,10 +20,11 @@ public:
     void SetCall(const QString& call);
     QString Call() const;
 
+private:
+    // The controls; the names are also their object names.
     QLineEdit* Edit_Call = nullptr;
     QDialogButtonBox* Buttons = nullptr;
 
-private:
     void UpdateOk();
 };
 
@@ -39,6 +40,8 @@ public:
     QString TakePassword();
     bool Remember() const;
 
+private:
+    // The controls; the names are also their object names.
     QLineEdit* Edit_Password = nullptr;
     QCheckBox* CheckBox_Remember = nullptr;
     QLabel* Label_KeyringHint = nullptr;  // nullptr when the keyring can be used

@@ -5,6 +5,7 @@
 #include "app/TextFit.h"
 #include "app/TypedKeys.h"
 #include "common/VaktoError.h"
+#include "composer/TextRules.h"
 #include "settings/StationInfo.h"
 
 #include <QKeyEvent>
@@ -13,6 +14,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+
+#include <utility>
 
 namespace vakto {
 
@@ -26,7 +29,7 @@ class UpperCaseValidator : public QValidator {
 public:
     using QValidator::QValidator;
     State validate(QString& input, int&) const override {
-        input = input.toUpper();
+        input = UpperCaseText(input);
         return Acceptable;
     }
 };
@@ -149,6 +152,18 @@ TForm_Info::TForm_Info(StationState& state, QWidget* parent)
     }
     SetCallsignLabel();
 
+    setObjectName(QStringLiteral("Form_Info"));
+    const std::pair<QObject*, const char*> names[] = {
+        {Label_CallsignHeader, "Label_CallsignHeader"}, {Edit_LE, "Edit_LE"},
+        {Label_LEShash, "Label_LEShash"}, {Label_Callsign, "Label_Callsign"}, {Label1, "Label1"},
+        {Edit_RE, "Edit_RE"}, {Label_locator, "Label_locator"}, {Edit_Locator, "Edit_Locator"},
+        {Label_StartDate, "Label_StartDate"}, {SpinEdit_StartY, "SpinEdit_StartY"},
+        {SpinEdit_StartM, "SpinEdit_StartM"}, {SpinEdit_StartD, "SpinEdit_StartD"},
+        {Label5, "Label5"}, {SpinEdit_EndY, "SpinEdit_EndY"}, {SpinEdit_EndM, "SpinEdit_EndM"},
+        {SpinEdit_EndD, "SpinEdit_EndD"}, {Button_OK, "Button_OK"},
+        {Button_Cancel, "Button_Cancel"}};
+    for (const auto& [control, name] : names) control->setObjectName(QString::fromLatin1(name));
+
     connect(Button_OK, &QPushButton::clicked, this, [this] {
         if (Button_OKClick()) accept();
     });
@@ -163,10 +178,10 @@ int TForm_Info::ShowInfoModal() {
 }
 
 void TForm_Info::FormActivate() {
-    SetWholeText(Edit_LE, ExtensionLength, state_.LeftExt.toUpper());
+    SetWholeText(Edit_LE, ExtensionLength, UpperCaseText(state_.LeftExt));
     SetCallsignLabel();
-    SetWholeText(Edit_RE, ExtensionLength, state_.RightExt.toUpper());
-    SetWholeText(Edit_Locator, LocatorLength, state_.Locator.toUpper());
+    SetWholeText(Edit_RE, ExtensionLength, UpperCaseText(state_.RightExt));
+    SetWholeText(Edit_Locator, LocatorLength, UpperCaseText(state_.Locator));
 
     // The date fields are filled in order; a part that is no number stops the filling there, so
     // that field and those after it keep the values they had.

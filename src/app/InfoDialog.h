@@ -34,7 +34,13 @@ public:
     // A failed check shows its error box and leaves the dialog open with the entries.
     bool Button_OKClick();
 
-    // The controls, named as in the form.
+private:
+    // The left edge of the fields, and the least room between a label and what follows it.
+    static constexpr int FieldColumn = 64;
+    static constexpr int LabelGap = 2;
+    void SetCallsignLabel();
+
+    // The controls, named as in the form; the names are also their object names.
     QLabel* Label_CallsignHeader = nullptr;
     QLineEdit* Edit_LE = nullptr;
     QLabel* Label_LEShash = nullptr;
@@ -53,12 +59,6 @@ public:
     QSpinBox* SpinEdit_EndD = nullptr;
     QPushButton* Button_OK = nullptr;
     QPushButton* Button_Cancel = nullptr;
-
-private:
-    // The left edge of the fields, and the least room between a label and what follows it.
-    static constexpr int FieldColumn = 64;
-    static constexpr int LabelGap = 2;
-    void SetCallsignLabel();
 
     StationState& state_;
     QFont labelFont_;

@@ -71,12 +71,8 @@ void TForm_Main::ConnectHandlers() {
     connect(Edit_Input, &QLineEdit::textChanged, this, [this] { ApplyInputLimit(); });
 
     for (JournalColumn* column : {StringGrid_Blog, StringGrid_Log}) {
-        connect(column, &JournalColumn::MousePressed, this, [this] {
-            Handle([this] {
-                Edit_Input->setFocus();
-                ResetGridCursor();
-            });
-        });
+        connect(column, &JournalColumn::MousePressed, this,
+                Handled(&TForm_Main::StringGridMouseDown));
     }
 
     auto bind = [this](QAction* action, void (TForm_Main::*handler)()) {
@@ -211,9 +207,7 @@ void TForm_Main::Button_NowClick() {
         else
             Edit_Input->setFocus();
     } else {
-        const QString stamp = UtcStamp(UtcForm::DateTime) + QLatin1Char(' ');
-        const QString text = Edit_Input->text();
-        SetInputText(text.isEmpty() ? stamp : text + QLatin1Char(' ') + stamp);
+        SetInputText(InputWithTimeStamp(Edit_Input->text()));
         Edit_Input->setFocus();
     }
 }
@@ -246,6 +240,11 @@ void TForm_Main::RadioButton_BlogClick() {
     SetInputColour(BlogBandColour);
     ShowLogFields(LogStyle::FreeInput);
     Edit_Input->setFocus();
+}
+
+void TForm_Main::StringGridMouseDown() {
+    Edit_Input->setFocus();
+    ResetGridCursor();
 }
 
 void TForm_Main::Button_ConnectionClick() {

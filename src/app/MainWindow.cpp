@@ -14,6 +14,7 @@
 #include "journal/JournalFiles.h"
 #include "journal/HistoryRoute.h"
 #include "journal/MessageRecord.h"
+#include "settings/IdentityKeys.h"
 #include "settings/StationInfo.h"
 #include "server/NetworkWait.h"
 
@@ -95,9 +96,11 @@ TForm_Main::TForm_Main(StationState& state, const QString& settingsPath, FtpTime
       ftp_(timeouts),
       connection_(state, ftp_, *this, *this),
       poster_(state, *this, *this, connection_),
-      composer_(state, poster_, connection_, *this) {
+      composer_(state, poster_, connection_, *this),
+      contactListener_(this) {
+    contactListener_.setObjectName(QStringLiteral("NetworkContactListener"));
     connect(&contactListener_, &ContactListener::ContactArrived, this,
-            [this](const LoggedContact& contact) { PostNetworkContact(contact); });
+            Handled(&TForm_Main::PostNetworkContact));
     contactListener_.SetHoldWhile([this] { return connection_.InCall(); });
     setObjectName(QStringLiteral("Form_Main"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -106,7 +109,7 @@ TForm_Main::TForm_Main(StationState& state, const QString& settingsPath, FtpTime
     setWindowTitle(QStringLiteral("Vakto by QX7K"));
     setFont(QFont(FixedFontFamily, 8));
 
-    ftp_.setHost(QString::fromUtf8(build::DefaultFtpHost));
+    ftp_.setHost(HostOrDefault(QString()));
     ftp_.setPort(21);
     ftp_.setUser(QString::fromUtf8(build::FtpAccountName));
 
@@ -409,43 +412,53 @@ void TForm_Main::BuildControls() {
 void TForm_Main::StartUp() {
     if (startedUp_) return;
     startedUp_ = true;
-    Handle([this] {
-        SetInputColour(BlogBandColour);
-        setWindowTitle(QStringLiteral("Vakto by QX7K \u00B7 ") + state_.StationCall);
+    Handled(&TForm_Main::StartUpSteps)();
+}
 
-        // A settings file that cannot be created is reported; the start goes on with the
-        // values the state holds, so that the window is usable all the same.
-        Handle([this] { LoadSettings(settingsPath_, state_, *this); });
-        if (!state_.Host.isEmpty()) ftp_.setHost(state_.Host);
-        if (state_.Port != 21) ftp_.setPort(state_.Port);
-        ftp_.setPassive(state_.Passive);
-        ftp_.setTls(state_.TLS);
-        ftp_.setTlsFingerprint(state_.TLSFingerprint);
+void TForm_Main::StartUpSteps() {
+    SetInputColour(BlogBandColour);
+    setWindowTitle(QStringLiteral("Vakto by QX7K \u00B7 ") + state_.StationCall);
 
-        ApplyFontSize(state_.FontSize);
+    // A settings file that cannot be created is reported; the start goes on with the values the
+    // state holds, so that the window is usable all the same.
+    Handled(&TForm_Main::ReadSettingsFile)();
+    ftp_.setHost(HostOrDefault(state_.Host));
+    ftp_.setPort(state_.Port);
+    ftp_.setPassive(state_.Passive);
+    ftp_.setTls(state_.TLS);
+    ftp_.setTlsFingerprint(state_.TLSFingerprint);
 
-        state_.UploadBase = UploadBaseOf(state_.StationCall);
-        SetInfoline(InformationLine(state_.StationCall, state_));
-        state_.InputTarget = InputTarget::Blog;
-        state_.Connected = Connected::No;
-        UpdateOutgoingStatus();
+    ApplyFontSize(state_.FontSize);
 
-        // A history that cannot be read is reported; the remaining steps still run.
-        Handle([this] { LoadHistory(); });
+    state_.UploadBase = UploadBaseOf(state_.StationCall);
+    SetInfoline(InformationLine(state_.StationCall, state_));
+    state_.InputTarget = InputTarget::Blog;
+    state_.Connected = Connected::No;
+    UpdateOutgoingStatus();
 
-        if (state_.AutoConnect == AutoConnect::On) Autoconnect1->setChecked(true);
-        if (state_.LogStyle == LogStyle::Fields) {
-            Freeinput1->setChecked(false);
-            Logfields1->setChecked(true);
-        }
-        Setup_CNCCheck->setChecked(state_.CNCCheck);
-        Networkcontacts1->setChecked(state_.NetworkContacts);
-        ApplyNetworkContacts();
-        if (FifteenSecondRefreshAllowed(state_.StationCall)) Refresh15s1->setVisible(true);
-        StringGrid_Blog->SetColumnWidth(3, 0);
-        StringGrid_Log->SetColumnWidth(3, 0);
-        ResetGridCursor();
-    });
+    // A history that cannot be read is reported; the remaining steps still run.
+    Handled(&TForm_Main::LoadHistory)();
+
+    if (state_.AutoConnect == AutoConnect::On) Autoconnect1->setChecked(true);
+    if (state_.LogStyle == LogStyle::Fields) {
+        Freeinput1->setChecked(false);
+        Logfields1->setChecked(true);
+    }
+    Setup_CNCCheck->setChecked(state_.CNCCheck);
+    Networkcontacts1->setChecked(state_.NetworkContacts);
+    ApplyNetworkContacts();
+    if (FifteenSecondRefreshAllowed(state_.StationCall)) Refresh15s1->setVisible(true);
+    StringGrid_Blog->SetColumnWidth(3, 0);
+    StringGrid_Log->SetColumnWidth(3, 0);
+    ResetGridCursor();
+}
+
+void TForm_Main::ReadSettingsFile() {
+    LoadSettings(settingsPath_, state_, *this);
+}
+
+void TForm_Main::WriteSettingsFile() {
+    SaveSettings(settingsPath_, state_, *this);
 }
 
 void TForm_Main::LoadHistory() {
@@ -566,11 +579,15 @@ void TForm_Main::SetRefreshMarks(const RefreshMarks& marks) {
     Norefresh1->setChecked(marks.none);
 }
 
+void TForm_Main::SetLogInRefusedHandler(std::function<void()> handler) {
+    connection_.SetLogInRefusedHandler(std::move(handler));
+}
+
 void TForm_Main::DataModuleDestroy() {
     // A window closed before it started up never read the settings; writing its empty values
     // would wipe the station's information and counter.
     if (!startedUp_) return;
-    Handle([this] { SaveSettings(settingsPath_, state_, *this); });
+    Handled(&TForm_Main::WriteSettingsFile)();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -611,7 +628,7 @@ void TForm_Main::FormResize() {
 
 void TForm_Main::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    Handle([this] { FormResize(); });
+    Handled(&TForm_Main::FormResize)();
 }
 
 // ---------------------------------------------------------------------------------------------

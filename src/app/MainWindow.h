@@ -15,6 +15,8 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <functional>
+
 class QAction;
 class QComboBox;
 class QLabel;
@@ -44,28 +46,24 @@ class TForm_Main : public QMainWindow,
     Q_OBJECT
 
 public:
-    enum class Column { Blog, Log };
-
     TForm_Main(StationState& state, const QString& settingsPath, FtpTimeouts timeouts = {},
                QWidget* parent = nullptr);
     ~TForm_Main() override;
 
     // --- Start-up and the journal view ---------------------------------------------------
-    // The one-time start-up sequence; the first activation runs it, later calls do nothing.
+    // The one-time start-up sequence; the first activation (or the first show) runs it, later
+    // calls do nothing. Tests and benchmarks call it on a window that is not shown.
     void StartUp();
-    bool StartedUp() const { return startedUp_; }
+    // Reads the whole history into the journal view (part of StartUp; the start-up benchmark
+    // times it alone).
     void LoadHistory();
     void ShowRecord(const QString& historyLine) override;
-    void InsertJournalRow(Column column, const QString& time, const QString& marker,
-                          const QString& text);
     void UpdateOutgoingStatus() override;
-    void ApplyFontSize(int n);
-    void ResetGridCursor();
-    // Places the journal columns and the bottom strip for the current outer height.
-    void FormResize();
     // Saves the settings (the name is the settings data module's exit step); main calls it after the event loop while the window exists.
     // A failure shows the error box and the exit goes on.
     void DataModuleDestroy();
+    // Called when the page server refuses the log-in, after the failure is shown.
+    void SetLogInRefusedHandler(std::function<void()> handler);
 
     // --- Connection indicator ------------------------------------------------------------
     void ShowConnectionState(bool on) override;
@@ -88,23 +86,106 @@ public:
     LogFields LogFieldValues() const override;
     bool ConfirmWithoutCnc() override;
     void ClearInput() override;
+
+protected:
+    bool event(QEvent* event) override;
+    // A close during a network wait ends the wait; the window closes once the call is over.
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    enum class Column { Blog, Log };
+
+    void InsertJournalRow(Column column, const QString& time, const QString& marker,
+                          const QString& text);
+    void ApplyFontSize(int n);
+    void ResetGridCursor();
+    // Places the journal columns and the bottom strip for the current outer height.
+    void FormResize();
     // Any value other than 0 shows the log fields and shrinks the input line to four digits.
     void ShowLogFields(int logStyle);
-
-    // --- Owned parts, reachable for tests ------------------------------------------------
-    FtpClient& IdFTP_Vakto() { return ftp_; }
-    ServerConnection& Connection() { return connection_; }
-    Poster& PostingPipeline() { return poster_; }
-    ContactListener& NetworkContactListener() { return contactListener_; }
     // Listens while NetworkContacts is on, and shows on the menu item and in the caption when
     // contacts cannot be received.
     void ApplyNetworkContacts();
-    TForm_Info& InfoDialog() { return *infoDialog_; }
-    TForm_SpecialDovazeMessage& SpecialMessageDialog() { return *specialDialog_; }
     // The client area's height: the outer height less FrameAllowance.
     int ClientHeight() const;
 
-    // The controls, named as in the form.
+    void BuildControls();
+    void BuildMenus();
+    void ConnectHandlers();
+    int MenuBarHeight() const;
+    JournalColumn& ColumnOf(Column column);
+    void SetInfoline(const QString& text);
+    void SetRefreshMarks(const RefreshMarks& marks);
+    void SetInputColour(const QColor& colour);
+    // PostMessage, then the focus goes to the input line.
+    void Post(int kind, int code, const QString& text);
+    void OpenLink(const QString& path);
+    void SetInputText(const QString& text);
+    void ApplyInputLimit();
+    void SetLabelBold(QLabel* label, bool bold);
+    bool ConfirmDeletion(const QString& text);
+    void ShowNetworkContactsState();
+    // The steps of StartUp; reading the settings and the history run as handlers of their own,
+    // so that a failure of either is shown and the start goes on.
+    void StartUpSteps();
+    void ReadSettingsFile();
+    void WriteSettingsFile();
+
+    // --- Event handlers: each is connected through Handled, which runs it inside RunHandler
+    void Button_SendClick();
+    void Button_ClearClick();
+    void Button_NowClick();
+    void Button_ConnectionClick();
+    void RadioButton_BlogClick();
+    void RadioButton_LogClick();
+    void Edit_InputDblClick();
+    void Edit_UTCStartDblClick();
+    void Edit_UTCStopDblClick();
+    void StringGridMouseDown();  // either journal column: back to the input line
+    void PostNetworkContact(const LoggedContact& contact);
+
+    void Deletebuffer1Click();
+    void Deletesent1Click();
+    void DeleteADIFlog1Click();
+    void DeleteOnServer1Click();
+    void SpecialDovazemessage1Click();
+    void Setinformation1Click();
+    void Refresh15s1Click();
+    void Refresh3min1Click();
+    void Norefresh1Click();
+    void Autoconnect1Click();
+    void N81Click();
+    void N101Click();
+    void N121Click();
+    void Freeinput1Click();
+    void Logfields1Click();
+    void Setup_CNCCheckClick();
+    void Networkcontacts1Click();
+    void Viewvaktopage1Click();
+    void Vaktohelp1Click();
+    void Firewallhelp1Click();
+    void DNShelp1Click();
+    void GPRShelp1Click();
+    void VUSHFDXpeditions1Click();
+    void QX7K1Click();
+
+    // The slot for a handler: it runs inside Handle, so a failure goes to the error box.
+    template <class... Args>
+    auto Handled(void (TForm_Main::*handler)(Args...)) {
+        return [this, handler](Args... args) {
+            Handle([&] { (this->*handler)(std::forward<Args>(args)...); });
+        };
+    }
+    // Runs a handler body; a failure goes to the error box and never crosses the event loop.
+    template <class F>
+    void Handle(F&& body);
+
+    // The controls, named as in the form; the names are also their object names, by which
+    // tests reach them.
     QLabel* Label_Blog = nullptr;
     QLabel* Label_Log = nullptr;
     QLabel* Label_Infoline = nullptr;
@@ -171,77 +252,6 @@ public:
     QAction* N1 = nullptr;
     QAction* VUSHFDXpeditions1 = nullptr;
     QAction* QX7K1 = nullptr;  // the QX7K home page
-
-protected:
-    bool event(QEvent* event) override;
-    // A close during a network wait ends the wait; the window closes once the call is over.
-    void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void BuildControls();
-    void BuildMenus();
-    void ConnectHandlers();
-    int MenuBarHeight() const;
-    JournalColumn& ColumnOf(Column column);
-    void SetInfoline(const QString& text);
-    void SetRefreshMarks(const RefreshMarks& marks);
-    void SetInputColour(const QColor& colour);
-    // PostMessage, then the focus goes to the input line.
-    void Post(int kind, int code, const QString& text);
-    void OpenLink(const QString& path);
-    void SetInputText(const QString& text);
-    void ApplyInputLimit();
-    void SetLabelBold(QLabel* label, bool bold);
-    bool ConfirmDeletion(const QString& text);
-    void ShowNetworkContactsState();
-    void PostNetworkContact(const LoggedContact& contact);
-    // --- Event handlers: each is connected through Handled, which runs it inside RunHandler
-    void Button_SendClick();
-    void Button_ClearClick();
-    void Button_NowClick();
-    void Button_ConnectionClick();
-    void RadioButton_BlogClick();
-    void RadioButton_LogClick();
-    void Edit_InputDblClick();
-    void Edit_UTCStartDblClick();
-    void Edit_UTCStopDblClick();
-
-    void Deletebuffer1Click();
-    void Deletesent1Click();
-    void DeleteADIFlog1Click();
-    void DeleteOnServer1Click();
-    void SpecialDovazemessage1Click();
-    void Setinformation1Click();
-    void Refresh15s1Click();
-    void Refresh3min1Click();
-    void Norefresh1Click();
-    void Autoconnect1Click();
-    void N81Click();
-    void N101Click();
-    void N121Click();
-    void Freeinput1Click();
-    void Logfields1Click();
-    void Setup_CNCCheckClick();
-    void Networkcontacts1Click();
-    void Viewvaktopage1Click();
-    void Vaktohelp1Click();
-    void Firewallhelp1Click();
-    void DNShelp1Click();
-    void GPRShelp1Click();
-    void VUSHFDXpeditions1Click();
-    void QX7K1Click();
-
-    // The slot for a handler: it runs inside Handle, so a failure goes to the error box.
-    auto Handled(void (TForm_Main::*handler)()) {
-        return [this, handler] { Handle([this, handler] { (this->*handler)(); }); };
-    }
-    // Runs a handler body; a failure goes to the error box and never crosses the event loop.
-    template <class F>
-    void Handle(F&& body);
 
     StationState& state_;
     QString settingsPath_;

@@ -5,6 +5,7 @@
 #include "app/SpecialMessageDialog.h"
 #include "common/UtcStamp.h"
 #include "composer/AdifLog.h"
+#include "journal/HistoryRoute.h"
 #include "journal/JournalFiles.h"
 #include "journal/MessageRecord.h"
 #include "settings/StationInfo.h"
@@ -74,33 +75,27 @@ void TForm_Main::SpecialDovazemessage1Click() {
 
 void TForm_Main::Setinformation1Click() {
     if (infoDialog_->ShowInfoModal() != QDialog::Accepted) return;
-    state_.DecoratedCall = DecoratedCallOf(state_.StationCall, state_.LeftExt, state_.RightExt);
-    Post(KindCommand, CodeInfoLine, InformationLine(state_.DecoratedCall, state_));
+    Post(KindCommand, CodeInfoLine, DecorateCallForInformationLine(state_));
 }
 
 // The refresh commands set no check mark: the posted record sets them when it is shown.
 void TForm_Main::Refresh15s1Click() {
-    Post(KindCommand, CodeRefresh, QStringLiteral("15"));
+    Post(KindCommand, CodeRefresh, RefreshEvery15s);
 }
 
 void TForm_Main::Refresh3min1Click() {
-    Post(KindCommand, CodeRefresh, QStringLiteral("180"));
+    Post(KindCommand, CodeRefresh, RefreshEvery3min);
 }
 
 void TForm_Main::Norefresh1Click() {
-    Post(KindCommand, CodeRefresh, QString());
+    Post(KindCommand, CodeRefresh, RefreshNever);
 }
 
 // --- Setup -----------------------------------------------------------------------------------
 
 void TForm_Main::Autoconnect1Click() {
-    if (state_.AutoConnect != AutoConnect::Off) {
-        state_.AutoConnect = AutoConnect::Off;
-        Autoconnect1->setChecked(false);
-    } else {
-        state_.AutoConnect = AutoConnect::On;
-        Autoconnect1->setChecked(true);
-    }
+    state_.AutoConnect = AutoConnect::Toggled(state_.AutoConnect);
+    Autoconnect1->setChecked(state_.AutoConnect == AutoConnect::On);
 }
 
 void TForm_Main::N81Click() {

@@ -34,7 +34,7 @@ void TForm_Main::ShowNetworkContactsState() {
 
 void TForm_Main::PostNetworkContact(const LoggedContact& contact) {
     // The input line, the log fields and the focus stay as the operator left them.
-    Handle([this, &contact] { composer_.PostContact(contact); });
+    composer_.PostContact(contact);
 }
 
 }  // namespace vakto

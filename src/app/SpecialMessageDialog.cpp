@@ -64,6 +64,13 @@ TForm_SpecialDovazeMessage::TForm_SpecialDovazeMessage(QWidget* parent)
     Button2->setToolTip(QStringLiteral("Press to cancel sending the message"));
     Button2->setGeometry(512, 48, 75, 25);
 
+    setObjectName(QStringLiteral("Form_SpecialDovazeMessage"));
+    Label_Warning->setObjectName(QStringLiteral("Label_Warning"));
+    Label_Prompt->setObjectName(QStringLiteral("Label_Prompt"));
+    Edit_SpecialDovazeMessage->setObjectName(QStringLiteral("Edit_SpecialDovazeMessage"));
+    Button_OK->setObjectName(QStringLiteral("Button_OK"));
+    Button2->setObjectName(QStringLiteral("Button2"));  // Cancel
+
     connect(Button_OK, &QPushButton::clicked, this, &QDialog::accept);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -25,6 +25,8 @@ public:
     // Each opening: the edit field takes the blog band colour.
     void FormActivate();
 
+private:
+    // The controls, named as in the form; the names are also their object names.
     QLabel* Label_Warning = nullptr;
     QLabel* Label_Prompt = nullptr;
     QLineEdit* Edit_SpecialDovazeMessage = nullptr;

@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
     int result = 0;
     {
         vakto::TForm_Main window(state, settingsPath);
-        window.Connection().SetLogInRefusedHandler(
+        window.SetLogInRefusedHandler(
             [&] { passwords.LogInRefused(&window, state); });
         // SIGTERM, SIGHUP and SIGINT close the window like the operator does, so the settings
         // are written back as on every close.

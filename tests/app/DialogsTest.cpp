@@ -3,6 +3,7 @@
 #include "app/SpecialMessageDialog.h"
 #include "common/VaktoError.h"
 
+#include "FindChild.h"
 #include "RecordingPrompts.h"
 
 #include <QLabel>
@@ -52,17 +53,17 @@ protected:
     }
 
     void SetDates(int sy, int sm, int sd, int ey, int em, int ed) {
-        dialog->SpinEdit_StartY->setValue(sy);
-        dialog->SpinEdit_StartM->setValue(sm);
-        dialog->SpinEdit_StartD->setValue(sd);
-        dialog->SpinEdit_EndY->setValue(ey);
-        dialog->SpinEdit_EndM->setValue(em);
-        dialog->SpinEdit_EndD->setValue(ed);
+        Find<QSpinBox>(*dialog, "SpinEdit_StartY")->setValue(sy);
+        Find<QSpinBox>(*dialog, "SpinEdit_StartM")->setValue(sm);
+        Find<QSpinBox>(*dialog, "SpinEdit_StartD")->setValue(sd);
+        Find<QSpinBox>(*dialog, "SpinEdit_EndY")->setValue(ey);
+        Find<QSpinBox>(*dialog, "SpinEdit_EndM")->setValue(em);
+        Find<QSpinBox>(*dialog, "SpinEdit_EndD")->setValue(ed);
     }
 
     void TypeLocator(const QString& keys) {
-        dialog->Edit_Locator->clear();
-        QTest::keyClicks(dialog->Edit_Locator, keys);
+        Find<QLineEdit>(*dialog, "Edit_Locator")->clear();
+        QTest::keyClicks(Find<QLineEdit>(*dialog, "Edit_Locator"), keys);
     }
 
     RecordingPrompts prompts;
@@ -76,45 +77,49 @@ TEST_F(InfoDialogTest, IsBuiltAsTheFormDescribesIt) {
     EXPECT_EQ(dialog->size(), QSize(242, 157));
     EXPECT_FALSE(dialog->windowFlags() & Qt::WindowSystemMenuHint);
     EXPECT_FALSE(dialog->windowFlags() & Qt::WindowContextHelpButtonHint);
-    EXPECT_EQ(dialog->Edit_LE->maxLength(), 3);
-    EXPECT_EQ(dialog->Edit_RE->maxLength(), 3);
-    EXPECT_EQ(dialog->Edit_Locator->maxLength(), 8);
-    EXPECT_EQ(dialog->Edit_LE->toolTip(), "Optional DXCC extention");
-    EXPECT_EQ(dialog->Edit_RE->toolTip(), "Optional call extention like, /P, /3, /A and /MM etc.");
-    EXPECT_EQ(dialog->Edit_Locator->toolTip(), "DX-pedition locator");
-    EXPECT_EQ(dialog->Label_StartDate->toolTip(), "Start date of DX-pedition [YYYY-MM-DD]");
-    EXPECT_EQ(dialog->Label5->toolTip(), "End date of DX-pedition [YYYY-MM-DD]");
-    EXPECT_EQ(dialog->Label_locator->buddy(), dialog->Edit_Locator);
-    EXPECT_EQ(dialog->Label_StartDate->buddy(), dialog->SpinEdit_StartY);
-    EXPECT_EQ(dialog->Label5->buddy(), dialog->SpinEdit_EndY);
-    EXPECT_EQ(dialog->SpinEdit_StartY->minimum(), 2011);
-    EXPECT_EQ(dialog->SpinEdit_EndY->maximum(), 2099);
-    EXPECT_EQ(dialog->SpinEdit_StartM->maximum(), 12);
-    EXPECT_EQ(dialog->SpinEdit_EndD->maximum(), 31);
-    EXPECT_EQ(dialog->SpinEdit_EndD->toolTip(), "Day");
-    EXPECT_EQ(dialog->Button_OK->text(), "&OK");
-    EXPECT_EQ(dialog->Button_OK->toolTip(), "Confirm changes");
-    EXPECT_TRUE(dialog->Button_OK->isDefault());
-    EXPECT_EQ(dialog->Button_Cancel->text(), "&Cancel");
-    EXPECT_EQ(dialog->Button_Cancel->toolTip(), "Cancel changes");
-    EXPECT_EQ(dialog->Button_OK->geometry(), QRect(80, 128, 75, 25));
-    EXPECT_EQ(dialog->Edit_Locator->geometry(), QRect(64, 32, 57, 21));
+    EXPECT_EQ(Find<QLineEdit>(*dialog, "Edit_LE")->maxLength(), 3);
+    EXPECT_EQ(Find<QLineEdit>(*dialog, "Edit_RE")->maxLength(), 3);
+    EXPECT_EQ(Find<QLineEdit>(*dialog, "Edit_Locator")->maxLength(), 8);
+    EXPECT_EQ(Find<QLineEdit>(*dialog, "Edit_LE")->toolTip(), "Optional DXCC extention");
+    EXPECT_EQ(Find<QLineEdit>(*dialog, "Edit_RE")->toolTip(),
+              "Optional call extention like, /P, /3, /A and /MM etc.");
+    EXPECT_EQ(Find<QLineEdit>(*dialog, "Edit_Locator")->toolTip(), "DX-pedition locator");
+    EXPECT_EQ(Find<QLabel>(*dialog, "Label_StartDate")->toolTip(),
+              "Start date of DX-pedition [YYYY-MM-DD]");
+    EXPECT_EQ(Find<QLabel>(*dialog, "Label5")->toolTip(), "End date of DX-pedition [YYYY-MM-DD]");
+    EXPECT_EQ(Find<QLabel>(*dialog, "Label_locator")->buddy(),
+              Find<QLineEdit>(*dialog, "Edit_Locator"));
+    EXPECT_EQ(Find<QLabel>(*dialog, "Label_StartDate")->buddy(),
+              Find<QSpinBox>(*dialog, "SpinEdit_StartY"));
+    EXPECT_EQ(Find<QLabel>(*dialog, "Label5")->buddy(), Find<QSpinBox>(*dialog, "SpinEdit_EndY"));
+    EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_StartY")->minimum(), 2011);
+    EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_EndY")->maximum(), 2099);
+    EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_StartM")->maximum(), 12);
+    EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_EndD")->maximum(), 31);
+    EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_EndD")->toolTip(), "Day");
+    EXPECT_EQ(Find<QPushButton>(*dialog, "Button_OK")->text(), "&OK");
+    EXPECT_EQ(Find<QPushButton>(*dialog, "Button_OK")->toolTip(), "Confirm changes");
+    EXPECT_TRUE(Find<QPushButton>(*dialog, "Button_OK")->isDefault());
+    EXPECT_EQ(Find<QPushButton>(*dialog, "Button_Cancel")->text(), "&Cancel");
+    EXPECT_EQ(Find<QPushButton>(*dialog, "Button_Cancel")->toolTip(), "Cancel changes");
+    EXPECT_EQ(Find<QPushButton>(*dialog, "Button_OK")->geometry(), QRect(80, 128, 75, 25));
+    EXPECT_EQ(Find<QLineEdit>(*dialog, "Edit_Locator")->geometry(), QRect(64, 32, 57, 21));
 }
 
 TEST_F(InfoDialogTest, OpensFilledFromTheStationStateAndKeepsALaterYear) {
     state.StartDate = "2026-01-02";
     state.EndDate = "2027-11-30";
     dialog->FormActivate();
-    EXPECT_EQ(dialog->Edit_LE->text(), "");
-    EXPECT_EQ(dialog->Edit_RE->text(), "P");
-    EXPECT_EQ(dialog->Label_Callsign->text(), "QX7K");
-    EXPECT_EQ(dialog->Edit_Locator->text(), "KP20LE");
-    EXPECT_EQ(dialog->SpinEdit_StartY->value(), 2026);
-    EXPECT_EQ(dialog->SpinEdit_StartM->value(), 1);
-    EXPECT_EQ(dialog->SpinEdit_StartD->value(), 2);
-    EXPECT_EQ(dialog->SpinEdit_EndY->value(), 2027);
-    EXPECT_EQ(dialog->SpinEdit_EndM->value(), 11);
-    EXPECT_EQ(dialog->SpinEdit_EndD->value(), 30);
+    EXPECT_EQ(Find<QLineEdit>(*dialog, "Edit_LE")->text(), "");
+    EXPECT_EQ(Find<QLineEdit>(*dialog, "Edit_RE")->text(), "P");
+    EXPECT_EQ(Find<QLabel>(*dialog, "Label_Callsign")->text(), "QX7K");
+    EXPECT_EQ(Find<QLineEdit>(*dialog, "Edit_Locator")->text(), "KP20LE");
+    EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_StartY")->value(), 2026);
+    EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_StartM")->value(), 1);
+    EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_StartD")->value(), 2);
+    EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_EndY")->value(), 2027);
+    EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_EndM")->value(), 11);
+    EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_EndD")->value(), 30);
 
     // OK without changes stores the same dates, not a year cut back to an old bound.
     ASSERT_TRUE(dialog->Button_OKClick());
@@ -127,33 +132,36 @@ TEST_F(InfoDialogTest, ValuesOutsideAFieldsRangeShowTheNearestBound) {
     state.StartDate = "2005-13-00";
     state.EndDate = "2150-00-45";
     dialog->FormActivate();
-    EXPECT_EQ(dialog->SpinEdit_StartY->value(), 2011);
-    EXPECT_EQ(dialog->SpinEdit_StartM->value(), 12);
-    EXPECT_EQ(dialog->SpinEdit_StartD->value(), 1);
-    EXPECT_EQ(dialog->SpinEdit_EndY->value(), 2099);
-    EXPECT_EQ(dialog->SpinEdit_EndM->value(), 1);
-    EXPECT_EQ(dialog->SpinEdit_EndD->value(), 31);
+    EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_StartY")->value(), 2011);
+    EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_StartM")->value(), 12);
+    EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_StartD")->value(), 1);
+    EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_EndY")->value(), 2099);
+    EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_EndM")->value(), 1);
+    EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_EndD")->value(), 31);
     EXPECT_TRUE(prompts.shown.empty());
 }
 
 TEST_F(InfoDialogTest, TypedTextIsFilteredAndUpperCased) {
     dialog->show();
     TypeLocator("kp-2!0 le.");
-    EXPECT_EQ(dialog->Edit_Locator->text(), "KP20LE");
+    EXPECT_EQ(Find<QLineEdit>(*dialog, "Edit_Locator")->text(), "KP20LE");
     TypeLocator("jn88ab12xy");
-    EXPECT_EQ(dialog->Edit_Locator->text(), "JN88AB12") << "at most 8 characters";
-    QTest::keyClick(dialog->Edit_Locator, Qt::Key_Backspace);
-    EXPECT_EQ(dialog->Edit_Locator->text(), "JN88AB1") << "backspace passes the filter";
+    EXPECT_EQ(Find<QLineEdit>(*dialog, "Edit_Locator")->text(), "JN88AB12")
+        << "at most 8 characters";
+    QTest::keyClick(Find<QLineEdit>(*dialog, "Edit_Locator"), Qt::Key_Backspace);
+    EXPECT_EQ(Find<QLineEdit>(*dialog, "Edit_Locator")->text(), "JN88AB1")
+        << "backspace passes the filter";
     QApplication::clipboard()->setText(QStringLiteral("2 -"));
-    QTest::keyClick(dialog->Edit_Locator, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(dialog->Edit_Locator->text(), "JN88AB1") << "Ctrl+V is a dropped control character";
+    QTest::keyClick(Find<QLineEdit>(*dialog, "Edit_Locator"), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Find<QLineEdit>(*dialog, "Edit_Locator")->text(), "JN88AB1")
+        << "Ctrl+V is a dropped control character";
 
-    dialog->Edit_LE->clear();
-    QTest::keyClicks(dialog->Edit_LE, "sv5x");
-    EXPECT_EQ(dialog->Edit_LE->text(), "SV5");
-    dialog->Edit_RE->clear();
-    QTest::keyClicks(dialog->Edit_RE, "mm");
-    EXPECT_EQ(dialog->Edit_RE->text(), "MM");
+    Find<QLineEdit>(*dialog, "Edit_LE")->clear();
+    QTest::keyClicks(Find<QLineEdit>(*dialog, "Edit_LE"), "sv5x");
+    EXPECT_EQ(Find<QLineEdit>(*dialog, "Edit_LE")->text(), "SV5");
+    Find<QLineEdit>(*dialog, "Edit_RE")->clear();
+    QTest::keyClicks(Find<QLineEdit>(*dialog, "Edit_RE"), "mm");
+    EXPECT_EQ(Find<QLineEdit>(*dialog, "Edit_RE")->text(), "MM");
     dialog->hide();
 }
 
@@ -161,12 +169,13 @@ TEST_F(InfoDialogTest, LongerStoredValuesAreShownAndKeptWhole) {
     // Only a hand-edited settings file holds these; the limits stop typing, not the values.
     state.Locator = "KP20LE47AB";
     state.LeftExt = "SV5X";
-    EXPECT_EQ(RunModal(dialog, [&] { return dialog->ShowInfoModal(); },
-                       [&] {
-                           EXPECT_EQ(dialog->Edit_Locator->text(), "KP20LE47AB");
-                           EXPECT_EQ(dialog->Edit_LE->text(), "SV5X");
-                           QTest::mouseClick(dialog->Button_OK, Qt::LeftButton);
-                       }),
+    EXPECT_EQ(RunModal(
+                  dialog, [&] { return dialog->ShowInfoModal(); },
+                  [&] {
+                      EXPECT_EQ(Find<QLineEdit>(*dialog, "Edit_Locator")->text(), "KP20LE47AB");
+                      EXPECT_EQ(Find<QLineEdit>(*dialog, "Edit_LE")->text(), "SV5X");
+                      QTest::mouseClick(Find<QPushButton>(*dialog, "Button_OK"), Qt::LeftButton);
+                  }),
               QDialog::Accepted);
     EXPECT_EQ(state.Locator, "KP20LE47AB") << "judged by its first 8 characters, stored whole";
     EXPECT_EQ(state.LeftExt, "SV5X");
@@ -177,10 +186,11 @@ TEST_F(InfoDialogTest, OkStoresEverythingWhenTheChecksPass) {
                                 [&] {
                                     EXPECT_TRUE(dialog->isVisible());
                                     TypeLocator("jo65");
-                                    QTest::keyClicks(dialog->Edit_LE, "oz");
-                                    dialog->Edit_RE->clear();
+                                    QTest::keyClicks(Find<QLineEdit>(*dialog, "Edit_LE"), "oz");
+                                    Find<QLineEdit>(*dialog, "Edit_RE")->clear();
                                     SetDates(2011, 5, 1, 2012, 1, 1);
-                                    QTest::mouseClick(dialog->Button_OK, Qt::LeftButton);
+                                    QTest::mouseClick(Find<QPushButton>(*dialog, "Button_OK"),
+                                                      Qt::LeftButton);
                                 });
     EXPECT_EQ(result, QDialog::Accepted);
     EXPECT_EQ(state.Locator, "JO65");
@@ -196,17 +206,19 @@ TEST_F(InfoDialogTest, EnterPressesOkAndEscapeCancels) {
     int result = RunModal(dialog, [&] { return dialog->ShowInfoModal(); },
                           [&] {
                               TypeLocator("io91");
-                              QTest::keyClick(dialog->Edit_Locator, Qt::Key_Return);
+                              QTest::keyClick(Find<QLineEdit>(*dialog, "Edit_Locator"),
+                                              Qt::Key_Return);
                           });
     EXPECT_EQ(result, QDialog::Accepted);
     EXPECT_EQ(state.Locator, "IO91");
 
-    result = RunModal(dialog, [&] { return dialog->ShowInfoModal(); },
-                      [&] {
-                          EXPECT_EQ(dialog->Edit_Locator->text(), "IO91");
-                          TypeLocator("jo22");
-                          QTest::keyClick(dialog->Edit_Locator, Qt::Key_Escape);
-                      });
+    result = RunModal(
+        dialog, [&] { return dialog->ShowInfoModal(); },
+        [&] {
+            EXPECT_EQ(Find<QLineEdit>(*dialog, "Edit_Locator")->text(), "IO91");
+            TypeLocator("jo22");
+            QTest::keyClick(Find<QLineEdit>(*dialog, "Edit_Locator"), Qt::Key_Escape);
+        });
     EXPECT_EQ(result, QDialog::Rejected);
     EXPECT_EQ(state.Locator, "IO91");
 }
@@ -217,17 +229,17 @@ TEST_F(InfoDialogTest, InvalidLocatorKeepsTheDialogOpenAndStoresNothing) {
         dialog, [&] { return dialog->ShowInfoModal(); },
         [&] {
             TypeLocator("ks20");
-            QTest::keyClicks(dialog->Edit_LE, "sv");
+            QTest::keyClicks(Find<QLineEdit>(*dialog, "Edit_LE"), "sv");
             SetDates(2012, 1, 1, 2012, 2, 2);
-            QTest::mouseClick(dialog->Button_OK, Qt::LeftButton);
+            QTest::mouseClick(Find<QPushButton>(*dialog, "Button_OK"), Qt::LeftButton);
             EXPECT_TRUE(dialog->isVisible()) << "the operator can mend the entry";
-            EXPECT_EQ(dialog->Edit_Locator->text(), "KS20");
-            EXPECT_EQ(dialog->Edit_LE->text(), "SV");
-            EXPECT_EQ(dialog->SpinEdit_EndM->value(), 2);
+            EXPECT_EQ(Find<QLineEdit>(*dialog, "Edit_Locator")->text(), "KS20");
+            EXPECT_EQ(Find<QLineEdit>(*dialog, "Edit_LE")->text(), "SV");
+            EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_EndM")->value(), 2);
             EXPECT_EQ(state.Locator, before.Locator);
             EXPECT_EQ(state.LeftExt, before.LeftExt);
             EXPECT_EQ(state.StartDate, before.StartDate);
-            QTest::mouseClick(dialog->Button_Cancel, Qt::LeftButton);
+            QTest::mouseClick(Find<QPushButton>(*dialog, "Button_Cancel"), Qt::LeftButton);
         });
     EXPECT_EQ(result, QDialog::Rejected);
     EXPECT_EQ(prompts.Texts(), QStringList{"Invalid locator!"});
@@ -243,10 +255,12 @@ TEST_F(InfoDialogTest, ALocatorIsMendedInTheOpenDialogAfterTheError) {
     const int result = RunModal(dialog, [&] { return dialog->ShowInfoModal(); },
                                 [&] {
                                     TypeLocator("kp2");
-                                    QTest::mouseClick(dialog->Button_OK, Qt::LeftButton);
+                                    QTest::mouseClick(Find<QPushButton>(*dialog, "Button_OK"),
+                                                      Qt::LeftButton);
                                     EXPECT_TRUE(dialog->isVisible());
-                                    QTest::keyClicks(dialog->Edit_Locator, "0");
-                                    QTest::mouseClick(dialog->Button_OK, Qt::LeftButton);
+                                    QTest::keyClicks(Find<QLineEdit>(*dialog, "Edit_Locator"), "0");
+                                    QTest::mouseClick(Find<QPushButton>(*dialog, "Button_OK"),
+                                                      Qt::LeftButton);
                                 });
     EXPECT_EQ(result, QDialog::Accepted);
     EXPECT_EQ(state.Locator, "KP20");
@@ -256,7 +270,7 @@ TEST_F(InfoDialogTest, ALocatorIsMendedInTheOpenDialogAfterTheError) {
 TEST_F(InfoDialogTest, EndBeforeStartStoresNothingNotEvenTheLocator) {
     dialog->FormActivate();
     TypeLocator("jo65");
-    QTest::keyClicks(dialog->Edit_RE, "3");
+    QTest::keyClicks(Find<QLineEdit>(*dialog, "Edit_RE"), "3");
     SetDates(2012, 5, 2, 2012, 5, 1);
     EXPECT_FALSE(dialog->Button_OKClick());
     EXPECT_EQ(prompts.Texts(), QStringList{"End date before start date!"});
@@ -265,7 +279,8 @@ TEST_F(InfoDialogTest, EndBeforeStartStoresNothingNotEvenTheLocator) {
     EXPECT_EQ(state.RightExt, "P");
     EXPECT_EQ(state.StartDate, "2026-05-01");
     EXPECT_EQ(state.EndDate, "2026-05-10");
-    EXPECT_EQ(dialog->Edit_Locator->text(), "JO65") << "the entries stay for mending";
+    EXPECT_EQ(Find<QLineEdit>(*dialog, "Edit_Locator")->text(), "JO65")
+        << "the entries stay for mending";
 }
 
 TEST_F(InfoDialogTest, DatesAreComparedAsTextWithoutACalendar) {
@@ -306,9 +321,10 @@ TEST_F(InfoDialogTest, CancelAfterChangesLeavesTheStateAndTheNextOpeningRefills)
     int result = RunModal(dialog, [&] { return dialog->ShowInfoModal(); },
                           [&] {
                               TypeLocator("jo65");
-                              QTest::keyClicks(dialog->Edit_LE, "dl");
+                              QTest::keyClicks(Find<QLineEdit>(*dialog, "Edit_LE"), "dl");
                               SetDates(2013, 1, 1, 2014, 1, 1);
-                              QTest::mouseClick(dialog->Button_Cancel, Qt::LeftButton);
+                              QTest::mouseClick(Find<QPushButton>(*dialog, "Button_Cancel"),
+                                                Qt::LeftButton);
                           });
     EXPECT_EQ(result, QDialog::Rejected);
     EXPECT_EQ(state.Locator, before.Locator);
@@ -316,13 +332,14 @@ TEST_F(InfoDialogTest, CancelAfterChangesLeavesTheStateAndTheNextOpeningRefills)
     EXPECT_EQ(state.StartDate, before.StartDate);
     EXPECT_EQ(state.EndDate, before.EndDate);
 
-    result = RunModal(dialog, [&] { return dialog->ShowInfoModal(); },
-                      [&] {
-                          EXPECT_EQ(dialog->Edit_Locator->text(), "KP20LE");
-                          EXPECT_EQ(dialog->Edit_LE->text(), "");
-                          EXPECT_EQ(dialog->SpinEdit_StartY->value(), 2026);
-                          dialog->reject();
-                      });
+    result = RunModal(
+        dialog, [&] { return dialog->ShowInfoModal(); },
+        [&] {
+            EXPECT_EQ(Find<QLineEdit>(*dialog, "Edit_Locator")->text(), "KP20LE");
+            EXPECT_EQ(Find<QLineEdit>(*dialog, "Edit_LE")->text(), "");
+            EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_StartY")->value(), 2026);
+            dialog->reject();
+        });
     EXPECT_EQ(result, QDialog::Rejected);
     EXPECT_TRUE(prompts.shown.empty());
 }
@@ -345,26 +362,26 @@ TEST_F(InfoDialogTest, AStoredDateThatIsNoNumberIsReportedAndTheDialogStillOpens
     ASSERT_EQ(prompts.Count(Kind::Error), 1);
     EXPECT_EQ(prompts.shown[0].text, "'0x' is not a valid integer value.");
     // The fields up to the bad one are filled; from it on they keep their previous values.
-    EXPECT_EQ(dialog->SpinEdit_StartY->value(), 2014);
-    EXPECT_EQ(dialog->SpinEdit_StartM->value(), 3);
-    EXPECT_EQ(dialog->SpinEdit_StartD->value(), 4);
-    EXPECT_EQ(dialog->SpinEdit_EndY->value(), 2013);
-    EXPECT_EQ(dialog->SpinEdit_EndM->value(), 5);
-    EXPECT_EQ(dialog->SpinEdit_EndD->value(), 6);
+    EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_StartY")->value(), 2014);
+    EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_StartM")->value(), 3);
+    EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_StartD")->value(), 4);
+    EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_EndY")->value(), 2013);
+    EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_EndM")->value(), 5);
+    EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_EndD")->value(), 6);
 
     state.StartDate = "20x1-01-01";
     dialog->FormActivate();
     ASSERT_EQ(prompts.Count(Kind::Error), 2);
     EXPECT_EQ(prompts.shown[1].text, "'20x1' is not a valid integer value.");
-    EXPECT_EQ(dialog->SpinEdit_StartY->value(), 2014);
+    EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_StartY")->value(), 2014);
 
     state.EndDate = "2016";  // too short: the month part is empty
     state.StartDate = "2011-01-01";
     dialog->FormActivate();
     ASSERT_EQ(prompts.Count(Kind::Error), 3);
     EXPECT_EQ(prompts.shown[2].text, "'' is not a valid integer value.");
-    EXPECT_EQ(dialog->SpinEdit_EndY->value(), 2016);
-    EXPECT_EQ(dialog->SpinEdit_EndM->value(), 5);
+    EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_EndY")->value(), 2016);
+    EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_EndM")->value(), 5);
 }
 
 TEST(SpecialMessageDialog, KeepsItsTextAndTakesTheBandColourWhenOpened) {
@@ -373,46 +390,55 @@ TEST(SpecialMessageDialog, KeepsItsTextAndTakesTheBandColourWhenOpened) {
     auto* dialog = new TForm_SpecialDovazeMessage(&window);
     EXPECT_EQ(dialog->windowTitle(), "Special Dovaze message");
     EXPECT_EQ(dialog->size(), QSize(592, 78));
-    EXPECT_EQ(dialog->Label_Warning->text(),
+    EXPECT_EQ(Find<QLabel>(*dialog, "Label_Warning")->text(),
               "Send a special Dovaze message. Please use this message with care as it will send "
               "an e-mail to all subscribers.");
-    EXPECT_EQ(dialog->Label_Prompt->text(), ">");
-    EXPECT_TRUE(dialog->Label_Prompt->font().bold());
-    EXPECT_EQ(dialog->Edit_SpecialDovazeMessage->geometry(), QRect(32, 24, 555, 21));
-    EXPECT_EQ(dialog->Button_OK->text(), "&OK");
-    EXPECT_TRUE(dialog->Button_OK->isDefault());
-    EXPECT_EQ(dialog->Button2->text(), "&Cancel");
-    EXPECT_EQ(dialog->Button2->toolTip(), "Press to cancel sending the message");
-    EXPECT_EQ(dialog->Edit_SpecialDovazeMessage->palette().color(QPalette::Base),
-              QColor(Qt::white));
+    EXPECT_EQ(Find<QLabel>(*dialog, "Label_Prompt")->text(), ">");
+    EXPECT_TRUE(Find<QLabel>(*dialog, "Label_Prompt")->font().bold());
+    EXPECT_EQ(Find<QLineEdit>(*dialog, "Edit_SpecialDovazeMessage")->geometry(),
+              QRect(32, 24, 555, 21));
+    EXPECT_EQ(Find<QPushButton>(*dialog, "Button_OK")->text(), "&OK");
+    EXPECT_TRUE(Find<QPushButton>(*dialog, "Button_OK")->isDefault());
+    EXPECT_EQ(Find<QPushButton>(*dialog, "Button2")->text(), "&Cancel");
+    EXPECT_EQ(Find<QPushButton>(*dialog, "Button2")->toolTip(),
+              "Press to cancel sending the message");
+    EXPECT_EQ(
+        Find<QLineEdit>(*dialog, "Edit_SpecialDovazeMessage")->palette().color(QPalette::Base),
+        QColor(Qt::white));
 
     const QString longText(400, QLatin1Char('x'));
-    int result = RunModal(dialog, [&] { return dialog->ShowSpecialModal(); },
-                          [&] {
-                              EXPECT_EQ(dialog->Edit_SpecialDovazeMessage->palette().color(
-                                            QPalette::Base),
-                                        QColor(175, 187, 233));
-                              QTest::keyClicks(dialog->Edit_SpecialDovazeMessage, "On the air & QRV");
-                              QTest::keyClick(dialog->Edit_SpecialDovazeMessage, Qt::Key_Return);
-                          });
+    int result = RunModal(
+        dialog, [&] { return dialog->ShowSpecialModal(); },
+        [&] {
+            EXPECT_EQ(Find<QLineEdit>(*dialog, "Edit_SpecialDovazeMessage")
+                          ->palette()
+                          .color(QPalette::Base),
+                      QColor(175, 187, 233));
+            QTest::keyClicks(Find<QLineEdit>(*dialog, "Edit_SpecialDovazeMessage"),
+                             "On the air & QRV");
+            QTest::keyClick(Find<QLineEdit>(*dialog, "Edit_SpecialDovazeMessage"), Qt::Key_Return);
+        });
     EXPECT_EQ(result, QDialog::Accepted);
     EXPECT_EQ(dialog->MessageText(), "On the air & QRV");
 
     // Opened again: the text is still there; typed on and cancelled, it stays as typed.
-    result = RunModal(dialog, [&] { return dialog->ShowSpecialModal(); },
-                      [&] {
-                          EXPECT_EQ(dialog->Edit_SpecialDovazeMessage->text(), "On the air & QRV");
-                          dialog->Edit_SpecialDovazeMessage->setText(longText);
-                          QTest::mouseClick(dialog->Button2, Qt::LeftButton);
-                      });
+    result = RunModal(
+        dialog, [&] { return dialog->ShowSpecialModal(); },
+        [&] {
+            EXPECT_EQ(Find<QLineEdit>(*dialog, "Edit_SpecialDovazeMessage")->text(),
+                      "On the air & QRV");
+            Find<QLineEdit>(*dialog, "Edit_SpecialDovazeMessage")->setText(longText);
+            QTest::mouseClick(Find<QPushButton>(*dialog, "Button2"), Qt::LeftButton);
+        });
     EXPECT_EQ(result, QDialog::Rejected);
     EXPECT_EQ(dialog->MessageText(), longText) << "no length limit, kept after Cancel";
 
     result = RunModal(dialog, [&] { return dialog->ShowSpecialModal(); },
                       [&] {
                           EXPECT_EQ(dialog->MessageText(), longText);
-                          dialog->Edit_SpecialDovazeMessage->clear();
-                          QTest::mouseClick(dialog->Button_OK, Qt::LeftButton);
+                          Find<QLineEdit>(*dialog, "Edit_SpecialDovazeMessage")->clear();
+                          QTest::mouseClick(Find<QPushButton>(*dialog, "Button_OK"),
+                                            Qt::LeftButton);
                       });
     EXPECT_EQ(result, QDialog::Accepted);
     EXPECT_EQ(dialog->MessageText(), "") << "an empty message is a message too";

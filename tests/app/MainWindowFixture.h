@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FindChild.h"
 #include "RecordingPrompts.h"
 #include "TempDir.h"
 #include "app/JournalColumn.h"
@@ -17,6 +18,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -70,8 +73,22 @@ protected:
         (void)QTest::qWaitForWindowActive(window.get(), 2000);
     }
 
-    vakto::JournalColumn& Blog() { return *window->StringGrid_Blog; }
-    vakto::JournalColumn& Log() { return *window->StringGrid_Log; }
+    // The window's controls by their object names (FindChild.h); a missing one fails the test.
+    QLineEdit* Edit(const char* name) const { return Find<QLineEdit>(*window, name); }
+    QLabel* Label(const char* name) const { return Find<QLabel>(*window, name); }
+    QPushButton* Button(const char* name) const { return Find<QPushButton>(*window, name); }
+    QRadioButton* Radio(const char* name) const { return Find<QRadioButton>(*window, name); }
+    QComboBox* List(const char* name) const { return Find<QComboBox>(*window, name); }
+    QAction* Item(const char* name) const { return Find<QAction>(*window, name); }
+    QMenu* Menu(const char* name) const { return Find<QMenu>(*window, name); }
+    QMenuBar* MenuBar() const { return Find<QMenuBar>(*window, "MainMenu1"); }
+    QWidget* ConnectionPanel() const { return Find<QWidget>(*window, "Panel_Connection"); }
+    vakto::JournalColumn* Column(const char* name) const {
+        return Find<vakto::JournalColumn>(*window, name);
+    }
+
+    vakto::JournalColumn& Blog() { return *Column("StringGrid_Blog"); }
+    vakto::JournalColumn& Log() { return *Column("StringGrid_Log"); }
 
     static QStringList Row(const vakto::JournalColumn& column, int row) {
         return {column.Cell(row, 0), column.Cell(row, 1), column.Cell(row, 2)};
@@ -90,7 +107,7 @@ protected:
     // The checked refresh items by name.
     QStringList RefreshMarks() const {
         QStringList marks;
-        for (QAction* a : {window->Refresh15s1, window->Refresh3min1, window->Norefresh1})
+        for (QAction* a : {Item("Refresh15s1"), Item("Refresh3min1"), Item("Norefresh1")})
             if (a->isChecked()) marks << a->objectName();
         return marks;
     }

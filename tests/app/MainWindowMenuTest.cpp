@@ -67,19 +67,19 @@ protected:
 TEST_F(MainWindowMenu, DeleteHistoryKeepsTheNewestRowOfEachColumnAndResetsTheCounter) {
     WriteHistory("1;1;1;b1;1000\r\n1;2;1;l1;1001\r\n1;1;1;b2;1002\r\n");
     WriteSettings("MsgCount=7\r\n");
-    TForm_Main& w = Start();
+    Start();
 
     // Cancel and No leave everything as it was.
     prompts.QueueAnswer(Answer::Cancel);
     prompts.QueueAnswer(Answer::No);
-    w.Deletesent1->trigger();
-    w.Deletesent1->trigger();
+    Item("Deletesent1")->trigger();
+    Item("Deletesent1")->trigger();
     EXPECT_TRUE(QFile::exists(HistoryFile));
     EXPECT_EQ(state.MsgCount, 7);
     EXPECT_EQ(Blog().RowCount(), 2);
 
     prompts.QueueAnswer(Answer::Yes);
-    w.Deletesent1->trigger();
+    Item("Deletesent1")->trigger();
     ASSERT_EQ(prompts.shown.size(), 3u);
     for (const auto& shown : prompts.shown) {
         EXPECT_EQ(shown.kind, RecordingPrompts::Kind::YesNoCancel);
@@ -91,57 +91,57 @@ TEST_F(MainWindowMenu, DeleteHistoryKeepsTheNewestRowOfEachColumnAndResetsTheCou
     EXPECT_EQ(Texts(Blog()), QStringList({"b2"}));
     EXPECT_EQ(Texts(Log()), QStringList({"l1"}));
 
-    w.Edit_Input->setText(QStringLiteral("b3"));
-    w.Button_Send->click();
+    Edit("Edit_Input")->setText(QStringLiteral("b3"));
+    Button("Button_Send")->click();
     EXPECT_EQ(Texts(Blog()), QStringList({"b3", "b2"}));
     EXPECT_EQ(state.MsgCount, 1);
     EXPECT_EQ(FileLines(HistoryFile), QStringList({"1;1;0;b3;1234"}));
 }
 
 TEST_F(MainWindowMenu, DeleteOutgoingWhilePendingTurnsTheStatusBackToOk) {
-    TForm_Main& w = Start();
-    w.Edit_Input->setText(QStringLiteral("waiting"));
-    w.Button_Send->click();
-    ASSERT_EQ(w.Panel_OutgoingStatus->text(), QStringLiteral("Outgoing pending"));
+    Start();
+    Edit("Edit_Input")->setText(QStringLiteral("waiting"));
+    Button("Button_Send")->click();
+    ASSERT_EQ(Label("Panel_OutgoingStatus")->text(), QStringLiteral("Outgoing pending"));
 
-    w.Deletebuffer1->trigger();  // answered Cancel
+    Item("Deletebuffer1")->trigger();  // answered Cancel
     EXPECT_TRUE(QFile::exists(OutgoingQueue));
     prompts.QueueAnswer(Answer::Yes);
-    w.Deletebuffer1->trigger();
+    Item("Deletebuffer1")->trigger();
     EXPECT_EQ(prompts.shown.back().text,
               QStringLiteral("Are you sure you want to delete all outgoing messages?"));
     EXPECT_TRUE(prompts.shown.back().warning);
     EXPECT_FALSE(QFile::exists(OutgoingQueue));
     EXPECT_TRUE(QFile::exists(HistoryFile));
-    EXPECT_EQ(w.Panel_OutgoingStatus->text(), QStringLiteral("Outgoing OK"));
-    EXPECT_EQ(Background(w.Panel_OutgoingStatus), QColor(0, 128, 0));
+    EXPECT_EQ(Label("Panel_OutgoingStatus")->text(), QStringLiteral("Outgoing OK"));
+    EXPECT_EQ(Background(Label("Panel_OutgoingStatus")), QColor(0, 128, 0));
 }
 
 TEST_F(MainWindowMenu, DeleteAdifLogRemovesOnlyTheLog) {
-    TForm_Main& w = Start();
+    Start();
     WriteBytes(AdifLogFile, "header <EOH>\r\n");
     WriteBytes(OutgoingQueue, "1;1;0;x\r\n");
     prompts.QueueAnswer(Answer::Yes);
-    w.DeleteADIFlog1->trigger();
+    Item("DeleteADIFlog1")->trigger();
     EXPECT_EQ(prompts.shown.back().text,
               QStringLiteral("Are you sure you want to delete the ADIF Log file?"));
     EXPECT_FALSE(QFile::exists(AdifLogFile));
     EXPECT_TRUE(QFile::exists(OutgoingQueue));
-    EXPECT_EQ(w.Panel_OutgoingStatus->text(), QStringLiteral("Outgoing pending"));
+    EXPECT_EQ(Label("Panel_OutgoingStatus")->text(), QStringLiteral("Outgoing pending"));
 
     // No log: nothing happens and nothing is shown besides the question.
     prompts.QueueAnswer(Answer::Yes);
-    w.DeleteADIFlog1->trigger();
+    Item("DeleteADIFlog1")->trigger();
     EXPECT_EQ(prompts.Count(RecordingPrompts::Kind::Error), 0);
 }
 
 TEST_F(MainWindowMenu, DeleteAllPostsTheCommandAndCutsTheColumnsBack) {
     WriteHistory("1;1;1;b1;1000\r\n1;2;1;l1;1001\r\n1;1;1;b2;1002\r\n");
-    TForm_Main& w = Start();
-    w.DeleteOnServer1->trigger();  // Cancel
+    Start();
+    Item("DeleteOnServer1")->trigger();  // Cancel
     EXPECT_EQ(Blog().RowCount(), 2);
     prompts.QueueAnswer(Answer::Yes);
-    w.DeleteOnServer1->trigger();
+    Item("DeleteOnServer1")->trigger();
     EXPECT_EQ(prompts.shown.back().text,
               QStringLiteral("Are you absolutely sure you want to delete all messages on the server?"));
     EXPECT_TRUE(prompts.shown.back().warning);
@@ -154,17 +154,17 @@ TEST_F(MainWindowMenu, DeleteAllPostsTheCommandAndCutsTheColumnsBack) {
 }
 
 TEST_F(MainWindowMenu, RefreshCommandsPostAndOnlyTheShownRecordSetsTheMarks) {
-    TForm_Main& w = Start();
-    w.Norefresh1->trigger();
+    Start();
+    Item("Norefresh1")->trigger();
     EXPECT_EQ(LastHistoryLine(), QStringLiteral("1;0;3;;1234"));
     EXPECT_EQ(RefreshMarks(), QStringList({"Norefresh1"}));
-    w.Refresh15s1->trigger();
+    Item("Refresh15s1")->trigger();
     EXPECT_EQ(LastHistoryLine(), QStringLiteral("1;0;3;15;1234"));
     EXPECT_EQ(RefreshMarks(), QStringList({"Refresh15s1"}));
-    w.Refresh3min1->trigger();
+    Item("Refresh3min1")->trigger();
     EXPECT_EQ(LastHistoryLine(), QStringLiteral("1;0;3;180;1234"));
     EXPECT_EQ(RefreshMarks(), QStringList({"Refresh3min1"}));
-    w.Refresh3min1->trigger();  // the checked item again: it stays checked
+    Item("Refresh3min1")->trigger();  // the checked item again: it stays checked
     EXPECT_EQ(RefreshMarks(), QStringList({"Refresh3min1"}));
     EXPECT_EQ(FileLines(OutgoingQueue).size(), 4);
     EXPECT_TRUE(Blog().IsEmpty());
@@ -172,113 +172,113 @@ TEST_F(MainWindowMenu, RefreshCommandsPostAndOnlyTheShownRecordSetsTheMarks) {
     // A post that fails sets no mark: the click alone changes nothing.
     QFile::remove(HistoryFile);
     ASSERT_TRUE(QDir().mkdir(HistoryFile));
-    w.Norefresh1->trigger();
+    Item("Norefresh1")->trigger();
     EXPECT_EQ(prompts.Count(RecordingPrompts::Kind::Error), 1);
     EXPECT_EQ(RefreshMarks(), QStringList({"Refresh3min1"}));
 }
 
 TEST_F(MainWindowMenu, AutoConnectFromTwoGoesToZeroThenOne) {
     WriteSettings("AutoConnect=2\r\n");
-    TForm_Main& w = Start();
-    EXPECT_FALSE(w.Autoconnect1->isChecked());
-    w.Autoconnect1->trigger();
+    Start();
+    EXPECT_FALSE(Item("Autoconnect1")->isChecked());
+    Item("Autoconnect1")->trigger();
     EXPECT_EQ(state.AutoConnect, 0);
-    EXPECT_FALSE(w.Autoconnect1->isChecked());
-    w.Autoconnect1->trigger();
+    EXPECT_FALSE(Item("Autoconnect1")->isChecked());
+    Item("Autoconnect1")->trigger();
     EXPECT_EQ(state.AutoConnect, 1);
-    EXPECT_TRUE(w.Autoconnect1->isChecked());
-    w.Autoconnect1->trigger();
+    EXPECT_TRUE(Item("Autoconnect1")->isChecked());
+    Item("Autoconnect1")->trigger();
     EXPECT_EQ(state.AutoConnect, 0);
-    EXPECT_FALSE(w.Autoconnect1->isChecked());
+    EXPECT_FALSE(Item("Autoconnect1")->isChecked());
     EXPECT_EQ(state.Connected, 0);
 }
 
 TEST_F(MainWindowMenu, LogStyleChangesTheInputLineOnlyWhileTheLogIsTheTarget) {
-    TForm_Main& w = Start();
-    w.Logfields1->trigger();
+    Start();
+    Item("Logfields1")->trigger();
     EXPECT_EQ(state.LogStyle, 1);
-    EXPECT_TRUE(w.Logfields1->isChecked());
-    EXPECT_FALSE(w.Freeinput1->isChecked());
-    EXPECT_TRUE(w.Edit_Callsign->isHidden());
-    EXPECT_EQ(w.Edit_Input->width(), 495);
-    EXPECT_EQ(w.Edit_Input->maxLength(), 255);
+    EXPECT_TRUE(Item("Logfields1")->isChecked());
+    EXPECT_FALSE(Item("Freeinput1")->isChecked());
+    EXPECT_TRUE(Edit("Edit_Callsign")->isHidden());
+    EXPECT_EQ(Edit("Edit_Input")->width(), 495);
+    EXPECT_EQ(Edit("Edit_Input")->maxLength(), 255);
 
-    w.RadioButton_Log->click();
-    EXPECT_FALSE(w.Edit_Callsign->isHidden());
-    EXPECT_EQ(w.Edit_Input->width(), 45);
+    Radio("RadioButton_Log")->click();
+    EXPECT_FALSE(Edit("Edit_Callsign")->isHidden());
+    EXPECT_EQ(Edit("Edit_Input")->width(), 45);
 
-    w.Freeinput1->trigger();
+    Item("Freeinput1")->trigger();
     EXPECT_EQ(state.LogStyle, 0);
-    EXPECT_TRUE(w.Freeinput1->isChecked());
-    EXPECT_FALSE(w.Logfields1->isChecked());
-    EXPECT_TRUE(w.Edit_Callsign->isHidden());
-    EXPECT_EQ(w.Edit_Input->width(), 497);
+    EXPECT_TRUE(Item("Freeinput1")->isChecked());
+    EXPECT_FALSE(Item("Logfields1")->isChecked());
+    EXPECT_TRUE(Edit("Edit_Callsign")->isHidden());
+    EXPECT_EQ(Edit("Edit_Input")->width(), 497);
 
-    w.Logfields1->trigger();
-    EXPECT_FALSE(w.Edit_Callsign->isHidden());
-    w.Logfields1->trigger();  // the checked item again: stays checked
-    EXPECT_TRUE(w.Logfields1->isChecked());
-    EXPECT_FALSE(w.Freeinput1->isChecked());
+    Item("Logfields1")->trigger();
+    EXPECT_FALSE(Edit("Edit_Callsign")->isHidden());
+    Item("Logfields1")->trigger();  // the checked item again: stays checked
+    EXPECT_TRUE(Item("Logfields1")->isChecked());
+    EXPECT_FALSE(Item("Freeinput1")->isChecked());
 }
 
 TEST_F(MainWindowMenu, CncCheckFlipsAndTheStateFollows) {
-    TForm_Main& w = Start();
-    w.Setup_CNCCheck->trigger();
-    EXPECT_TRUE(w.Setup_CNCCheck->isChecked());
+    Start();
+    Item("Setup_CNCCheck")->trigger();
+    EXPECT_TRUE(Item("Setup_CNCCheck")->isChecked());
     EXPECT_TRUE(state.CNCCheck);
-    w.Setup_CNCCheck->trigger();
-    EXPECT_FALSE(w.Setup_CNCCheck->isChecked());
+    Item("Setup_CNCCheck")->trigger();
+    EXPECT_FALSE(Item("Setup_CNCCheck")->isChecked());
     EXPECT_FALSE(state.CNCCheck);
 }
 
 TEST_F(MainWindowMenu, FontSizeItemsCheckOnlyTheirOwnSize) {
-    TForm_Main& w = Start();
-    w.N101->trigger();
-    EXPECT_TRUE(w.N101->isChecked());
-    EXPECT_FALSE(w.N81->isChecked());
+    Start();
+    Item("N101")->trigger();
+    EXPECT_TRUE(Item("N101")->isChecked());
+    EXPECT_FALSE(Item("N81")->isChecked());
     EXPECT_EQ(state.FontSize, 10);
-    w.N101->trigger();
-    EXPECT_TRUE(w.N101->isChecked());
-    w.N81->trigger();
-    EXPECT_TRUE(w.N81->isChecked());
-    EXPECT_FALSE(w.N101->isChecked());
+    Item("N101")->trigger();
+    EXPECT_TRUE(Item("N101")->isChecked());
+    Item("N81")->trigger();
+    EXPECT_TRUE(Item("N81")->isChecked());
+    EXPECT_FALSE(Item("N101")->isChecked());
     EXPECT_EQ(Blog().ColumnWidth(2), 217);
 }
 
 TEST_F(MainWindowMenu, SpecialMessageKeepsItsTextBetweenOpenings) {
     TForm_Main& w = Start();
     ShowActive();
-    TForm_SpecialDovazeMessage& dialog = w.SpecialMessageDialog();
+    auto& dialog = *Find<TForm_SpecialDovazeMessage>(w, "Form_SpecialDovazeMessage");
 
     WhenModal(&dialog, [&dialog] {
-        dialog.Edit_SpecialDovazeMessage->setText(QStringLiteral("QRV on 6 m"));
-        dialog.Button_OK->click();
+        Find<QLineEdit>(dialog, "Edit_SpecialDovazeMessage")->setText(QStringLiteral("QRV on 6 m"));
+        Find<QPushButton>(dialog, "Button_OK")->click();
     });
-    w.SpecialDovazemessage1->trigger();
+    Item("SpecialDovazemessage1")->trigger();
     EXPECT_EQ(LastHistoryLine(), QStringLiteral("1;3;0;QRV on 6 m;1234"));
     EXPECT_EQ(Row(Log(), 0), QStringList({"1234", " ", "QRV on 6 m ->Dovaze"}));
-    EXPECT_EQ(dialog.Edit_SpecialDovazeMessage->palette().color(QPalette::Base),
+    EXPECT_EQ(Find<QLineEdit>(dialog, "Edit_SpecialDovazeMessage")->palette().color(QPalette::Base),
               QColor(175, 187, 233));
-    EXPECT_EQ(w.focusWidget(), w.Edit_Input);
+    EXPECT_EQ(w.focusWidget(), Edit("Edit_Input"));
 
     // The second opening shows the text it held; Cancel posts nothing.
     QString shownOnOpening;
     WhenModal(&dialog, [&dialog, &shownOnOpening] {
-        shownOnOpening = dialog.Edit_SpecialDovazeMessage->text();
-        dialog.Edit_SpecialDovazeMessage->setText(QStringLiteral("changed"));
-        dialog.Button2->click();
+        shownOnOpening = Find<QLineEdit>(dialog, "Edit_SpecialDovazeMessage")->text();
+        Find<QLineEdit>(dialog, "Edit_SpecialDovazeMessage")->setText(QStringLiteral("changed"));
+        Find<QPushButton>(dialog, "Button2")->click();
     });
-    w.SpecialDovazemessage1->trigger();
+    Item("SpecialDovazemessage1")->trigger();
     EXPECT_EQ(shownOnOpening, QStringLiteral("QRV on 6 m"));
     EXPECT_EQ(state.MsgCount, 1);
 
     // It also keeps a cancelled text; an empty text is posted too.
     WhenModal(&dialog, [&dialog, &shownOnOpening] {
-        shownOnOpening = dialog.Edit_SpecialDovazeMessage->text();
-        dialog.Edit_SpecialDovazeMessage->clear();
-        dialog.Button_OK->click();
+        shownOnOpening = Find<QLineEdit>(dialog, "Edit_SpecialDovazeMessage")->text();
+        Find<QLineEdit>(dialog, "Edit_SpecialDovazeMessage")->clear();
+        Find<QPushButton>(dialog, "Button_OK")->click();
     });
-    w.SpecialDovazemessage1->trigger();
+    Item("SpecialDovazemessage1")->trigger();
     EXPECT_EQ(shownOnOpening, QStringLiteral("changed"));
     EXPECT_EQ(LastHistoryLine(), QStringLiteral("1;3;0;;1234"));
     EXPECT_EQ(Row(Log(), 0), QStringList({"1234", " ", " ->Dovaze"}));
@@ -288,31 +288,33 @@ TEST_F(MainWindowMenu, SetInformationPostsTheInformationLine) {
     WriteSettings("LeftExt=QX\r\nLocator=JO01AB\r\nStartDate=2024-01-10\r\nEndDate=2024-01-20\r\n");
     TForm_Main& w = Start();
     ShowActive();
-    TForm_Info& dialog = w.InfoDialog();
+    auto& dialog = *Find<TForm_Info>(w, "Form_Info");
 
-    WhenModal(&dialog, [&dialog] { dialog.Button_Cancel->click(); });
-    w.Setinformation1->trigger();
+    WhenModal(&dialog, [&dialog] { Find<QPushButton>(dialog, "Button_Cancel")->click(); });
+    Item("Setinformation1")->trigger();
     EXPECT_FALSE(QFile::exists(HistoryFile));
     EXPECT_EQ(state.DecoratedCall, QString());
 
     WhenModal(&dialog, [&dialog] {
-        dialog.Edit_Locator->setText(QStringLiteral("KP20"));
-        dialog.Edit_RE->setText(QStringLiteral("P"));
-        dialog.Button_OK->click();
+        Find<QLineEdit>(dialog, "Edit_Locator")->setText(QStringLiteral("KP20"));
+        Find<QLineEdit>(dialog, "Edit_RE")->setText(QStringLiteral("P"));
+        Find<QPushButton>(dialog, "Button_OK")->click();
     });
-    w.Setinformation1->trigger();
+    Item("Setinformation1")->trigger();
     EXPECT_EQ(state.DecoratedCall, QStringLiteral("QX/AB1CD/P"));
     EXPECT_EQ(LastHistoryLine(), QStringLiteral("1;0;2;QX/AB1CD/P, KP20, 2024-01-10 to 2024-01-20;1234"));
-    EXPECT_EQ(w.Label_Infoline->text(), QStringLiteral("QX/AB1CD/P, KP20, 2024-01-10 to 2024-01-20"));
-    EXPECT_EQ(w.Label_Infoline->geometry().right() + 1, 586);
+    EXPECT_EQ(Label("Label_Infoline")->text(),
+              QStringLiteral("QX/AB1CD/P, KP20, 2024-01-10 to 2024-01-20"));
+    EXPECT_EQ(Label("Label_Infoline")->geometry().right() + 1, 586);
     EXPECT_TRUE(Blog().IsEmpty());
 }
 
 TEST_F(MainWindowMenu, LinksOpenTheirPagesUnderTheWebSite) {
-    TForm_Main& w = Start();
+    Start();
     UrlCatcher catcher;
-    for (QAction* link : {w.Viewvaktopage1, w.Vaktohelp1, w.Firewallhelp1, w.DNShelp1, w.GPRShelp1,
-                          w.VUSHFDXpeditions1, w.QX7K1})
+    for (QAction* link :
+         {Item("Viewvaktopage1"), Item("Vaktohelp1"), Item("Firewallhelp1"), Item("DNShelp1"),
+          Item("GPRShelp1"), Item("VUSHFDXpeditions1"), Item("QX7K1")})
         link->trigger();
     const QString base = WebSiteBase();
     EXPECT_EQ(catcher.urls, QStringList({base + "/dxp/dovaze/index.php",

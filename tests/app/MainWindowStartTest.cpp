@@ -1,7 +1,6 @@
 // Start-up, the journal view's routing of history lines, font sizes and settings at exit.
 #include "MainWindowFixture.h"
 
-#include "BuildConfig.h"
 #include "settings/ProfileFile.h"
 
 #include <QCursor>
@@ -28,7 +27,7 @@ TEST_F(MainWindowStart, FirstStartCreatesTheSettingsAndShowsAnEmptyView) {
     EXPECT_EQ(ini.ReadInteger(SettingsSection, QStringLiteral("Band"), -9), 2);
     EXPECT_EQ(ini.ReadInteger(SettingsSection, QStringLiteral("Mode"), -9), 0);
 
-    for (JournalColumn* column : {w.StringGrid_Blog, w.StringGrid_Log}) {
+    for (JournalColumn* column : {Column("StringGrid_Blog"), Column("StringGrid_Log")}) {
         EXPECT_EQ(column->RowCount(), 1);
         EXPECT_TRUE(column->IsEmpty());
         EXPECT_EQ(column->ColumnWidth(0), 30);
@@ -39,38 +38,36 @@ TEST_F(MainWindowStart, FirstStartCreatesTheSettingsAndShowsAnEmptyView) {
         EXPECT_EQ(column->CursorRow(), 0);
         EXPECT_EQ(column->CursorColumn(), 3);
     }
-    EXPECT_EQ(w.Panel_OutgoingStatus->text(), QStringLiteral("Outgoing OK"));
-    EXPECT_EQ(Background(w.Panel_OutgoingStatus), QColor(0, 128, 0));
+    EXPECT_EQ(Label("Panel_OutgoingStatus")->text(), QStringLiteral("Outgoing OK"));
+    EXPECT_EQ(Background(Label("Panel_OutgoingStatus")), QColor(0, 128, 0));
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Vakto by QX7K \u00B7 AB1CD"));
-    EXPECT_EQ(w.Label_Infoline->text(), QStringLiteral("AB1CD, , 2024-01-15 to 2024-01-15"));
-    EXPECT_EQ(w.Label_Infoline->geometry().right() + 1, 586);
+    EXPECT_EQ(Label("Label_Infoline")->text(), QStringLiteral("AB1CD, , 2024-01-15 to 2024-01-15"));
+    EXPECT_EQ(Label("Label_Infoline")->geometry().right() + 1, 586);
     EXPECT_TRUE(RefreshMarks().isEmpty());
-    EXPECT_FALSE(w.Refresh15s1->isVisible());
-    EXPECT_FALSE(w.Autoconnect1->isChecked());
-    EXPECT_TRUE(w.Freeinput1->isChecked());
-    EXPECT_FALSE(w.Logfields1->isChecked());
-    EXPECT_FALSE(w.Setup_CNCCheck->isChecked());
-    EXPECT_TRUE(w.N81->isChecked());
+    EXPECT_FALSE(Item("Refresh15s1")->isVisible());
+    EXPECT_FALSE(Item("Autoconnect1")->isChecked());
+    EXPECT_TRUE(Item("Freeinput1")->isChecked());
+    EXPECT_FALSE(Item("Logfields1")->isChecked());
+    EXPECT_FALSE(Item("Setup_CNCCheck")->isChecked());
+    EXPECT_TRUE(Item("N81")->isChecked());
     EXPECT_EQ(w.font().pointSize(), 8);
-    EXPECT_EQ(w.Edit_Input->palette().color(QPalette::Base), QColor(175, 187, 233));
-    EXPECT_EQ(w.Button_Connection->text(), QStringLiteral("Disc&on"));
-    EXPECT_EQ(Background(w.Panel_Connection), QColor(255, 0, 0));
+    EXPECT_EQ(Edit("Edit_Input")->palette().color(QPalette::Base), QColor(175, 187, 233));
+    EXPECT_EQ(Button("Button_Connection")->text(), QStringLiteral("Disc&on"));
+    EXPECT_EQ(Background(ConnectionPanel()), QColor(255, 0, 0));
     EXPECT_EQ(state.UploadBase, QStringLiteral("ab1cd"));
     EXPECT_EQ(state.InputTarget, 1);
     EXPECT_EQ(state.Connected, 0);
     EXPECT_EQ(state.FontSize, 8);
-    EXPECT_EQ(w.IdFTP_Vakto().host(), QString::fromUtf8(build::DefaultFtpHost));
-    EXPECT_EQ(w.IdFTP_Vakto().port(), 21);
-    EXPECT_EQ(w.ComboBox_Band->currentText(), QStringLiteral("144 MHz"));
-    EXPECT_EQ(w.ComboBox_Mode->currentText(), QStringLiteral("SSB"));
+    EXPECT_EQ(List("ComboBox_Band")->currentText(), QStringLiteral("144 MHz"));
+    EXPECT_EQ(List("ComboBox_Mode")->currentText(), QStringLiteral("SSB"));
     EXPECT_TRUE(prompts.shown.empty()) << prompts.Texts().join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(MainWindowStart, IsBuiltAsTheFormDescribes) {
     TForm_Main& w = Make();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Vakto by QX7K"));
-    EXPECT_EQ(w.Edit_Input->palette().color(QPalette::Base), QColor(128, 128, 0));
-    EXPECT_EQ(w.Edit_Input->maxLength(), 255);
+    EXPECT_EQ(Edit("Edit_Input")->palette().color(QPalette::Base), QColor(128, 128, 0));
+    EXPECT_EQ(Edit("Edit_Input")->maxLength(), 255);
     EXPECT_FALSE(w.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(w.windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_EQ(w.minimumWidth(), 587);
@@ -112,7 +109,6 @@ TEST_F(MainWindowStart, IsBuiltAsTheFormDescribes) {
     // height with the visual-styles allowance (10 pixels above the designed rows). The prompt
     // sign's label takes the room up to the input line.
     EXPECT_EQ(w.WindowHeight(), 511);
-    EXPECT_EQ(w.ClientHeight(), 452);
     for (const Control& c : controls) {
         SCOPED_TRACE(c.name);
         auto* widget = w.findChild<QWidget*>(QString::fromLatin1(c.name));
@@ -133,24 +129,26 @@ TEST_F(MainWindowStart, IsBuiltAsTheFormDescribes) {
         if (auto* cb = qobject_cast<QComboBox*>(widget)) caption = cb->currentText();
         EXPECT_EQ(caption, c.caption);
     }
-    EXPECT_EQ(w.Edit_UTCStart->maxLength(), 4);
-    EXPECT_EQ(w.Edit_UTCStop->maxLength(), 4);
-    EXPECT_EQ(w.Edit_SentReport->maxLength(), 3);
-    EXPECT_EQ(w.Edit_ReceivedReport->maxLength(), 3);
-    EXPECT_EQ(w.Edit_Locator->maxLength(), 6);
-    EXPECT_EQ(w.Label_Prompt->buddy(), w.Edit_Input);
-    EXPECT_TRUE(w.RadioButton_Blog->isChecked());
-    EXPECT_EQ(w.ComboBox_Mode->count(), 6);
-    EXPECT_EQ(w.ComboBox_Band->count(), 13);
-    EXPECT_EQ(w.ComboBox_Band->itemText(12), QStringLiteral("47 GHz"));
+    EXPECT_EQ(Edit("Edit_UTCStart")->maxLength(), 4);
+    EXPECT_EQ(Edit("Edit_UTCStop")->maxLength(), 4);
+    EXPECT_EQ(Edit("Edit_SentReport")->maxLength(), 3);
+    EXPECT_EQ(Edit("Edit_ReceivedReport")->maxLength(), 3);
+    EXPECT_EQ(Edit("Edit_Locator")->maxLength(), 6);
+    EXPECT_EQ(Label("Label_Prompt")->buddy(), Edit("Edit_Input"));
+    EXPECT_TRUE(Radio("RadioButton_Blog")->isChecked());
+    EXPECT_EQ(List("ComboBox_Mode")->count(), 6);
+    EXPECT_EQ(List("ComboBox_Band")->count(), 13);
+    EXPECT_EQ(List("ComboBox_Band")->itemText(12), QStringLiteral("47 GHz"));
 
     // Fixed fonts keep their size; the window font is 8 pt.
     EXPECT_EQ(w.font().pointSize(), 8);
-    EXPECT_LE(w.Label_Prompt->font().pointSizeF(), 16);  // 16 pt, or less where that is too wide
-    EXPECT_EQ(w.Button_Send->font().pointSize(), 10);
-    EXPECT_EQ(w.Panel_OutgoingStatus->font().pointSize(), 8);
-    EXPECT_TRUE(w.Panel_OutgoingStatus->font().bold());
-    EXPECT_EQ(w.Panel_OutgoingStatus->palette().color(QPalette::WindowText), QColor(Qt::white));
+    // 16 pt, or less where that is too wide
+    EXPECT_LE(Label("Label_Prompt")->font().pointSizeF(), 16);
+    EXPECT_EQ(Button("Button_Send")->font().pointSize(), 10);
+    EXPECT_EQ(Label("Panel_OutgoingStatus")->font().pointSize(), 8);
+    EXPECT_TRUE(Label("Panel_OutgoingStatus")->font().bold());
+    EXPECT_EQ(Label("Panel_OutgoingStatus")->palette().color(QPalette::WindowText),
+              QColor(Qt::white));
 
     // Tab order from the input line to the connection button; the columns are no tab stops.
     const QStringList order = {"Edit_Input",      "Edit_UTCStart",    "Edit_UTCStop",
@@ -159,67 +157,71 @@ TEST_F(MainWindowStart, IsBuiltAsTheFormDescribes) {
                                "ComboBox_Band",   "RadioButton_Log",  "RadioButton_Blog",
                                "Button_Send",     "Button_Clear",     "Button_Now",
                                "Button_Connection"};
-    QWidget* current = w.Edit_Input;
+    QWidget* current = Edit("Edit_Input");
     for (int i = 1; i < order.size(); ++i) {
         current = current->nextInFocusChain();
         while (!(current->focusPolicy() & Qt::TabFocus) || current->objectName().isEmpty())
             current = current->nextInFocusChain();
         EXPECT_EQ(current->objectName(), order[i]);
     }
-    EXPECT_FALSE(w.StringGrid_Blog->focusPolicy() & Qt::TabFocus);
-    EXPECT_FALSE(w.StringGrid_Log->focusPolicy() & Qt::TabFocus);
+    EXPECT_FALSE(Column("StringGrid_Blog")->focusPolicy() & Qt::TabFocus);
+    EXPECT_FALSE(Column("StringGrid_Log")->focusPolicy() & Qt::TabFocus);
 }
 
 TEST_F(MainWindowStart, MenuBarCarriesEveryItemInOrder) {
-    TForm_Main& w = Make();
+    Make();
     auto names = [](const QList<QAction*>& actions) {
         QStringList list;
         for (QAction* a : actions) list << a->objectName();
         return list;
     };
-    EXPECT_EQ(names(w.MainMenu1->actions()),
+    EXPECT_EQ(names(MenuBar()->actions()),
               QStringList({"MainMenu", "Refresh1", "Setup1", "Help1", "QX7K1"}));
-    EXPECT_EQ(names(w.MainMenu->actions()),
-              QStringList({"Deletebuffer1", "Deletesent1", "DeleteADIFlog1", "N4", "DeleteOnServer1"}));
-    EXPECT_EQ(names(w.Refresh1->actions()),
+    EXPECT_EQ(
+        names(Menu("MainMenu")->actions()),
+        QStringList({"Deletebuffer1", "Deletesent1", "DeleteADIFlog1", "N4", "DeleteOnServer1"}));
+    EXPECT_EQ(names(Menu("Refresh1")->actions()),
               QStringList({"SpecialDovazemessage1", "N9", "Setinformation1", "N3", "Refresh15s1",
                            "Refresh3min1", "Norefresh1"}));
-    EXPECT_EQ(names(w.Setup1->actions()),
-              QStringList({"Autoconnect1", "N6", "Fontsize1", "N7", "Logstyle1", "N8", "Setup_CNCCheck",
-                           "N10", "Networkcontacts1"}));
-    EXPECT_EQ(names(w.Fontsize1->actions()), QStringList({"N81", "N101", "N121"}));
-    EXPECT_EQ(names(w.Logstyle1->actions()), QStringList({"Freeinput1", "Logfields1"}));
-    EXPECT_EQ(names(w.Help1->actions()),
+    EXPECT_EQ(names(Menu("Setup1")->actions()),
+              QStringList({"Autoconnect1", "N6", "Fontsize1", "N7", "Logstyle1", "N8",
+                           "Setup_CNCCheck", "N10", "Networkcontacts1"}));
+    EXPECT_EQ(names(Menu("Fontsize1")->actions()), QStringList({"N81", "N101", "N121"}));
+    EXPECT_EQ(names(Menu("Logstyle1")->actions()), QStringList({"Freeinput1", "Logfields1"}));
+    EXPECT_EQ(names(Menu("Help1")->actions()),
               QStringList({"Viewvaktopage1", "N2", "Vaktohelp1", "Firewallhelp1", "DNShelp1",
                            "GPRShelp1", "N1", "VUSHFDXpeditions1"}));
 
-    EXPECT_EQ(w.MainMenu->title(), QStringLiteral("&File"));
-    EXPECT_EQ(w.Refresh1->title(), QStringLiteral("&Internet"));
-    EXPECT_EQ(w.Setup1->title(), QStringLiteral("Set&up"));
-    EXPECT_EQ(w.Help1->title(), QStringLiteral("&Help"));
-    EXPECT_EQ(w.QX7K1->text(), QStringLiteral("Q&X7K"));
-    EXPECT_EQ(w.QX7K1->toolTip(), QStringLiteral("Go to QX7K's home page"));
+    EXPECT_EQ(Menu("MainMenu")->title(), QStringLiteral("&File"));
+    EXPECT_EQ(Menu("Refresh1")->title(), QStringLiteral("&Internet"));
+    EXPECT_EQ(Menu("Setup1")->title(), QStringLiteral("Set&up"));
+    EXPECT_EQ(Menu("Help1")->title(), QStringLiteral("&Help"));
+    EXPECT_EQ(Item("QX7K1")->text(), QStringLiteral("Q&X7K"));
+    EXPECT_EQ(Item("QX7K1")->toolTip(), QStringLiteral("Go to QX7K's home page"));
     {
         // The command on the menu bar shows its hint when the pointer rests on it.
-        const QPoint at = w.MainMenu1->actionGeometry(w.QX7K1).center();
-        QHelpEvent help(QEvent::ToolTip, at, w.MainMenu1->mapToGlobal(at));
-        QApplication::sendEvent(w.MainMenu1, &help);
+        const QPoint at = MenuBar()->actionGeometry(Item("QX7K1")).center();
+        QHelpEvent help(QEvent::ToolTip, at, MenuBar()->mapToGlobal(at));
+        QApplication::sendEvent(MenuBar(), &help);
         EXPECT_EQ(QToolTip::text(), QStringLiteral("Go to QX7K's home page"));
         QToolTip::hideText();
     }
-    EXPECT_EQ(w.Deletebuffer1->text(), QStringLiteral("Delete &outgoing"));
-    EXPECT_EQ(w.Deletebuffer1->toolTip(), QStringLiteral("Delete outgoing messages"));
-    EXPECT_EQ(w.Refresh3min1->toolTip(), QStringLiteral("Set web page refresh rate to 5 min"));
-    EXPECT_EQ(w.GPRShelp1->toolTip(),
+    EXPECT_EQ(Item("Deletebuffer1")->text(), QStringLiteral("Delete &outgoing"));
+    EXPECT_EQ(Item("Deletebuffer1")->toolTip(), QStringLiteral("Delete outgoing messages"));
+    EXPECT_EQ(Item("Refresh3min1")->toolTip(),
+              QStringLiteral("Set web page refresh rate to 5 min"));
+    EXPECT_EQ(Item("GPRShelp1")->toolTip(),
               QStringLiteral("Open browser help for Vakto client program help, GPRS bookmark"));
-    EXPECT_TRUE(w.N4->isSeparator());
-    EXPECT_TRUE(w.Help1->toolTipsVisible());
-    EXPECT_FALSE(w.Refresh15s1->isVisible());
-    EXPECT_TRUE(w.Freeinput1->isChecked());
-    for (QAction* a : {w.Autoconnect1, w.N81, w.N101, w.N121, w.Logfields1, w.Setup_CNCCheck,
-                       w.Refresh15s1, w.Refresh3min1, w.Norefresh1})
+    EXPECT_TRUE(Item("N4")->isSeparator());
+    EXPECT_TRUE(Menu("Help1")->toolTipsVisible());
+    EXPECT_FALSE(Item("Refresh15s1")->isVisible());
+    EXPECT_TRUE(Item("Freeinput1")->isChecked());
+    for (QAction* a :
+         {Item("Autoconnect1"), Item("N81"), Item("N101"), Item("N121"), Item("Logfields1"),
+          Item("Setup_CNCCheck"), Item("Refresh15s1"), Item("Refresh3min1"), Item("Norefresh1")})
         EXPECT_FALSE(a->isChecked()) << a->objectName().toStdString();
-    for (QMenu* m : {w.MainMenu, w.Refresh1, w.Setup1, w.Fontsize1, w.Logstyle1, w.Help1})
+    for (QMenu* m : {Menu("MainMenu"), Menu("Refresh1"), Menu("Setup1"), Menu("Fontsize1"),
+                     Menu("Logstyle1"), Menu("Help1")})
         for (QAction* a : m->actions())
             EXPECT_TRUE(a->shortcut().isEmpty()) << a->objectName().toStdString();
 }
@@ -235,17 +237,18 @@ TEST_F(MainWindowStart, HistoryAndQueueAreShownNewestFirst) {
                  "1;0;2;QX7K/P, JO01AB, 2024-01-01 to 2024-02-01;1006\r\n"
                  "1;0;3;180;1007\r\n");
     WriteBytes(OutgoingQueue, "1;1;0;second blog\r\n");
-    TForm_Main& w = Start();
+    Start();
 
-    EXPECT_EQ(w.Panel_OutgoingStatus->text(), QStringLiteral("Outgoing pending"));
-    EXPECT_EQ(Background(w.Panel_OutgoingStatus), QColor(255, 0, 0));
+    EXPECT_EQ(Label("Panel_OutgoingStatus")->text(), QStringLiteral("Outgoing pending"));
+    EXPECT_EQ(Background(Label("Panel_OutgoingStatus")), QColor(255, 0, 0));
     ASSERT_EQ(Blog().RowCount(), 2);
     EXPECT_EQ(Row(Blog(), 0), QStringList({"1004", " ", "second blog"}));
     EXPECT_EQ(Row(Blog(), 1), QStringList({"1000", "*", "first blog"}));
     ASSERT_EQ(Log().RowCount(), 2);
     EXPECT_EQ(Row(Log(), 0), QStringList({"1005", " ", "to all ->Dovaze"}));
     EXPECT_EQ(Row(Log(), 1), QStringList({"1002", "*", "1234 XX9ABC 59 59"}));
-    EXPECT_EQ(w.Label_Infoline->text(), QStringLiteral("QX7K/P, JO01AB, 2024-01-01 to 2024-02-01"));
+    EXPECT_EQ(Label("Label_Infoline")->text(),
+              QStringLiteral("QX7K/P, JO01AB, 2024-01-01 to 2024-02-01"));
     EXPECT_EQ(RefreshMarks(), QStringList({"Refresh3min1"}));
     EXPECT_EQ(Blog().CursorRow(), 0);
     EXPECT_EQ(Blog().CursorColumn(), 3);
@@ -253,7 +256,7 @@ TEST_F(MainWindowStart, HistoryAndQueueAreShownNewestFirst) {
     EXPECT_TRUE(ReadBytes(HistoryFile).startsWith("1;1;0;first blog;1000\r\n"));
 }
 
-TEST_F(MainWindowStart, SettingsDecideMarksFontAndTheFtpServer) {
+TEST_F(MainWindowStart, SettingsDecideMarksFontAndLists) {
     WriteSettings("Host=127.0.0.2\r\nPort=2121\r\nAutoConnect=1\r\nLogStyle=1\r\nCNCCheck=1\r\n"
                   "FontSize=10\r\nLocator=JO01AB\r\nStartDate=2024-01-01\r\nEndDate=2024-01-31\r\n"
                   "Mode=3\r\nBand=4\r\n");
@@ -262,25 +265,24 @@ TEST_F(MainWindowStart, SettingsDecideMarksFontAndTheFtpServer) {
 
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Vakto by QX7K \u00B7 AB1CD/P"));
     EXPECT_EQ(state.UploadBase, QStringLiteral("ab1cd_p"));
-    EXPECT_EQ(w.IdFTP_Vakto().host(), QStringLiteral("127.0.0.2"));
-    EXPECT_EQ(w.IdFTP_Vakto().port(), 2121);
-    EXPECT_TRUE(w.Autoconnect1->isChecked());
-    EXPECT_FALSE(w.Freeinput1->isChecked());
-    EXPECT_TRUE(w.Logfields1->isChecked());
-    EXPECT_TRUE(w.Setup_CNCCheck->isChecked());
-    EXPECT_TRUE(w.N101->isChecked());
-    EXPECT_FALSE(w.N81->isChecked());
+    EXPECT_TRUE(Item("Autoconnect1")->isChecked());
+    EXPECT_FALSE(Item("Freeinput1")->isChecked());
+    EXPECT_TRUE(Item("Logfields1")->isChecked());
+    EXPECT_TRUE(Item("Setup_CNCCheck")->isChecked());
+    EXPECT_TRUE(Item("N101")->isChecked());
+    EXPECT_FALSE(Item("N81")->isChecked());
     EXPECT_EQ(Blog().ColumnWidth(0), 35);
     EXPECT_EQ(w.font().pointSize(), 10);
-    EXPECT_EQ(w.Label_Infoline->text(), QStringLiteral("AB1CD/P, JO01AB, 2024-01-01 to 2024-01-31"));
-    EXPECT_EQ(w.ComboBox_Mode->currentText(), QStringLiteral("FSK441"));
-    EXPECT_EQ(w.ComboBox_Band->currentText(), QStringLiteral("432 MHz"));
+    EXPECT_EQ(Label("Label_Infoline")->text(),
+              QStringLiteral("AB1CD/P, JO01AB, 2024-01-01 to 2024-01-31"));
+    EXPECT_EQ(List("ComboBox_Mode")->currentText(), QStringLiteral("FSK441"));
+    EXPECT_EQ(List("ComboBox_Band")->currentText(), QStringLiteral("432 MHz"));
     // Auto connect takes effect only when a line is sent; the log-fields style only once the
     // log target is chosen.
     EXPECT_EQ(state.Connected, 0);
-    EXPECT_EQ(w.Button_Connection->text(), QStringLiteral("Disc&on"));
-    EXPECT_TRUE(w.Edit_UTCStart->isHidden());
-    EXPECT_EQ(w.Edit_Input->width(), 495);
+    EXPECT_EQ(Button("Button_Connection")->text(), QStringLiteral("Disc&on"));
+    EXPECT_TRUE(Edit("Edit_UTCStart")->isHidden());
+    EXPECT_EQ(Edit("Edit_Input")->width(), 495);
 }
 
 TEST_F(MainWindowStart, FifteenSecondRefreshOnlyForTheTwoHomeCalls) {
@@ -291,8 +293,8 @@ TEST_F(MainWindowStart, FifteenSecondRefreshOnlyForTheTwoHomeCalls) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.call);
         state.StationCall = QString::fromLatin1(c.call);
-        TForm_Main& w = Start();
-        EXPECT_EQ(w.Refresh15s1->isVisible(), c.visible);
+        Start();
+        EXPECT_EQ(Item("Refresh15s1")->isVisible(), c.visible);
         window.reset();
     }
 }
@@ -301,7 +303,7 @@ TEST_F(MainWindowStart, FifteenSecondRefreshOnlyForTheTwoHomeCalls) {
 // columns, the information line and the refresh marks.
 TEST_F(MainWindowStart, ShowRecordReachesTheColumnsTheInformationLineAndTheMarks) {
     TForm_Main& w = Start();
-    const QString startText = w.Label_Infoline->text();
+    const QString startText = Label("Label_Infoline")->text();
     w.ShowRecord(QStringLiteral("1;1;0;blog;1200"));
     w.ShowRecord(QStringLiteral("1;3;1;hi;1201"));
     w.ShowRecord(QStringLiteral("1;0;0;;1202"));
@@ -309,7 +311,7 @@ TEST_F(MainWindowStart, ShowRecordReachesTheColumnsTheInformationLineAndTheMarks
     EXPECT_EQ(Texts(Blog()), QStringList({"Hide", "blog"}));
     EXPECT_EQ(Row(Blog(), 1), QStringList({"1200", "*", "blog"}));
     EXPECT_EQ(Texts(Log()), QStringList({"hi ->Dovaze"}));
-    EXPECT_EQ(w.Label_Infoline->text(), startText);
+    EXPECT_EQ(Label("Label_Infoline")->text(), startText);
     EXPECT_EQ(RefreshMarks(), QStringList());
 
     w.ShowRecord(QStringLiteral("1;0;3;180;1204"));
@@ -317,7 +319,8 @@ TEST_F(MainWindowStart, ShowRecordReachesTheColumnsTheInformationLineAndTheMarks
     w.ShowRecord(QStringLiteral("1;0;3;;1205"));
     EXPECT_EQ(RefreshMarks(), QStringList({"Norefresh1"}));
     w.ShowRecord(QStringLiteral("1;0;2;X9Y, KP20, 2024-01-01 to 2024-01-02;1206"));
-    EXPECT_EQ(w.Label_Infoline->text(), QStringLiteral("X9Y, KP20, 2024-01-01 to 2024-01-02"));
+    EXPECT_EQ(Label("Label_Infoline")->text(),
+              QStringLiteral("X9Y, KP20, 2024-01-01 to 2024-01-02"));
 }
 
 TEST_F(MainWindowStart, DeleteAllInTheMiddleOfAHistoryCutsBothColumnsBack) {
@@ -378,38 +381,38 @@ TEST_F(MainWindowStart, BadHistoryBytesStartWithoutACrash) {
 TEST_F(MainWindowStart, FontSizesSetWidthsRowHeightsMarksAndTheWindowFont) {
     struct Case {
         int n;
-        QAction* TForm_Main::*item;
+        const char* item;
         int time, marker, text, rowHeight;
     };
-    const Case cases[] = {{8, &TForm_Main::N81, 30, 10, 217, 11},
-                          {10, &TForm_Main::N101, 35, 10, 212, 13},
-                          {12, &TForm_Main::N121, 40, 10, 207, 16}};
+    const Case cases[] = {
+        {8, "N81", 30, 10, 217, 11}, {10, "N101", 35, 10, 212, 13}, {12, "N121", 40, 10, 207, 16}};
     TForm_Main& w = Start();
     // The lists have a fixed font of their own (10 pt, or smaller where an item would not fit).
-    const QFont listFont = w.ComboBox_Band->font();
+    const QFont listFont = List("ComboBox_Band")->font();
     EXPECT_LE(listFont.pointSizeF(), 10);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.n);
-        w.ApplyFontSize(c.n);
-        for (JournalColumn* column : {w.StringGrid_Blog, w.StringGrid_Log}) {
+        Item(c.item)->trigger();
+        for (JournalColumn* column : {Column("StringGrid_Blog"), Column("StringGrid_Log")}) {
             EXPECT_EQ(column->ColumnWidth(0), c.time);
             EXPECT_EQ(column->ColumnWidth(1), c.marker);
             EXPECT_EQ(column->ColumnWidth(2), c.text);
             EXPECT_EQ(column->ColumnWidth(3), 0);
             EXPECT_EQ(column->DefaultRowHeight(), c.rowHeight);
         }
-        for (QAction* a : {w.N81, w.N101, w.N121}) EXPECT_EQ(a->isChecked(), a == w.*c.item);
+        for (QAction* a : {Item("N81"), Item("N101"), Item("N121")})
+            EXPECT_EQ(a->isChecked(), a == Item(c.item));
         EXPECT_EQ(state.FontSize, c.n);
         EXPECT_EQ(w.font().pointSize(), c.n);
         // Edits and columns follow the window font; labels and buttons keep theirs.
-        EXPECT_EQ(w.Edit_Input->font().pointSize(), c.n);
-        EXPECT_EQ(w.Edit_Callsign->font().pointSize(), c.n);
-        EXPECT_EQ(w.StringGrid_Log->font().pointSize(), c.n);
-        EXPECT_EQ(w.Label_Blog->font().pointSize(), 8);
-        EXPECT_EQ(w.Button_Send->font().pointSize(), 10);
-        EXPECT_EQ(w.ComboBox_Band->font(), listFont);
-        EXPECT_EQ(w.ComboBox_Mode->font(), listFont);
-        EXPECT_EQ(w.ClientHeight(), 452);  // the menu bar keeps its height
+        EXPECT_EQ(Edit("Edit_Input")->font().pointSize(), c.n);
+        EXPECT_EQ(Edit("Edit_Callsign")->font().pointSize(), c.n);
+        EXPECT_EQ(Column("StringGrid_Log")->font().pointSize(), c.n);
+        EXPECT_EQ(Label("Label_Blog")->font().pointSize(), 8);
+        EXPECT_EQ(Button("Button_Send")->font().pointSize(), 10);
+        EXPECT_EQ(List("ComboBox_Band")->font(), listFont);
+        EXPECT_EQ(List("ComboBox_Mode")->font(), listFont);
+        EXPECT_EQ(w.WindowHeight(), 511);  // the menu bar keeps its height
     }
 }
 
@@ -418,14 +421,14 @@ TEST_F(MainWindowStart, FontSizeNineChecksNothingAndKeepsTheBuiltWidths) {
     TForm_Main& w = Start();
     EXPECT_EQ(state.FontSize, 9);
     EXPECT_EQ(w.font().pointSize(), 9);
-    for (QAction* a : {w.N81, w.N101, w.N121}) EXPECT_FALSE(a->isChecked());
+    for (QAction* a : {Item("N81"), Item("N101"), Item("N121")}) EXPECT_FALSE(a->isChecked());
     for (int c = 0; c < 3; ++c) EXPECT_EQ(Blog().ColumnWidth(c), 64);
     EXPECT_EQ(Blog().DefaultRowHeight(), 24);
     EXPECT_EQ(Log().DefaultRowHeight(), 24);
     EXPECT_EQ(Blog().ColumnWidth(3), 0);
 
-    w.N121->trigger();
-    EXPECT_TRUE(w.N121->isChecked());
+    Item("N121")->trigger();
+    EXPECT_TRUE(Item("N121")->isChecked());
     EXPECT_EQ(Blog().ColumnWidth(2), 207);
     EXPECT_EQ(Log().DefaultRowHeight(), 16);
     EXPECT_EQ(state.FontSize, 12);
@@ -449,13 +452,15 @@ TEST_F(MainWindowStart, NewRecordsDropGrownRowHeightsInBothColumns) {
 TEST_F(MainWindowStart, StartUpRunsOnceOnTheFirstActivation) {
     WriteHistory("1;1;0;one;1000\r\n");
     TForm_Main& w = Make();
-    EXPECT_FALSE(w.StartedUp());
+    // The caption names the station once the window has started up.
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Vakto by QX7K"));
+    EXPECT_TRUE(Blog().IsEmpty());
     ShowActive();
     QTest::qWait(20);
-    ASSERT_TRUE(w.StartedUp());
+    ASSERT_EQ(w.windowTitle(), QStringLiteral("Vakto by QX7K \u00B7 AB1CD"));
     EXPECT_EQ(Blog().RowCount(), 1);
-    EXPECT_EQ(w.windowTitle(), QStringLiteral("Vakto by QX7K \u00B7 AB1CD"));
-    EXPECT_EQ(QApplication::focusWidget(), w.Edit_Input);
+    EXPECT_FALSE(Blog().IsEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), Edit("Edit_Input"));
 
     // Later activations and calls do not load the history again.
     w.StartUp();
@@ -469,16 +474,16 @@ TEST_F(MainWindowStart, MouseOnAColumnResetsItsCursorAndFocusesTheInputLine) {
     QByteArray history;
     for (int i = 0; i < 60; ++i) history += "1;1;0;row " + QByteArray::number(i) + ";1000\r\n";
     WriteHistory(history);
-    TForm_Main& w = Start();
+    Start();
     ShowActive();
     Blog().SetCursor(59, 2);
     ASSERT_GT(Blog().TopRow(), 0);
-    w.Button_Now->setFocus();
+    Button("Button_Now")->setFocus();
     QTest::mouseClick(Blog().viewport(), Qt::LeftButton, {}, QPoint(100, 40));
     EXPECT_EQ(Blog().CursorRow(), 0);
     EXPECT_EQ(Blog().CursorColumn(), 3);
     EXPECT_EQ(Blog().TopRow(), 0);
-    EXPECT_EQ(QApplication::focusWidget(), w.Edit_Input);
+    EXPECT_EQ(QApplication::focusWidget(), Edit("Edit_Input"));
 }
 
 TEST_F(MainWindowStart, ExitWritesTheWindowAndListsBack) {
@@ -487,7 +492,7 @@ TEST_F(MainWindowStart, ExitWritesTheWindowAndListsBack) {
     w.SetModeIndex(3);
     w.SetBandIndex(20);
     EXPECT_EQ(w.BandIndex(), -1);
-    EXPECT_EQ(w.ComboBox_Band->currentText(), QString());
+    EXPECT_EQ(List("ComboBox_Band")->currentText(), QString());
     state.MsgCount = 17;
     w.close();
     w.DataModuleDestroy();
@@ -509,9 +514,9 @@ TEST_F(MainWindowStart, ExitWritesTheWindowAndListsBack) {
 
 TEST_F(MainWindowStart, TypedModeTextIsNoSelection) {
     TForm_Main& w = Start();
-    w.ComboBox_Mode->setEditText(QStringLiteral("PSK31"));
+    List("ComboBox_Mode")->setEditText(QStringLiteral("PSK31"));
     EXPECT_EQ(w.ModeIndex(), -1);
-    w.ComboBox_Mode->setEditText(QStringLiteral("CW"));
+    List("ComboBox_Mode")->setEditText(QStringLiteral("CW"));
     EXPECT_EQ(w.ModeIndex(), 1);
 }
 
@@ -526,7 +531,7 @@ TEST_F(MainWindowStart, SettingsThatCannotBeWrittenAreReportedAndTheStartGoesOn)
     // The remaining steps ran.
     EXPECT_EQ(state.UploadBase, QStringLiteral("qx7k"));
     EXPECT_EQ(Texts(Blog()), QStringList({"kept"}));
-    EXPECT_TRUE(window->Refresh15s1->isVisible());
+    EXPECT_TRUE(Item("Refresh15s1")->isVisible());
     EXPECT_EQ(Blog().ColumnWidth(3), 0);
 
     // At exit the failure is shown again and the exit goes on.

@@ -49,6 +49,12 @@ protected:
         return rows;
     }
 
+    // True while the loopback port is held: the window's listener binds it exclusively.
+    bool PortHeld() const {
+        QUdpSocket probe;
+        return !probe.bind(QHostAddress::LocalHost, port, QUdpSocket::DontShareAddress);
+    }
+
     quint16 port = 0;
     Sender sender;
 };
@@ -58,20 +64,19 @@ protected:
 TEST_F(NetworkContacts, MenuItemAtTheEndOfSetupSavedAfterTheFifteenKeys) {
     WriteSettings("ContactsPort=" + QByteArray::number(port) + "\r\nContactsGroup=\r\n");
     TForm_Main& w = Start();
-    EXPECT_EQ(w.Setup1->actions().constLast(), w.Networkcontacts1);
-    EXPECT_EQ(w.Networkcontacts1->text(), QStringLiteral("&Network contacts"));
-    EXPECT_EQ(w.Networkcontacts1->toolTip(),
+    EXPECT_EQ(Menu("Setup1")->actions().constLast(), Item("Networkcontacts1"));
+    EXPECT_EQ(Item("Networkcontacts1")->text(), QStringLiteral("&Network contacts"));
+    EXPECT_EQ(Item("Networkcontacts1")->toolTip(),
               QStringLiteral("Post contacts logged by WSJT-X, JTDX, MSHV or N1MM Logger+"));
-    EXPECT_TRUE(w.Networkcontacts1->isCheckable());
-    EXPECT_FALSE(w.Networkcontacts1->isChecked());
+    EXPECT_TRUE(Item("Networkcontacts1")->isCheckable());
+    EXPECT_FALSE(Item("Networkcontacts1")->isChecked());
     EXPECT_FALSE(state.NetworkContacts);
-    EXPECT_FALSE(w.NetworkContactListener().Listening());
+    EXPECT_FALSE(PortHeld());
 
-    w.Networkcontacts1->trigger();
-    EXPECT_TRUE(w.Networkcontacts1->isChecked());
+    Item("Networkcontacts1")->trigger();
+    EXPECT_TRUE(Item("Networkcontacts1")->isChecked());
     EXPECT_TRUE(state.NetworkContacts);
-    EXPECT_TRUE(w.NetworkContactListener().Listening());
-    EXPECT_EQ(w.NetworkContactListener().UnicastPort(), port);
+    EXPECT_TRUE(PortHeld());
 
     w.DataModuleDestroy();
     const QStringList lines = FileLines(SettingsPath());
@@ -89,9 +94,9 @@ TEST_F(NetworkContacts, MenuItemAtTheEndOfSetupSavedAfterTheFifteenKeys) {
     EXPECT_TRUE(lines.contains(QStringLiteral("ContactsPort=") + QString::number(port)));
 
     // Clicked again: off, and nothing is heard any more.
-    w.Networkcontacts1->trigger();
+    Item("Networkcontacts1")->trigger();
     EXPECT_FALSE(state.NetworkContacts);
-    EXPECT_FALSE(w.NetworkContactListener().Listening());
+    EXPECT_FALSE(PortHeld());
     SendAndWait(QsoLoggedDatagram(QsoLogged{}), 1, 300);
     EXPECT_EQ(LogRows(), 0);
     EXPECT_FALSE(QFile::exists(HistoryFile));
@@ -105,16 +110,16 @@ TEST_F(NetworkContacts, EveryKindOfAnnouncementPostsOnceAndIsUploaded) {
         << server.ErrorOutput().toStdString();
     WriteSettings("Host=127.0.0.1\r\nPort=" + QByteArray::number(server.Port()) +
                   "\r\nLocator=KP20LE\r\nLogStyle=1\r\nCNCCheck=1\r\nBand=4\r\n" + ContactSettings(true));
-    TForm_Main& w = Start();
+    Start();
     ShowActive();
-    QTest::mouseClick(w.Button_Connection, Qt::LeftButton);
+    QTest::mouseClick(Button("Button_Connection"), Qt::LeftButton);
     ASSERT_EQ(state.Connected, 1) << server.ErrorOutput().toStdString();
 
     // The operator is half-way through a contact in the log fields.
-    QTest::mouseClick(w.RadioButton_Log, Qt::LeftButton);
-    QTest::keyClicks(w.Edit_Input, QStringLiteral("01"));
-    w.Edit_Callsign->setText(QStringLiteral("ZZ9ZZ"));
-    w.Edit_Callsign->setFocus();
+    QTest::mouseClick(Radio("RadioButton_Log"), Qt::LeftButton);
+    QTest::keyClicks(Edit("Edit_Input"), QStringLiteral("01"));
+    Edit("Edit_Callsign")->setText(QStringLiteral("ZZ9ZZ"));
+    Edit("Edit_Callsign")->setFocus();
 
     QsoLogged schema3;
     schema3.call = QStringLiteral("XX3AAA");
@@ -171,10 +176,10 @@ TEST_F(NetworkContacts, EveryKindOfAnnouncementPostsOnceAndIsUploaded) {
     }
 
     // The half-typed contact is as it was, and no question was asked.
-    EXPECT_EQ(w.Edit_Input->text(), QStringLiteral("01"));
-    EXPECT_EQ(w.Edit_Callsign->text(), QStringLiteral("ZZ9ZZ"));
-    EXPECT_EQ(w.ComboBox_Band->currentText(), QStringLiteral("432 MHz"));
-    EXPECT_EQ(QApplication::focusWidget(), w.Edit_Callsign);
+    EXPECT_EQ(Edit("Edit_Input")->text(), QStringLiteral("01"));
+    EXPECT_EQ(Edit("Edit_Callsign")->text(), QStringLiteral("ZZ9ZZ"));
+    EXPECT_EQ(List("ComboBox_Band")->currentText(), QStringLiteral("432 MHz"));
+    EXPECT_EQ(QApplication::focusWidget(), Edit("Edit_Callsign"));
     EXPECT_TRUE(prompts.shown.empty());
 }
 
@@ -211,19 +216,21 @@ TEST_F(NetworkContacts, APortHeldByAnotherProgramIsShownOnTheItemAndInTheCaption
     WriteSettings(ContactSettings(true));
     TForm_Main& w = Start();
     const QString title = QStringLiteral("Vakto by QX7K \u00B7 AB1CD");
-    EXPECT_TRUE(w.Networkcontacts1->isChecked());
-    EXPECT_EQ(w.Networkcontacts1->text(), QStringLiteral("&Network contacts (not receiving)"));
-    EXPECT_EQ(w.Networkcontacts1->toolTip(),
-              QStringLiteral("Not receiving: UDP port %1 on 127.0.0.1 is held by another program").arg(port));
+    EXPECT_TRUE(Item("Networkcontacts1")->isChecked());
+    EXPECT_EQ(Item("Networkcontacts1")->text(),
+              QStringLiteral("&Network contacts (not receiving)"));
+    EXPECT_EQ(Item("Networkcontacts1")->toolTip(),
+              QStringLiteral("Not receiving: UDP port %1 on 127.0.0.1 is held by another program")
+                  .arg(port));
     EXPECT_EQ(w.windowTitle(), title + QStringLiteral(" \u00B7 not receiving network contacts"));
 
     // Turned off, the warning goes; turned on after the other program let go, it receives.
-    w.Networkcontacts1->trigger();
-    EXPECT_EQ(w.Networkcontacts1->text(), QStringLiteral("&Network contacts"));
+    Item("Networkcontacts1")->trigger();
+    EXPECT_EQ(Item("Networkcontacts1")->text(), QStringLiteral("&Network contacts"));
     EXPECT_EQ(w.windowTitle(), title);
     other.close();
-    w.Networkcontacts1->trigger();
-    EXPECT_EQ(w.Networkcontacts1->text(), QStringLiteral("&Network contacts"));
+    Item("Networkcontacts1")->trigger();
+    EXPECT_EQ(Item("Networkcontacts1")->text(), QStringLiteral("&Network contacts"));
     EXPECT_EQ(w.windowTitle(), title);
     SendAndWait(ContactInfoDatagram(), 1);
     EXPECT_EQ(LogRows(), 1);
@@ -253,7 +260,7 @@ TEST_F(NetworkContacts, ABurstWhileConnectedReachesTheServerWhole) {
     WriteSettings("Host=127.0.0.1\r\nPort=" + QByteArray::number(server.Port()) + "\r\n" + ContactSettings(true));
     TForm_Main& w = Start();
     ShowActive();
-    QTest::mouseClick(w.Button_Connection, Qt::LeftButton);
+    QTest::mouseClick(Button("Button_Connection"), Qt::LeftButton);
     ASSERT_EQ(state.Connected, 1) << server.ErrorOutput().toStdString();
 
     const int n = 8;
@@ -265,11 +272,13 @@ TEST_F(NetworkContacts, ABurstWhileConnectedReachesTheServerWhole) {
     // The operator sends a line of the blog while the burst is being posted.
     QElapsedTimer clock;
     clock.start();
-    while (w.NetworkContactListener().PendingContacts() < n - 2 && clock.elapsed() < 2000)
+    // The listener is reached by its object name to see that the burst has been read.
+    const ContactListener* listener = Find<ContactListener>(w, "NetworkContactListener");
+    while (listener->PendingContacts() < n - 2 && clock.elapsed() < 2000)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    ASSERT_GE(w.NetworkContactListener().PendingContacts(), 1);
-    QTest::keyClicks(w.Edit_Input, QStringLiteral("BLOG LINE"));
-    QTest::mouseClick(w.Button_Send, Qt::LeftButton);
+    ASSERT_GE(listener->PendingContacts(), 1);
+    QTest::keyClicks(Edit("Edit_Input"), QStringLiteral("BLOG LINE"));
+    QTest::mouseClick(Button("Button_Send"), Qt::LeftButton);
     calls << QStringLiteral("BLOG");
     while ((LogRows() < n || QFile::exists(OutgoingQueue)) && prompts.shown.empty() && clock.elapsed() < 5000)
         QTest::qWait(10);

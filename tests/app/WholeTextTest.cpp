@@ -85,19 +85,20 @@ TEST_F(WholeText, EveryCaptionAndLabelIsWholeAtEveryFontSize) {
     WriteSettings("LogStyle=1\r\nLocator=JO01AB\r\nStartDate=2024-01-15\r\nEndDate=2024-02-15\r\n");
     TForm_Main& w = Start();
     ShowActive();
-    ASSERT_EQ(QFontInfo(w.Label_Infoline->font()).family(), QStringLiteral("DejaVu Sans"))
+    ASSERT_EQ(QFontInfo(Label("Label_Infoline")->font()).family(), QStringLiteral("DejaVu Sans"))
         << "the tests measure the DejaVu fonts (fonts-dejavu-core)";
-    TForm_Info& info = w.InfoDialog();
-    TForm_SpecialDovazeMessage& special = w.SpecialMessageDialog();
+    auto& info = *Find<TForm_Info>(w, "Form_Info");
+    auto& special = *Find<TForm_SpecialDovazeMessage>(w, "Form_SpecialDovazeMessage");
     info.FormActivate();
     info.show();
     special.show();
-    for (QAction* size : {w.N81, w.N101, w.N121}) {
+    for (QAction* size : {Item("N81"), Item("N101"), Item("N121")}) {
         SCOPED_TRACE(testing::Message() << "font size " << size->text().toStdString());
         size->trigger();
         for (bool log : {false, true}) {
             SCOPED_TRACE(log ? "log fields shown, log heading bold" : "blog target");
-            QTest::mouseClick(log ? w.RadioButton_Log : w.RadioButton_Blog, Qt::LeftButton);
+            QTest::mouseClick(log ? Radio("RadioButton_Log") : Radio("RadioButton_Blog"),
+                              Qt::LeftButton);
             for (bool pending : {false, true}) {
                 if (pending) WriteBytes(OutgoingQueue, "1;1;0;x\r\n");
                 else QFile::remove(OutgoingQueue);
@@ -109,8 +110,8 @@ TEST_F(WholeText, EveryCaptionAndLabelIsWholeAtEveryFontSize) {
         ExpectEverythingWhole(&info);
         ExpectEverythingWhole(&special);
     }
-    EXPECT_EQ(info.Label_StartDate->text(), QStringLiteral("&Start date:"));
-    EXPECT_EQ(special.Label_Warning->text(),
+    EXPECT_EQ(Find<QLabel>(info, "Label_StartDate")->text(), QStringLiteral("&Start date:"));
+    EXPECT_EQ(Find<QLabel>(special, "Label_Warning")->text(),
               QStringLiteral("Send a special Dovaze message. Please use this message with care as "
                              "it will send an e-mail to all subscribers."));
     info.hide();
@@ -123,12 +124,12 @@ TEST_F(WholeText, ALongInformationLineKeepsClearOfTheLogHeading) {
     const QString typical = QStringLiteral("QX/AB1CD/MM, JO01AB12, 2024-01-15 to 2024-02-15");
     const QString overlong = typical + QStringLiteral(", QRV 50 MHz to 24 GHz, EME on 144 and 432 MHz");
     for (bool boldLog : {false, true}) {
-        if (boldLog) QTest::mouseClick(w.RadioButton_Log, Qt::LeftButton);
+        if (boldLog) QTest::mouseClick(Radio("RadioButton_Log"), Qt::LeftButton);
         for (const QString& text : {typical, overlong}) {
             SCOPED_TRACE(testing::Message() << (boldLog ? "bold " : "") << text.toStdString());
             w.ShowRecord(QStringLiteral("0;0;2;") + text + QStringLiteral(";1234"));
-            const QLabel* line = w.Label_Infoline;
-            EXPECT_GT(line->x(), w.Label_Log->geometry().right() + 1);
+            const QLabel* line = Label("Label_Infoline");
+            EXPECT_GT(line->x(), Label("Label_Log")->geometry().right() + 1);
             EXPECT_EQ(line->geometry().right(), 585);  // it ends at the log column's right edge
             EXPECT_LE(TextWidth(line->font(), line->text()), line->contentsRect().width());
             if (text == typical) {
@@ -145,12 +146,12 @@ TEST_F(WholeText, ALongInformationLineKeepsClearOfTheLogHeading) {
 
 TEST_F(WholeText, EveryListItemIsWholeInTheEditPartAndInTheDropDown) {
     WriteSettings("LogStyle=1\r\n");
-    TForm_Main& w = Start();
+    Start();
     ShowActive();
-    QTest::mouseClick(w.RadioButton_Log, Qt::LeftButton);
-    for (QComboBox* list : {w.ComboBox_Mode, w.ComboBox_Band}) {
+    QTest::mouseClick(Radio("RadioButton_Log"), Qt::LeftButton);
+    for (QComboBox* list : {List("ComboBox_Mode"), List("ComboBox_Band")}) {
         SCOPED_TRACE(list->objectName().toStdString());
-        EXPECT_EQ(list->width(), list == w.ComboBox_Mode ? 73 : 75);  // the designed widths
+        EXPECT_EQ(list->width(), list == List("ComboBox_Mode") ? 73 : 75);  // the designed widths
         QLineEdit* edit = list->lineEdit();
         // The line edit draws its text 2 pixels in from either side and needs a pixel for the
         // cursor after the last character; a wider text scrolls its first characters away.

@@ -45,12 +45,25 @@ TEST_F(WindowLayoutShown, TheBottomStripLiesWhollyInsideTheClientArea) {
     vakto::TForm_Main& w = Start();
     ShowActive();
     QWidget* client = w.centralWidget();
-    const std::vector<QWidget*> strip = {
-        w.RadioButton_Blog, w.RadioButton_Log, w.Button_Clear,    w.Button_Now,
-        w.Panel_OutgoingStatus, w.ComboBox_Mode, w.ComboBox_Band, w.Panel_Connection,
-        w.Button_Connection, w.Label_Prompt,   w.Edit_Input,      w.Edit_UTCStart,
-        w.Edit_UTCStop,     w.Edit_Callsign,   w.Edit_SentReport, w.Edit_ReceivedReport,
-        w.Edit_Locator,     w.Edit_QSOInfo,    w.Button_Send};
+    const std::vector<QWidget*> strip = {Radio("RadioButton_Blog"),
+                                         Radio("RadioButton_Log"),
+                                         Button("Button_Clear"),
+                                         Button("Button_Now"),
+                                         Label("Panel_OutgoingStatus"),
+                                         List("ComboBox_Mode"),
+                                         List("ComboBox_Band"),
+                                         ConnectionPanel(),
+                                         Button("Button_Connection"),
+                                         Label("Label_Prompt"),
+                                         Edit("Edit_Input"),
+                                         Edit("Edit_UTCStart"),
+                                         Edit("Edit_UTCStop"),
+                                         Edit("Edit_Callsign"),
+                                         Edit("Edit_SentReport"),
+                                         Edit("Edit_ReceivedReport"),
+                                         Edit("Edit_Locator"),
+                                         Edit("Edit_QSOInfo"),
+                                         Button("Button_Send")};
     std::optional<int> inputMargin;
     for (int height : {300, 511, 700}) {
         SCOPED_TRACE(testing::Message() << "H " << height);
@@ -66,12 +79,12 @@ TEST_F(WindowLayoutShown, TheBottomStripLiesWhollyInsideTheClientArea) {
             EXPECT_TRUE(area.contains(place))
                 << control->objectName().toStdString() << " at " << place.y() << ".."
                 << place.bottom() << ", client area 0.." << area.bottom();
-            if (control->parentWidget() == client && control->y() < w.Edit_Input->y())
+            if (control->parentWidget() == client && control->y() < Edit("Edit_Input")->y())
                 upperRowTop = qMin(upperRowTop, control->y());
         }
-        EXPECT_LT(w.StringGrid_Blog->geometry().bottom(), upperRowTop);
-        EXPECT_LT(w.StringGrid_Log->geometry().bottom(), upperRowTop);
-        const int margin = area.bottom() - w.Edit_Input->geometry().bottom();
+        EXPECT_LT(Column("StringGrid_Blog")->geometry().bottom(), upperRowTop);
+        EXPECT_LT(Column("StringGrid_Log")->geometry().bottom(), upperRowTop);
+        const int margin = area.bottom() - Edit("Edit_Input")->geometry().bottom();
         EXPECT_GT(margin, 0);
         if (inputMargin) {
             EXPECT_EQ(margin, *inputMargin);

@@ -3,6 +3,7 @@
 // failure (red, queue kept and marked delayed), then the window closes and the settings are
 // saved. The signal case runs the program's window in a child process (this test program,
 // started again for one child-only test) and signals it.
+#include "FindChild.h"
 #include "ScriptedFtpServer.h"
 #include "TempDir.h"
 
@@ -86,7 +87,7 @@ TEST_F(CloseDuringWaitTest, ClosingTheWindowEndsTheWaitThenTheWindowClosesAndSav
     TForm_Main window(state, path("vakto.ini"));
     window.show();
     window.StartUp();
-    ASSERT_TRUE(window.StartedUp());
+    ASSERT_EQ(window.windowTitle(), QStringLiteral("Vakto by QX7K \u00B7 XX9ABC"));  // started up
     ASSERT_NE(window.windowHandle(), nullptr);
 
     // The window system's close, as the window's close button sends it, 300 ms into the wait.
@@ -97,12 +98,13 @@ TEST_F(CloseDuringWaitTest, ClosingTheWindowEndsTheWaitThenTheWindowClosesAndSav
     });
     QElapsedTimer t;
     t.start();
-    window.Button_Connection->click();
+    QPushButton* connectButton = Find<QPushButton>(window, "Button_Connection");
+    connectButton->click();
     const qint64 ms = t.elapsed();
     closer.join();
     EXPECT_LT(ms, 300 + 1000);
     EXPECT_EQ(state.Connected, 0);
-    EXPECT_EQ(window.Button_Connection->text(), QStringLiteral("Disc&on"));
+    EXPECT_EQ(connectButton->text(), QStringLiteral("Disc&on"));
     ExpectQueueKeptAndMarked();
     EXPECT_EQ(server->Count("USER"), 1);  // no second log-in
 
@@ -128,7 +130,8 @@ TEST(CloseDuringWaitChild, RunsTheWindowUntilItCloses) {
         SignalCloser closer([&window] { window.close(); });
         ASSERT_TRUE(closer.IsActive());
         window.show();
-        QTimer::singleShot(100, &window, [&window] { window.Button_Connection->click(); });
+        QPushButton* connectButton = Find<QPushButton>(window, "Button_Connection");
+        QTimer::singleShot(100, &window, [connectButton] { connectButton->click(); });
         result = QApplication::exec();
         window.DataModuleDestroy();
     }
