@@ -28,13 +28,13 @@ public:
     // Returns QDialog::Accepted or QDialog::Rejected.
     int ShowInfoModal();
 
+private:
     // Fills the fields from the station state (each time the dialog opens).
     void FormActivate();
     // Checks and stores; true when everything was stored (the dialog then closes with OK).
     // A failed check shows its error box and leaves the dialog open with the entries.
     bool Button_OKClick();
 
-private:
     // The left edge of the fields, and the least room between a label and what follows it.
     static constexpr int FieldColumn = 64;
     static constexpr int LabelGap = 2;

@@ -22,10 +22,10 @@ public:
     int ShowSpecialModal();
     QString MessageText() const;
 
+private:
     // Each opening: the edit field takes the blog band colour.
     void FormActivate();
 
-private:
     // The controls, named as in the form; the names are also their object names.
     QLabel* Label_Warning = nullptr;
     QLabel* Label_Prompt = nullptr;

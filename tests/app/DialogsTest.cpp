@@ -61,6 +61,20 @@ protected:
         Find<QSpinBox>(*dialog, "SpinEdit_EndD")->setValue(ed);
     }
 
+    // Opens the dialog as Set information does (filled from the station state) and runs the
+    // action while it is open; the action closes it.
+    int Open(const std::function<void()>& whileOpen) {
+        return RunModal(dialog, [this] { return dialog->ShowInfoModal(); }, whileOpen);
+    }
+    void Press(const char* button) {
+        QTest::mouseClick(Find<QPushButton>(*dialog, button), Qt::LeftButton);
+    }
+    // OK, then Cancel when a check kept the dialog open.
+    void PressOkElseCancel() {
+        Press("Button_OK");
+        if (dialog->isVisible()) Press("Button_Cancel");
+    }
+
     void TypeLocator(const QString& keys) {
         Find<QLineEdit>(*dialog, "Edit_Locator")->clear();
         QTest::keyClicks(Find<QLineEdit>(*dialog, "Edit_Locator"), keys);
@@ -109,20 +123,22 @@ TEST_F(InfoDialogTest, IsBuiltAsTheFormDescribesIt) {
 TEST_F(InfoDialogTest, OpensFilledFromTheStationStateAndKeepsALaterYear) {
     state.StartDate = "2026-01-02";
     state.EndDate = "2027-11-30";
-    dialog->FormActivate();
-    EXPECT_EQ(Find<QLineEdit>(*dialog, "Edit_LE")->text(), "");
-    EXPECT_EQ(Find<QLineEdit>(*dialog, "Edit_RE")->text(), "P");
-    EXPECT_EQ(Find<QLabel>(*dialog, "Label_Callsign")->text(), "QX7K");
-    EXPECT_EQ(Find<QLineEdit>(*dialog, "Edit_Locator")->text(), "KP20LE");
-    EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_StartY")->value(), 2026);
-    EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_StartM")->value(), 1);
-    EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_StartD")->value(), 2);
-    EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_EndY")->value(), 2027);
-    EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_EndM")->value(), 11);
-    EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_EndD")->value(), 30);
+    const int result = Open([&] {
+        EXPECT_EQ(Find<QLineEdit>(*dialog, "Edit_LE")->text(), "");
+        EXPECT_EQ(Find<QLineEdit>(*dialog, "Edit_RE")->text(), "P");
+        EXPECT_EQ(Find<QLabel>(*dialog, "Label_Callsign")->text(), "QX7K");
+        EXPECT_EQ(Find<QLineEdit>(*dialog, "Edit_Locator")->text(), "KP20LE");
+        EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_StartY")->value(), 2026);
+        EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_StartM")->value(), 1);
+        EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_StartD")->value(), 2);
+        EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_EndY")->value(), 2027);
+        EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_EndM")->value(), 11);
+        EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_EndD")->value(), 30);
+        Press("Button_OK");
+    });
 
     // OK without changes stores the same dates, not a year cut back to an old bound.
-    ASSERT_TRUE(dialog->Button_OKClick());
+    ASSERT_EQ(result, QDialog::Accepted);
     EXPECT_EQ(state.StartDate, "2026-01-02");
     EXPECT_EQ(state.EndDate, "2027-11-30");
     EXPECT_TRUE(prompts.shown.empty());
@@ -131,13 +147,15 @@ TEST_F(InfoDialogTest, OpensFilledFromTheStationStateAndKeepsALaterYear) {
 TEST_F(InfoDialogTest, ValuesOutsideAFieldsRangeShowTheNearestBound) {
     state.StartDate = "2005-13-00";
     state.EndDate = "2150-00-45";
-    dialog->FormActivate();
-    EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_StartY")->value(), 2011);
-    EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_StartM")->value(), 12);
-    EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_StartD")->value(), 1);
-    EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_EndY")->value(), 2099);
-    EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_EndM")->value(), 1);
-    EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_EndD")->value(), 31);
+    Open([&] {
+        EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_StartY")->value(), 2011);
+        EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_StartM")->value(), 12);
+        EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_StartD")->value(), 1);
+        EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_EndY")->value(), 2099);
+        EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_EndM")->value(), 1);
+        EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_EndD")->value(), 31);
+        Press("Button_Cancel");
+    });
     EXPECT_TRUE(prompts.shown.empty());
 }
 
@@ -268,19 +286,26 @@ TEST_F(InfoDialogTest, ALocatorIsMendedInTheOpenDialogAfterTheError) {
 }
 
 TEST_F(InfoDialogTest, EndBeforeStartStoresNothingNotEvenTheLocator) {
-    dialog->FormActivate();
-    TypeLocator("jo65");
-    QTest::keyClicks(Find<QLineEdit>(*dialog, "Edit_RE"), "3");
-    SetDates(2012, 5, 2, 2012, 5, 1);
-    EXPECT_FALSE(dialog->Button_OKClick());
+    bool stayedOpen = false;
+    QString locatorShown;
+    const int result = Open([&] {
+        TypeLocator("jo65");
+        QTest::keyClicks(Find<QLineEdit>(*dialog, "Edit_RE"), "3");
+        SetDates(2012, 5, 2, 2012, 5, 1);
+        Press("Button_OK");
+        stayedOpen = dialog->isVisible();
+        locatorShown = Find<QLineEdit>(*dialog, "Edit_Locator")->text();
+        Press("Button_Cancel");
+    });
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(locatorShown, "JO65") << "the entries stay for mending";
+    EXPECT_EQ(result, QDialog::Rejected);
     EXPECT_EQ(prompts.Texts(), QStringList{"End date before start date!"});
     EXPECT_EQ(prompts.Count(Kind::ValidationError), 1);
     EXPECT_EQ(state.Locator, "KP20LE");
     EXPECT_EQ(state.RightExt, "P");
     EXPECT_EQ(state.StartDate, "2026-05-01");
     EXPECT_EQ(state.EndDate, "2026-05-10");
-    EXPECT_EQ(Find<QLineEdit>(*dialog, "Edit_Locator")->text(), "JO65")
-        << "the entries stay for mending";
 }
 
 TEST_F(InfoDialogTest, DatesAreComparedAsTextWithoutACalendar) {
@@ -303,9 +328,11 @@ TEST_F(InfoDialogTest, DatesAreComparedAsTextWithoutACalendar) {
                                         << "-" << c.em << "-" << c.ed);
         state.StartDate = "2026-05-01";
         state.EndDate = "2026-05-10";
-        dialog->FormActivate();
-        SetDates(c.sy, c.sm, c.sd, c.ey, c.em, c.ed);
-        EXPECT_EQ(dialog->Button_OKClick(), c.accepted);
+        const int result = Open([&] {
+            SetDates(c.sy, c.sm, c.sd, c.ey, c.em, c.ed);
+            PressOkElseCancel();
+        });
+        EXPECT_EQ(result == QDialog::Accepted, c.accepted);
         if (c.accepted) {
             EXPECT_EQ(state.StartDate, c.start);
             EXPECT_EQ(state.EndDate, c.end);
@@ -347,7 +374,7 @@ TEST_F(InfoDialogTest, CancelAfterChangesLeavesTheStateAndTheNextOpeningRefills)
 TEST_F(InfoDialogTest, AStoredDateThatIsNoNumberIsReportedAndTheDialogStillOpens) {
     state.StartDate = "2012-03-04";
     state.EndDate = "2013-05-06";
-    dialog->FormActivate();
+    Open([&] { Press("Button_Cancel"); });
 
     state.StartDate = "2014-0x-01";
     state.EndDate = "2015-07-08";
@@ -370,14 +397,14 @@ TEST_F(InfoDialogTest, AStoredDateThatIsNoNumberIsReportedAndTheDialogStillOpens
     EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_EndD")->value(), 6);
 
     state.StartDate = "20x1-01-01";
-    dialog->FormActivate();
+    Open([&] { Press("Button_Cancel"); });
     ASSERT_EQ(prompts.Count(Kind::Error), 2);
     EXPECT_EQ(prompts.shown[1].text, "'20x1' is not a valid integer value.");
     EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_StartY")->value(), 2014);
 
     state.EndDate = "2016";  // too short: the month part is empty
     state.StartDate = "2011-01-01";
-    dialog->FormActivate();
+    Open([&] { Press("Button_Cancel"); });
     ASSERT_EQ(prompts.Count(Kind::Error), 3);
     EXPECT_EQ(prompts.shown[2].text, "'' is not a valid integer value.");
     EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_EndY")->value(), 2016);

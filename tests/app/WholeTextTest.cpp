@@ -8,6 +8,7 @@
 
 #include <QAbstractItemView>
 #include <QFontInfo>
+#include <QTimer>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
@@ -89,7 +90,9 @@ TEST_F(WholeText, EveryCaptionAndLabelIsWholeAtEveryFontSize) {
         << "the tests measure the DejaVu fonts (fonts-dejavu-core)";
     auto& info = *Find<TForm_Info>(w, "Form_Info");
     auto& special = *Find<TForm_SpecialDovazeMessage>(w, "Form_SpecialDovazeMessage");
-    info.FormActivate();
+    // Filled as Set information opens it, then shown beside the window.
+    QTimer::singleShot(0, &info, [&info] { info.reject(); });
+    info.ShowInfoModal();
     info.show();
     special.show();
     for (QAction* size : {Item("N81"), Item("N101"), Item("N121")}) {
