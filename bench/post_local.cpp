@@ -62,7 +62,8 @@ double Median(std::vector<double> v) {
 }
 
 // posts: total posts, in batches; each figure is the mean per post over its median batch. Post,
-// floor and settings save alternate post by post, so that all three see the same disk.
+// floor and settings save alternate post by post, so that all three see the same disk, and take
+// turns at coming first.
 Result TimePosts(int records, int batches, int postsPerBatch) {
     QTemporaryDir dir;
     const QString previous = QDir::currentPath();
@@ -92,26 +93,41 @@ Result TimePosts(int records, int batches, int postsPerBatch) {
             for (int i = 0; i < postsPerBatch; ++i) {
                 const QString text =
                     QStringLiteral("Benchmark line %1 with a few words").arg(batch * postsPerBatch + i);
-                timer.start();
-                poster.PostMessage(vakto::KindBlog, -1, text);
-                const qint64 stored = timer.nsecsElapsed();
-                // The paint the operator sees: the event loop paints what the post changed.
-                QApplication::processEvents();
-                const qint64 all = timer.nsecsElapsed();
-                post += all;
-                paint += all - stored;
-
-                const QString record = vakto::BuildRecord(vakto::KindBlog, -1, 0, text);
-                timer.start();
-                AppendAndSync("FloorHistory.txt", vakto::ToAnsi(vakto::HistoryLine(record, QStringLiteral("1405"))) + "\r\n");
-                AppendAndSync("FloorOutgoing.txt", vakto::ToAnsi(vakto::QueueLine(record)) + "\r\n");
-                floor += timer.nsecsElapsed();
-
-                timer.start();
-                vakto::ProfileFile ini(settingsPath);
-                ini.WriteInteger(vakto::SettingsSection, QStringLiteral("MsgCount"), state.MsgCount);
-                ini.Close();
-                settings += timer.nsecsElapsed();
+                const auto timePost = [&] {
+                    timer.start();
+                    poster.PostMessage(vakto::KindBlog, -1, text);
+                    const qint64 stored = timer.nsecsElapsed();
+                    // The paint the operator sees: the event loop paints what the post changed.
+                    QApplication::processEvents();
+                    const qint64 all = timer.nsecsElapsed();
+                    post += all;
+                    paint += all - stored;
+                };
+                const auto timeFloor = [&] {
+                    const QString record = vakto::BuildRecord(vakto::KindBlog, -1, 0, text);
+                    const QByteArray historyLine =
+                        vakto::ToAnsi(vakto::HistoryLine(record, QStringLiteral("1405"))) + "\r\n";
+                    const QByteArray queueLine = vakto::ToAnsi(vakto::QueueLine(record)) + "\r\n";
+                    timer.start();
+                    AppendAndSync("FloorHistory.txt", historyLine);
+                    AppendAndSync("FloorOutgoing.txt", queueLine);
+                    floor += timer.nsecsElapsed();
+                };
+                const auto timeSettings = [&] {
+                    timer.start();
+                    vakto::ProfileFile ini(settingsPath);
+                    ini.WriteInteger(vakto::SettingsSection, QStringLiteral("MsgCount"), state.MsgCount);
+                    ini.Close();
+                    settings += timer.nsecsElapsed();
+                };
+                // The three take turns at coming first: a sync leaves the disk busier for what
+                // follows it (the settings save's rename and folder sync most of all), and each
+                // should pay that as often as the others.
+                switch (i % 3) {
+                    case 0: timePost(); timeFloor(); timeSettings(); break;
+                    case 1: timeFloor(); timeSettings(); timePost(); break;
+                    default: timeSettings(); timePost(); timeFloor(); break;
+                }
             }
             postTimes.push_back(post / 1e3 / postsPerBatch);
             floorTimes.push_back(floor / 1e3 / postsPerBatch);

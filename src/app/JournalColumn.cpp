@@ -1,5 +1,7 @@
 #include "app/JournalColumn.h"
 
+#include "app/JournalScrollBar.h"
+
 #include <QEvent>
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -34,6 +36,7 @@ JournalColumn::JournalColumn(const QColor& bandColour, QWidget* parent)
     viewport()->setFocusPolicy(Qt::NoFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBar(new JournalScrollBar);
     verticalScrollBar()->setTracking(true);
     verticalScrollBar()->setSingleStep(1);
     viewport()->setBackgroundRole(QPalette::Base);
@@ -48,7 +51,10 @@ void JournalColumn::InsertJournalRow(const QString& time, const QString& marker,
                                      const QString& text) {
     // The rows are kept newest-last, so a new top row is one append; the rows below stay where
     // they are and simply move down one place in the view.
-    if (!IsEmpty()) rows_.emplace_back();
+    if (!IsEmpty())
+        rows_.emplace_back();
+    else
+        pictures_.remove(rows_.size() - 1);  // the empty row filled in place looks different
     StoreCells(RowAt(0), time, marker, text);
     UpdateScrollBar();
     SetCursor(0, cursorColumn_);
@@ -70,6 +76,7 @@ void JournalColumn::CutBackToTopRow() {
         const QString text = CellText(top, 2);
         rows_.clear();
         laidOut_.clear();
+        pictures_.clear();
         blocks_.clear();
         blockUsed_ = 0;
         blockSize_ = 0;
@@ -203,6 +210,7 @@ void JournalColumn::SetColumnWidth(int column, int width) {
 
 void JournalColumn::DropLayouts() {
     laidOut_.clear();
+    pictures_.clear();
     if (++layoutGeneration_ == 0) {
         // After 65535 changes the generations come round again: no row may look measured.
         for (Row& row : rows_) row.layout = 0;
@@ -430,44 +438,85 @@ void JournalColumn::paintEvent(QPaintEvent* event) {
                               .height()
                         : 0;
     QPainter painter(viewport());
-    painter.setFont(font());
-    const QColor background = palette().color(QPalette::Base);
-    const QColor textColour = palette().color(QPalette::Text);
-    painter.setPen(textColour);
     const QRect dirty = event->rect();
+    const int firstRow = TopRow();
+    int lastRow = firstRow;
     y = 0;
-    for (int row = TopRow(); row < RowCount() && y < viewHeight; ++row) {
+    for (int row = firstRow; row < RowCount() && y < viewHeight; ++row) {
         const int rowHeight = RowHeight(row);
-        if (y + rowHeight > dirty.top() && y <= dirty.bottom()) {
-            const Row& r = RowAt(row);
-            const QColor fill = row % 2 == 0 ? bandColour_ : background;
-            CellTexts* texts = nullptr;
-            int x = 0;
-            for (int column = 0; column < ColumnCount; ++column) {
-                const int width = widths_[static_cast<size_t>(column)];
-                if (width <= 0) continue;
-                const QRect cell(x, y, width, rowHeight);
-                x += width;
-                // The cell's text height in the fill colour, the rest of the row in the
-                // window's background colour.
-                const int needed = std::min(rowHeight, column < 3 ? int(r.cellHeights[column]) : cursorCellHeight);
-                if (needed > 0) painter.fillRect(QRect(cell.left(), cell.top(), width, needed), fill);
-                if (needed < rowHeight)
-                    painter.fillRect(QRect(cell.left(), cell.top() + needed, width, rowHeight - needed), background);
-                const std::uint32_t length =
-                    column == 0 ? r.timeLength : column == 1 ? r.markerLength : column == 2 ? r.textLength : 0;
-                if (length == 0) continue;
-                if (texts == nullptr) texts = &LaidOutCells(row);
-                painter.setClipRect(cell);
-                painter.drawStaticText(cell.topLeft(), (*texts)[static_cast<size_t>(column)]);
-                painter.setClipping(false);
-            }
-            if (x < viewport()->width())
-                painter.fillRect(QRect(x, y, viewport()->width() - x, rowHeight), background);
-        }
+        if (y + rowHeight > dirty.top() && y <= dirty.bottom())
+            painter.drawPixmap(QRect(0, y, viewport()->width(), rowHeight),
+                               RowPictures(row, rowHeight, cursorCellHeight),
+                               QRect(0, row % 2 == 0 ? 0 : rowHeight, viewport()->width(), rowHeight));
+        lastRow = row;
         y += rowHeight;
     }
-    if (y < viewHeight) painter.fillRect(QRect(0, y, viewport()->width(), viewHeight - y), background);
+    if (y < viewHeight)
+        painter.fillRect(QRect(0, y, viewport()->width(), viewHeight - y), palette().color(QPalette::Base));
+    PrunePictures(firstRow, lastRow);
+}
+
+const QPixmap& JournalColumn::RowPictures(int row, int rowHeight, int cursorCellHeight) {
+    QPixmap& pictures = pictures_[rows_.size() - 1 - static_cast<std::size_t>(row)];
+    const qreal ratio = devicePixelRatioF();
+    const QSize size(viewport()->width(), 2 * rowHeight);
+    if (pictures.isNull() || pictures.deviceIndependentSize().toSize() != size ||
+        pictures.devicePixelRatio() != ratio) {
+        pictures = QPixmap(size * ratio);
+        pictures.setDevicePixelRatio(ratio);
+        QPainter painter(&pictures);
+        PaintRow(painter, row, 0, rowHeight, true, cursorCellHeight);
+        PaintRow(painter, row, rowHeight, rowHeight, false, cursorCellHeight);
+    }
+    return pictures;
+}
+
+void JournalColumn::PaintRow(QPainter& painter, int row, int y, int rowHeight, bool band, int cursorCellHeight) {
+    painter.setFont(font());
+    const QColor background = palette().color(QPalette::Base);
+    painter.setPen(palette().color(QPalette::Text));
+    const Row& r = RowAt(row);
+    const QColor fill = band ? bandColour_ : background;
+    CellTexts* texts = nullptr;
+    int x = 0;
+    for (int column = 0; column < ColumnCount; ++column) {
+        const int width = widths_[static_cast<size_t>(column)];
+        if (width <= 0) continue;
+        const QRect cell(x, y, width, rowHeight);
+        x += width;
+        // The cell's text height in the fill colour, the rest of the row in the window's
+        // background colour.
+        const int needed = std::min(rowHeight, column < 3 ? int(r.cellHeights[column]) : cursorCellHeight);
+        if (needed > 0) painter.fillRect(QRect(cell.left(), cell.top(), width, needed), fill);
+        if (needed < rowHeight)
+            painter.fillRect(QRect(cell.left(), cell.top() + needed, width, rowHeight - needed), background);
+        const std::uint32_t length =
+            column == 0 ? r.timeLength : column == 1 ? r.markerLength : column == 2 ? r.textLength : 0;
+        if (length == 0) continue;
+        if (texts == nullptr) texts = &LaidOutCells(row);
+        painter.setClipRect(cell);
+        painter.drawStaticText(cell.topLeft(), (*texts)[static_cast<size_t>(column)]);
+        painter.setClipping(false);
+    }
+    const int viewWidth = viewport()->width();
+    if (x < viewWidth) painter.fillRect(QRect(x, y, viewWidth - x, rowHeight), background);
+}
+
+void JournalColumn::PrunePictures(int firstRow, int lastRow) {
+    // Rows that left the view by a few places are dropped; a handful more than the view may
+    // be kept for a moment, the view itself always.
+    constexpr int Margin = 4;
+    const int inView = lastRow - firstRow + 1;
+    if (pictures_.size() <= inView + 3 * Margin) return;
+    const std::size_t newest = rows_.size() - 1;
+    const std::size_t high = newest - static_cast<std::size_t>(std::max(0, firstRow - Margin));
+    const std::size_t low = newest - static_cast<std::size_t>(std::min(RowCount() - 1, lastRow + Margin));
+    for (auto it = pictures_.begin(); it != pictures_.end();) {
+        if (it.key() < low || it.key() > high)
+            it = pictures_.erase(it);
+        else
+            ++it;
+    }
 }
 
 void JournalColumn::resizeEvent(QResizeEvent* event) {
@@ -494,6 +543,7 @@ void JournalColumn::scrollContentsBy(int, int) { viewport()->update(); }
 void JournalColumn::changeEvent(QEvent* event) {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) DropLayouts();
+    if (event->type() == QEvent::PaletteChange) pictures_.clear();
     if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange)
         viewport()->update();
 }

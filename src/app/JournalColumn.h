@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QColor>
 #include <QHash>
+#include <QPixmap>
 #include <QStaticText>
 #include <QString>
 
@@ -17,9 +18,9 @@ namespace vakto {
 
 // One journal column of the main window: rows of four cells (time, delay marker, text and an
 // empty cursor cell), newest record at the top. Drawn by hand so that adding a record at the top
-// never copies every row and only the rows in view are measured. A row is measured and laid out
-// once: the first time it is in view after it was inserted or after the font or a column's width
-// changed; a paint then only draws what was laid out.
+// never copies every row and only the rows in view are measured. A row is measured, laid out and
+// drawn once: the first time it is in view after it was inserted or after the font, the palette
+// or a column's width changed; a paint then only copies the finished row pictures.
 class JournalColumn : public QAbstractScrollArea {
     Q_OBJECT
 
@@ -109,6 +110,14 @@ private:
     // The font or a column's width changed: every row is measured and laid out again when next
     // in view.
     void DropLayouts();
+    // The finished pictures of a row in view, one above the other: on the band colour, then on
+    // the background. They are drawn together the first time the row is painted and kept while
+    // it stays in or near the view. A new top row moves every row down one place and so swaps
+    // their colours: the paint after a post then copies pictures instead of drawing text again.
+    const QPixmap& RowPictures(int row, int rowHeight, int cursorCellHeight);
+    void PaintRow(QPainter& painter, int row, int y, int rowHeight, bool band, int cursorCellHeight);
+    // Keeps only the pictures of the rows in view and a few rows around it.
+    void PrunePictures(int firstRow, int lastRow);
     // Marks the scroll bar's range as stale. Setting the range costs a relayout of the scroll
     // bars each time, so a burst of new rows (a whole history at start-up) sets it only once:
     // before anything reads the top row or scrolls, before a paint, or from the event loop.
@@ -134,6 +143,7 @@ private:
     std::uint16_t layoutGeneration_ = 1;
     int rowMeasurements_ = 0;
     QHash<std::size_t, CellTexts> laidOut_;  // by element index, rows that were in view
+    QHash<std::size_t, QPixmap> pictures_;  // by element index, rows in or near the view
     int cursorRow_ = 0;
     int cursorColumn_ = 0;
     mutable bool rangeStale_ = false;   // the scroll bar's range waits for SyncScrollBar
