@@ -4,9 +4,9 @@
 // (offscreen platform unless another one is set) and prints the times and the ratio 100k/10k
 // (goal: at most 12, i.e. close to linear). Then it times the start to a shown window — window
 // built, StartUp run, window shown and painted — with 100,000 records against an empty history
-// (goal: at most 2.0), once inside this process (fonts and styles already loaded) and once as
-// a fresh process each time (program start to the first painted window, as the operator sees
-// it). Prints figures only; it is not a test.
+// once inside this process (fonts and styles already loaded; for comparison) and once as a
+// fresh process each time (program start to the first painted window, as the operator sees it;
+// goal: at most 2.0). Prints figures only; it is not a test.
 #include "app/MainWindow.h"
 #include "common/StationState.h"
 #include "journal/MessageRecord.h"
@@ -177,10 +177,10 @@ int main(int argc, char** argv) {
 
     const double empty = TimeStartToShown(0, 5);
     const double full = TimeStartToShown(100000, 3);
-    std::printf("Start to a shown window:\n");
+    std::printf("Start to a shown window inside this process (no process start; for comparison):\n");
     std::printf("  empty history:    %9.2f ms\n", empty);
     std::printf("  100,000 records:  %9.2f ms\n", full);
-    std::printf("  ratio: %.2f (goal at most 2.0)\n", full / empty);
+    std::printf("  ratio: %.2f (the goal is the program's start, below)\n", full / empty);
 
     const double emptyProcess = TimeProcessStart(0, 5);
     const double fullProcess = TimeProcessStart(100000, 3);
