@@ -24,6 +24,11 @@ namespace Connected {
 inline constexpr int No = 0;
 inline constexpr int Yes = 1;
 }  // namespace Connected
+namespace KeepAliveStage {
+inline constexpr int NotStarted = 0;  // no log-in yet
+inline constexpr int First = 1;       // the NOOP comes at the next tick
+inline constexpr int Second = 2;      // the next tick closes the connection
+}  // namespace KeepAliveStage
 
 // The one set of station and connection values that every part of the program reads and
 // writes; it lives for the whole run. Everything the settings file writes starts zero or empty.
@@ -46,9 +51,9 @@ struct StationState {
     QString EndDate;
 
     int MsgCount = 0;     // 0..999 when loaded, no upper bound during a run
-    int AutoConnect = 0;  // 1 means on
+    int AutoConnect = AutoConnect::Off;
     int FontSize = 0;     // 8..12 once loaded
-    int LogStyle = 0;     // 0 free input, 1 log fields
+    int LogStyle = LogStyle::FreeInput;
     bool CNCCheck = false;
 
     // Contacts announced by the station's logging programs over UDP ("NetworkContacts" is saved;
@@ -57,9 +62,9 @@ struct StationState {
     int ContactsPort = 2237;
     QString ContactsGroup;  // empty: the loopback port only
 
-    int InputTarget = 1;     // 1 blog, 2 log
-    int Connected = 0;       // 0 or 1
-    int KeepAliveStage = 0;  // 0 until the first log-in, then 1 or 2
+    int InputTarget = InputTarget::Blog;
+    int Connected = Connected::No;
+    int KeepAliveStage = KeepAliveStage::NotStarted;
 };
 
 }  // namespace vakto

@@ -20,8 +20,8 @@ void Composer::Send(ComposerForm& form) {
 
     AutoConnectStep();
 
-    if (state_.InputTarget == 2) {
-        if (state_.LogStyle == 1) {
+    if (state_.InputTarget == InputTarget::Log) {
+        if (state_.LogStyle == LogStyle::Fields) {
             const LogFields fields = form.LogFieldValues();
             text = LogFieldsEntry(text, fields, AdifValuesOfFields(UtcStamp(UtcForm::Year), text, fields));
         } else {
@@ -49,7 +49,7 @@ bool Composer::PostContact(const LoggedContact& contact) {
 void Composer::AutoConnectStep() {
     // A failed connection is handled inside ConnectServer (it leaves Connected at 0); the record
     // is then posted offline and waits in the queue.
-    if (state_.Connected == 0 && state_.AutoConnect == 1) {
+    if (state_.Connected == Connected::No && state_.AutoConnect == AutoConnect::On) {
         indicator_.ShowConnectionState(true);
         connection_.ConnectServer();
     }

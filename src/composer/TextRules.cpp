@@ -1,6 +1,7 @@
 #include "composer/TextRules.h"
 
 #include "common/AnsiText.h"
+#include "common/StationState.h"
 #include "common/UtcStamp.h"
 
 namespace vakto {
@@ -40,7 +41,7 @@ QString NormaliseInput(const QString& text) {
 QString HalveDoubleBlanks(const QString& text) { return ReplaceOnePass(text, u"  ", u" "); }
 
 bool AsksCncQuestion(int inputTarget, bool cncCheck, const QString& normalisedText) {
-    if (inputTarget != 2 || !cncCheck) return false;
+    if (inputTarget != InputTarget::Log || !cncCheck) return false;
     const QString upper = UpperCaseLetters(normalisedText);
     return !upper.endsWith(QLatin1String(" C")) && !upper.endsWith(QLatin1String(" NC"));
 }
@@ -86,7 +87,7 @@ bool KeyPasses(FieldFilter filter, QChar key) {
 }
 
 bool InputKeyPasses(int logStyle, int inputTarget, QChar key) {
-    if (logStyle != 1 || inputTarget != 2) return true;
+    if (logStyle != LogStyle::Fields || inputTarget != InputTarget::Log) return true;
     return key.unicode() == Backspace || IsDigit(key.unicode());
 }
 

@@ -45,13 +45,13 @@ ServerConnection::ServerConnection(StationState& state, FtpClient& ftp,
 void ServerConnection::RestartKeepAlive() {
     timer_.stop();
     timer_.setInterval(FirstKeepAliveMs);
-    state_.KeepAliveStage = 1;
+    state_.KeepAliveStage = KeepAliveStage::First;
     timer_.start();
 }
 
 void ServerConnection::Drop() {
     ftp_.Disconnect();
-    state_.Connected = 0;
+    state_.Connected = Connected::No;
     indicator_.ShowConnectionState(false);
 }
 
@@ -68,7 +68,7 @@ void ServerConnection::ConnectServer(bool mayReconnect) {
         if (dynamic_cast<const FtpLogInRefused*>(&error) != nullptr && logInRefused_) logInRefused_();
         return;
     }
-    state_.Connected = 1;
+    state_.Connected = Connected::Yes;
     indicator_.ShowConnectionState(true);
 
     // The records that waited are marked delayed before they go up. When the journal files
@@ -97,7 +97,7 @@ void ServerConnection::ConnectServer(bool mayReconnect) {
 
 void ServerConnection::UploadQueue(bool mayReconnect) {
     if (inCall_ > 0) return;
-    if (state_.Connected != 1 || !FileExists(OutgoingQueue)) return;
+    if (state_.Connected != Connected::Yes || !FileExists(OutgoingQueue)) return;
     const QString remoteName = RemoteFileName(state_.UploadBase, state_.MsgCount);
     try {
         {
@@ -129,10 +129,10 @@ void ServerConnection::RemoveQueueFile() { DeleteFileIfExists(OutgoingQueue); }
 void ServerConnection::Timer_KeepAliveTimer() {
     if (inCall_ > 0) return;  // a tick let through during a network wait
     switch (state_.KeepAliveStage) {
-    case 1:
+    case KeepAliveStage::First:
         timer_.stop();
         timer_.setInterval(SecondKeepAliveMs);
-        state_.KeepAliveStage = 2;
+        state_.KeepAliveStage = KeepAliveStage::Second;
         timer_.start();
         try {
             NetworkBusyScope busy(*this);
@@ -140,10 +140,10 @@ void ServerConnection::Timer_KeepAliveTimer() {
         } catch (const FtpError&) {
             // The control connection stays as the failure left it; the stage-2 tick closes it.
             indicator_.ShowConnectionState(false);
-            state_.Connected = 0;
+            state_.Connected = Connected::No;
         }
         break;
-    case 2:
+    case KeepAliveStage::Second:
         timer_.stop();
         Drop();
         break;

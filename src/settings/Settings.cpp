@@ -111,9 +111,9 @@ const std::vector<SettingsKey>& SettingsKeys() {
         Text("EndDate", &StationState::EndDate, RW, TodayWhenEmpty),
         // The counter starts again at 0 above 999.
         Number("MsgCount", &StationState::MsgCount, 0, RW, [](int v) { return v > 999 ? 0 : v; }),
-        Number("AutoConnect", &StationState::AutoConnect, 0, RW),
+        Number("AutoConnect", &StationState::AutoConnect, AutoConnect::Off, RW),
         Number("FontSize", &StationState::FontSize, 8, RW, [](int v) { return v < 8 || v > 12 ? 8 : v; }),
-        Number("LogStyle", &StationState::LogStyle, 0, RW),
+        Number("LogStyle", &StationState::LogStyle, LogStyle::FreeInput, RW),
         WindowNumber("Left", &W::WindowLeft, &W::SetWindowLeft, 100),
         WindowNumber("Top", &W::WindowTop, &W::SetWindowTop, 100),
         WindowNumber("Height", &W::WindowHeight, &W::SetWindowHeight, 100),
