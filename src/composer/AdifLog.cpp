@@ -87,7 +87,7 @@ QString AdifBandOfFrequency(quint64 hz) {
 }
 
 QString KnownAdifBand(const QString& name) {
-    const QString upper = name.trimmed().toUpper();
+    const QString upper = UpperCaseLetters(name.trimmed());
     for (const Band& band : AdifBands)
         if (upper == QLatin1String(band.name)) return upper;
     return {};
@@ -171,7 +171,7 @@ QList<QHash<QString, QString>> ReadAdifRecords(QStringView text) {
             }
             continue;  // <EOH> again, or a stray tag
         }
-        const QString name = tag.left(colon).trimmed().toString().toUpper();
+        const QString name = UpperCaseLetters(tag.left(colon).trimmed().toString());
         QStringView length = tag.mid(colon + 1);
         const qsizetype typeColon = length.indexOf(u':');
         if (typeColon >= 0) length = length.left(typeColon);

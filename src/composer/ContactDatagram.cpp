@@ -1,6 +1,7 @@
 #include "composer/ContactDatagram.h"
 
 #include "composer/AdifLog.h"
+#include "composer/TextRules.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -144,7 +145,7 @@ DatagramReading ReadQsoLogged(StreamReader& in) {
         return Dropped(QStringLiteral("QSO Logged cut short"));
 
     LoggedContact c;
-    c.call = Clean(call).toUpper();
+    c.call = UpperCaseLetters(Clean(call));
     if (c.call.isEmpty()) return Dropped(QStringLiteral("QSO Logged without a call"));
     const QDateTime start = timeOn.isValid() ? timeOn : timeOff;
     if (!start.isValid()) return Dropped(QStringLiteral("QSO Logged without a time"));
@@ -156,7 +157,7 @@ DatagramReading ReadQsoLogged(StreamReader& in) {
     c.mode = Clean(mode);
     c.sentReport = Clean(sent);
     c.receivedReport = Clean(received);
-    c.locator = Clean(grid).toUpper();
+    c.locator = UpperCaseLetters(Clean(grid));
     c.comment = Clean(comments);
     return Taken(std::move(c));
 }
@@ -218,7 +219,7 @@ DatagramReading ReadN1mm(QByteArrayView datagram) {
     if (xml.hasError()) return Dropped(QStringLiteral("XML: ") + xml.errorString());
 
     LoggedContact c;
-    c.call = Clean(values.value(QStringLiteral("call"))).toUpper();
+    c.call = UpperCaseLetters(Clean(values.value(QStringLiteral("call"))));
     if (c.call.isEmpty()) return Dropped(QStringLiteral("contactinfo without a call"));
     const QDateTime stamp = QDateTime::fromString(values.value(QStringLiteral("timestamp")).trimmed(),
                                                   QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -233,7 +234,7 @@ DatagramReading ReadN1mm(QByteArrayView datagram) {
     c.mode = Clean(values.value(QStringLiteral("mode")));
     c.sentReport = Clean(values.value(QStringLiteral("snt")));
     c.receivedReport = Clean(values.value(QStringLiteral("rcv")));
-    c.locator = Clean(values.value(QStringLiteral("gridsquare"))).toUpper();
+    c.locator = UpperCaseLetters(Clean(values.value(QStringLiteral("gridsquare"))));
     c.comment = Clean(values.value(QStringLiteral("comment")));
     return Taken(std::move(c));
 }
@@ -243,7 +244,7 @@ DatagramReading ReadN1mm(QByteArrayView datagram) {
 std::optional<LoggedContact> ContactOfAdif(QStringView adif) {
     for (const QHash<QString, QString>& r : ReadAdifRecords(adif)) {
         LoggedContact c;
-        c.call = Clean(r.value(QStringLiteral("CALL"))).toUpper();
+        c.call = UpperCaseLetters(Clean(r.value(QStringLiteral("CALL"))));
         const QString date = r.value(QStringLiteral("QSO_DATE")).trimmed();
         c.date = AllDigits(date) && date.size() == 8 ? QDate::fromString(date, QStringLiteral("yyyyMMdd")) : QDate();
         const QString on = r.value(QStringLiteral("TIME_ON")).trimmed();
@@ -258,7 +259,7 @@ std::optional<LoggedContact> ContactOfAdif(QStringView adif) {
         c.submode = Clean(r.value(QStringLiteral("SUBMODE")));
         c.sentReport = Clean(r.value(QStringLiteral("RST_SENT")));
         c.receivedReport = Clean(r.value(QStringLiteral("RST_RCVD")));
-        c.locator = Clean(r.value(QStringLiteral("GRIDSQUARE"))).toUpper();
+        c.locator = UpperCaseLetters(Clean(r.value(QStringLiteral("GRIDSQUARE"))));
         c.comment = Clean(r.value(QStringLiteral("COMMENT")));
         if (c.comment.isEmpty()) c.comment = Clean(r.value(QStringLiteral("NOTES")));
         return c;

@@ -17,11 +17,15 @@
 namespace vakto {
 namespace {
 
-// Trims the line and, for a blog or log record, sets its flag to 0. The kind is the third
-// character and the flag the fifth, since the lead field and every kind are one character.
+// In a trimmed record line the kind is the third character and the flag the fifth, since the
+// lead field and every kind are one character.
+constexpr qsizetype KindAt = 2;
+constexpr qsizetype FlagAt = 4;
+
+// Trims the line and, for a blog or log record, sets its flag to 0.
 QString MarkedLine(const QString& line) {
     QString out = TrimControls(line);
-    if (out.size() >= 5 && (out.at(2) == u'1' || out.at(2) == u'2')) out[4] = u'0';
+    if (out.size() > FlagAt && IsBlogOrLogKind(out.at(KindAt).unicode())) out[FlagAt] = u'0';
     return out;
 }
 
@@ -35,21 +39,25 @@ struct Span {
     qsizetype end;    // the line's end, its line break not included
 };
 
-// The lines of bytes[from, to) as SplitLines gives them.
+// The lines of bytes[from, size) by the one line rule of every file, as SplitLines gives them.
 std::vector<Span> LinesOf(const QByteArray& bytes, qsizetype from) {
     std::vector<Span> lines;
     const char* data = bytes.constData();
-    const qsizetype n = bytes.size();
-    qsizetype start = from;
-    while (start < n) {
-        qsizetype end = start;
-        while (end < n && data[end] != '\r' && data[end] != '\n') ++end;
-        lines.push_back({start, end});
-        if (end == n) break;
-        start = end + 1;
-        if (data[end] == '\r' && start < n && data[start] == '\n') ++start;
-    }
+    ForEachLineIn(data + from, bytes.size() - from, [&](const char* line, qsizetype length) {
+        lines.push_back({line - data, line - data + length});
+    });
     return lines;
+}
+
+// The start of the first whole line of a tail that begins inside the file: just after its first
+// line break that cannot be the first half of a CR LF (a CR whose next byte is not in the tail
+// may be one). -1 when the tail holds no such line break.
+qsizetype FirstWholeLineOf(const QByteArray& tail) {
+    const char* data = tail.constData();
+    const qsizetype last = tail.size() - 1;  // a line break here cannot be told apart
+    for (qsizetype i = FindLineEnd(data, 0, last); i < last; i = FindLineEnd(data, i + 1, last))
+        if (data[i] == '\n' || data[i + 1] != '\n') return i + 1;
+    return -1;
 }
 
 // Sets the flag byte of the last n lines of the history to 0 where the line is a blog or log
@@ -86,17 +94,7 @@ void MarkLastHistoryLines(const QString& path, qsizetype n) {
         tail.resize(got);
         // The first whole line of the tail starts after its first line break that cannot be the
         // first half of a CR LF; at the file's start, after a byte-order mark if there is one.
-        qsizetype from = -1;
-        if (tailStart == 0) {
-            from = ByteOrderMarkLength(tail);
-        } else {
-            for (qsizetype i = 0; i + 1 < tail.size(); ++i) {
-                if (tail[i] == '\n' || (tail[i] == '\r' && tail[i + 1] != '\n')) {
-                    from = i + 1;
-                    break;
-                }
-            }
-        }
+        const qsizetype from = tailStart == 0 ? ByteOrderMarkLength(tail) : FirstWholeLineOf(tail);
         if (from >= 0) lines = LinesOf(tail, from);
         if (static_cast<qsizetype>(lines.size()) >= n || tailStart == 0) break;
     }
@@ -108,10 +106,12 @@ void MarkLastHistoryLines(const QString& path, qsizetype n) {
         qsizetype e = lines[i].end;
         while (b < e && static_cast<unsigned char>(tail[b]) <= 32) ++b;
         while (e > b && static_cast<unsigned char>(tail[e - 1]) <= 32) --e;
-        if (e - b < 5 || (tail[b + 2] != '1' && tail[b + 2] != '2') || tail[b + 4] == '0') continue;
+        if (e - b <= FlagAt || !IsBlogOrLogKind(static_cast<unsigned char>(tail[b + KindAt])) ||
+            tail[b + FlagAt] == '0')
+            continue;
         ssize_t w;
         do {
-            w = ::pwrite(fd, "0", 1, static_cast<off_t>(tailStart + b + 4));
+            w = ::pwrite(fd, "0", 1, static_cast<off_t>(tailStart + b + FlagAt));
         } while (w < 0 && errno == EINTR);
         if (w != 1) Fail(QStringLiteral("Cannot write file"), path, w < 0 ? errno : ENOSPC);
     }

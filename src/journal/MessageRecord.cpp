@@ -45,7 +45,7 @@ QString TakeField(QStringView line, qsizetype& pos) {
 }  // namespace
 
 QString BuildRecord(int kind, int code, int connected, const QString& text) {
-    const int third = kind <= 0 ? code : connected;
+    const int third = kind <= KindCommand ? code : connected;
     return QStringLiteral("1;") + QString::number(kind) + u';' + QString::number(third) + u';' +
            WithoutLineBreaks(text);
 }
@@ -78,7 +78,7 @@ SplitLine SplitHistoryLine(const QString& line) {
 }
 
 QString DelayMarker(const SplitLine& split) {
-    const bool blogOrLog = !split.kind.isEmpty() && (split.kind.at(0) == u'1' || split.kind.at(0) == u'2');
+    const bool blogOrLog = !split.kind.isEmpty() && IsBlogOrLogKind(split.kind.front().unicode());
     return blogOrLog && split.third == QStringLiteral("0") ? QStringLiteral("*") : QStringLiteral(" ");
 }
 

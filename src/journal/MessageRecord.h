@@ -12,6 +12,12 @@ inline const QString OutgoingQueue = QStringLiteral("VaktoOutgoing.txt");
 enum RecordKind { KindCommand = 0, KindBlog = 1, KindLog = 2, KindSpecial = 3 };
 enum CommandCode { CodeHide = 0, CodeDisplay = 1, CodeInfoLine = 2, CodeRefresh = 3, CodeDeleteAll = 4 };
 
+// A blog or log record: the kinds whose third field is the flag that the delayed marking sets to
+// 0 and that the journal view shows as "*". Asked of the kind field's first character, which is
+// how every reader of a record line takes the kind.
+constexpr bool IsBlogOrLog(int kind) { return kind == KindBlog || kind == KindLog; }
+constexpr bool IsBlogOrLogKind(char16_t kindCharacter) { return IsBlogOrLog(int(kindCharacter) - u'0'); }
+
 // "1;" + kind + ";" + (kind <= 0 ? code : connected) + ";" + text. Line breaks in the text
 // become blanks, so a record always stays one line.
 QString BuildRecord(int kind, int code, int connected, const QString& text);

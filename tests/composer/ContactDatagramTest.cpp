@@ -112,6 +112,14 @@ TEST(ContactDatagram, ContactInfoOfN1mm) {
     EXPECT_EQ(Read("<contactinfo><call>A1A</call><timestamp>2024-01-15 00:00:00</timestamp>"
                    "<rxfreq>5031300</rxfreq></contactinfo>").band,
               QStringLiteral("6M"));
+
+    // Call and locator are upper-cased as typed ones are: the letters a to z only, so that every
+    // other character keeps its one Windows-1252 byte in the log line and the ADIF log.
+    const LoggedContact lower = Read("<contactinfo><call>sv5/dl1\xc3\xa4\xc3\x9f/p</call>"
+                                     "<timestamp>2024-01-15 00:00:00</timestamp>"
+                                     "<gridsquare>ko02\xc2\xb5</gridsquare></contactinfo>");
+    EXPECT_EQ(lower.call, QStringLiteral("SV5/DL1\u00e4\u00df/P"));
+    EXPECT_EQ(lower.locator, QStringLiteral("KO02\u00b5"));
 }
 
 TEST(ContactDatagram, OtherMessagesAreIgnored) {
