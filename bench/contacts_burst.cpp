@@ -61,10 +61,9 @@ int main(int argc, char** argv) {
     const int records = 100000;
     const int burst = 1000;
     QTemporaryDir dir;
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(dir.path());
+    const vakto::Journal journal(dir.path());
     {
-        QFile file(vakto::HistoryFile);
+        QFile file(journal.HistoryFile());
         file.open(QIODevice::WriteOnly);
         file.write(MakeHistory(records));
     }
@@ -83,7 +82,7 @@ int main(int argc, char** argv) {
     state.StationCall = QStringLiteral("QX7K");
     int exitCode = 0;
     {
-        TForm_Main window(state, dir.filePath(QStringLiteral("vakto.ini")));
+        TForm_Main window(state, dir.filePath(QStringLiteral("vakto.ini")), journal);
         window.StartUp();
         window.show();
         QApplication::processEvents();
@@ -115,7 +114,7 @@ int main(int argc, char** argv) {
         std::vector<double> batchMs;
         int typed = 0;
         for (int b = 0; b < batches + 1; ++b) {  // the first batch warms up
-            vakto::WriteTextLines(vakto::AdifLogFile, halfLog);
+            vakto::WriteTextLines(journal.AdifLogFile(), halfLog);
             QElapsedTimer timer;
             timer.start();
             for (int i = 0; i < sendsPerBatch; ++i) {
@@ -131,13 +130,13 @@ int main(int argc, char** argv) {
                 window.repaint();
             }
             if (b > 0) batchMs.push_back(timer.nsecsElapsed() / 1e6);
-            QFile::remove(vakto::OutgoingQueue);
+            QFile::remove(journal.OutgoingQueue());
         }
         std::sort(batchMs.begin(), batchMs.end());
         const double sendUs = batchMs[batchMs.size() / 2] * 1000.0 / sendsPerBatch;
 
         // The burst: every datagram is sent before the window handles the first one.
-        QFile::remove(vakto::AdifLogFile);
+        QFile::remove(journal.AdifLogFile());
         const int rowsBefore = logColumn->RowCount();
         const int countBefore = state.MsgCount;
         Sender sender;
@@ -156,7 +155,7 @@ int main(int argc, char** argv) {
         while (settle.elapsed() < 300) QApplication::processEvents();
 
         // Every contact posted exactly once: in the history, the view and the ADIF log.
-        QStringList history = vakto::ReadTextLines(vakto::HistoryFile).mid(records + typed);
+        QStringList history = vakto::ReadTextLines(journal.HistoryFile()).mid(records + typed);
         QSet<QString> posted;
         int doubled = 0;
         for (const QString& line : history) {
@@ -166,8 +165,8 @@ int main(int argc, char** argv) {
         }
         int lost = 0;
         for (int i = 0; i < burst; ++i) lost += posted.contains(CallOf(i)) ? 0 : 1;
-        const auto adif = vakto::ReadAdifRecords(vakto::FromAnsi([] {
-            QFile f(vakto::AdifLogFile);
+        const auto adif = vakto::ReadAdifRecords(vakto::FromAnsi([&journal] {
+            QFile f(journal.AdifLogFile());
             f.open(QIODevice::ReadOnly);
             return f.readAll();
         }()));
@@ -184,6 +183,5 @@ int main(int argc, char** argv) {
         std::printf("  ratio: %.2f (goal at most 1.2)\n", contactUs / sendUs);
         if (lost != 0 || doubled != 0 || history.size() != burst || adif.size() != burst) exitCode = 1;
     }
-    QDir::setCurrent(previous);
     return exitCode;
 }

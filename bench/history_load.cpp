@@ -60,16 +60,14 @@ QByteArray MakeHistory(int n) {
 
 struct Workspace {
     QTemporaryDir dir;
-    QString previous = QDir::currentPath();
+    vakto::Journal journal{dir.path()};
     explicit Workspace(int records) {
-        QDir::setCurrent(dir.path());
         if (records > 0) {
-            QFile file(vakto::HistoryFile);
+            QFile file(journal.HistoryFile());
             file.open(QIODevice::WriteOnly);
             file.write(MakeHistory(records));
         }
     }
-    ~Workspace() { QDir::setCurrent(previous); }
     QString SettingsPath() const { return dir.filePath(QStringLiteral("vakto.ini")); }
 };
 
@@ -85,7 +83,7 @@ double TimeLoadHistory(int records, int runs) {
     for (int run = 0; run < runs; ++run) {
         vakto::StationState state;
         state.StationCall = QStringLiteral("QX7K");
-        TForm_Main window(state, work.SettingsPath());
+        TForm_Main window(state, work.SettingsPath(), work.journal);
         QElapsedTimer timer;
         timer.start();
         window.LoadHistory();
@@ -104,7 +102,7 @@ double TimeStartToShown(int records, int runs) {
         state.StationCall = QStringLiteral("QX7K");
         QElapsedTimer timer;
         timer.start();
-        TForm_Main window(state, work.SettingsPath());
+        TForm_Main window(state, work.SettingsPath(), work.journal);
         window.StartUp();
         window.show();
         QApplication::processEvents();
@@ -126,6 +124,7 @@ double TimeProcessStart(int records, int runs) {
         QFile::remove(work.SettingsPath());
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.setWorkingDirectory(work.dir.path());
         QElapsedTimer timer;
         timer.start();
         child.start(QCoreApplication::applicationFilePath(),
@@ -140,7 +139,8 @@ int ChildRun(int argc, char** argv) {
     QApplication app(argc, argv);
     vakto::StationState state;
     state.StationCall = QStringLiteral("QX7K");
-    TForm_Main window(state, QString::fromLocal8Bit(argv[2]));
+    // As the program does: the journal in the folder it was started in.
+    TForm_Main window(state, QString::fromLocal8Bit(argv[2]), vakto::Journal(QStringLiteral(".")));
     // The program's own order: the window is shown and starts up from the event loop on its
     // first activation; the run ends once the started window has been painted.
     window.show();

@@ -11,7 +11,7 @@
 #include "PageServerProcess.h"
 #include "common/StationState.h"
 #include "common/TextFile.h"
-#include "journal/JournalFiles.h"
+#include "journal/Journal.h"
 #include "journal/MessageRecord.h"
 #include "server/ConnectionIndicator.h"
 #include "server/ServerConnection.h"
@@ -79,29 +79,27 @@ QByteArray OlderHistory(int n) {
 // A station folder: its history holds `older` records and then the copies of the ten queued
 // ones; Reset brings back the unmarked queue and history tail before each run.
 struct Station {
-    QString dir;
+    vakto::Journal journal;
     qint64 olderSize = 0;
     bool withHistory = false;
 
-    void Create(const QString& folder, int older) {
-        dir = folder;
-        QDir().mkpath(dir);
+    Station(const QString& folder, int older) : journal(folder) {
+        QDir().mkpath(folder);
         withHistory = older > 0;
         if (!withHistory) return;
         const QByteArray bytes = OlderHistory(older);
         olderSize = bytes.size();
-        QFile f(dir + QStringLiteral("/") + vakto::HistoryFile);
+        QFile f(journal.HistoryFile());
         f.open(QIODevice::WriteOnly);
         f.write(bytes);
     }
     void Reset() const {
-        QDir::setCurrent(dir);
-        QFile q(vakto::OutgoingQueue);
+        QFile q(journal.OutgoingQueue());
         q.open(QIODevice::WriteOnly | QIODevice::Truncate);
         q.write(QueueBytes());
         q.close();
         if (!withHistory) return;
-        QFile h(vakto::HistoryFile);
+        QFile h(journal.HistoryFile());
         h.open(QIODevice::ReadWrite);
         h.resize(olderSize);
         h.seek(olderSize);
@@ -125,9 +123,8 @@ int main(int argc, char** argv) {
     }
 
     std::printf("Creating a history of 1,000,000 records...\n");
-    Station empty, full;
-    empty.Create(work.filePath(QStringLiteral("empty")), 0);
-    full.Create(work.filePath(QStringLiteral("full")), 1000000 - 10);
+    const Station empty(work.filePath(QStringLiteral("empty")), 0);
+    const Station full(work.filePath(QStringLiteral("full")), 1000000 - 10);
 
     vakto::StationState state;
     state.ServerPassword = QString::fromLatin1(Password);
@@ -138,15 +135,18 @@ int main(int argc, char** argv) {
     ftp.setPort(port);
     ftp.setUser(QString::fromLatin1(User));
     NoIndicator indicator;
-    vakto::ServerConnection connection(state, ftp, indicator, indicator);
+    // One connection a station, each with that station's journal, over the one FTP client.
+    vakto::ServerConnection emptyConnection(state, empty.journal, ftp, indicator, indicator);
+    vakto::ServerConnection fullConnection(state, full.journal, ftp, indicator, indicator);
 
     auto logIn = [&](const Station& station) {
+        vakto::ServerConnection& connection = &station == &full ? fullConnection : emptyConnection;
         station.Reset();
         QElapsedTimer timer;
         timer.start();
         connection.ConnectServer();
         const double ms = timer.nsecsElapsed() / 1e6;
-        if (state.Connected != 1 || vakto::FileExists(vakto::OutgoingQueue))
+        if (state.Connected != vakto::Connected::Yes || vakto::FileExists(station.journal.OutgoingQueue()))
             std::fprintf(stderr, "a log-in did not upload the queue\n");
         connection.DisconnectByOperator();
         return ms;
@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
         station.Reset();
         QElapsedTimer timer;
         timer.start();
-        vakto::MarkQueuedDelayed();
+        station.journal.MarkQueuedDelayed();
         return timer.nsecsElapsed() / 1e6;
     };
 
@@ -173,15 +173,14 @@ int main(int argc, char** argv) {
     }
     const QByteArray tail = HistoryTail();
     full.Reset();
-    if (!vakto::ReadFileBytes(vakto::HistoryFile).endsWith(tail)) std::fprintf(stderr, "history tail lost\n");
+    if (!vakto::ReadFileBytes(full.journal.HistoryFile()).endsWith(tail)) std::fprintf(stderr, "history tail lost\n");
 
     // What the marking cost when it rewrote the whole history.
     full.Reset();
     QElapsedTimer rewrite;
     rewrite.start();
-    vakto::WriteTextLines(vakto::HistoryFile, vakto::ReadTextLines(vakto::HistoryFile));
+    vakto::WriteTextLines(full.journal.HistoryFile(), vakto::ReadTextLines(full.journal.HistoryFile()));
     const double rewriteMs = rewrite.nsecsElapsed() / 1e6;
-    QDir::setCurrent(work.path());
 
     const double e = Median(emptyLogIn), f = Median(fullLogIn);
     std::printf("Log-in with 10 queued records (connect, log-in, marking, CWD, store, queue removed; "

@@ -48,8 +48,8 @@ struct Result {
 
 // The physical floor of a post: the same two lines appended to two files of the folder, each
 // followed by fdatasync, as little as any durable post can do.
-void AppendAndSync(const char* name, const QByteArray& line) {
-    const int fd = ::open(name, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+void AppendAndSync(const QString& path, const QByteArray& line) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) return;
     if (::write(fd, line.constData(), static_cast<size_t>(line.size())) != line.size()) std::perror("write");
     ::fdatasync(fd);
@@ -66,19 +66,20 @@ double Median(std::vector<double> v) {
 // turns at coming first.
 Result TimePosts(int records, int batches, int postsPerBatch) {
     QTemporaryDir dir;
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(dir.path());
+    const vakto::Journal journal(dir.path());
     if (records > 0) {
-        QFile file(vakto::HistoryFile);
+        QFile file(journal.HistoryFile());
         file.open(QIODevice::WriteOnly);
         file.write(MakeHistory(records));
     }
     vakto::StationState state;
     state.StationCall = QStringLiteral("QX7K");
     const QString settingsPath = dir.filePath(QStringLiteral("vakto.ini"));
+    const QString floorHistory = dir.filePath(QStringLiteral("FloorHistory.txt"));
+    const QString floorQueue = dir.filePath(QStringLiteral("FloorOutgoing.txt"));
     std::vector<double> postTimes, floorTimes, settingsTimes, paintTimes;
     {
-        TForm_Main window(state, settingsPath);
+        TForm_Main window(state, settingsPath, journal);
         window.StartUp();
         // The window's own posting pipeline, with nothing to upload: it is not connected, so
         // its connection would upload nothing either.
@@ -109,8 +110,8 @@ Result TimePosts(int records, int batches, int postsPerBatch) {
                         vakto::ToAnsi(vakto::HistoryLine(record, QStringLiteral("1405"))) + "\r\n";
                     const QByteArray queueLine = vakto::ToAnsi(vakto::QueueLine(record)) + "\r\n";
                     timer.start();
-                    AppendAndSync("FloorHistory.txt", historyLine);
-                    AppendAndSync("FloorOutgoing.txt", queueLine);
+                    AppendAndSync(floorHistory, historyLine);
+                    AppendAndSync(floorQueue, queueLine);
                     floor += timer.nsecsElapsed();
                 };
                 const auto timeSettings = [&] {
@@ -134,11 +135,10 @@ Result TimePosts(int records, int batches, int postsPerBatch) {
             settingsTimes.push_back(settings / 1e3 / postsPerBatch);
             paintTimes.push_back(paint / 1e3 / postsPerBatch);
             // Each batch starts from an empty queue, as after an upload.
-            QFile::remove(vakto::OutgoingQueue);
-            QFile::remove(QStringLiteral("FloorOutgoing.txt"));
+            QFile::remove(journal.OutgoingQueue());
+            QFile::remove(floorQueue);
         }
     }
-    QDir::setCurrent(previous);
     return {Median(postTimes), Median(floorTimes), Median(settingsTimes), Median(paintTimes)};
 }
 

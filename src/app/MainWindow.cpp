@@ -11,8 +11,8 @@
 #include "common/AnsiText.h"
 #include "common/TextFile.h"
 #include "composer/AdifLog.h"
-#include "journal/JournalFiles.h"
 #include "journal/HistoryRoute.h"
+#include "journal/Journal.h"
 #include "journal/MessageRecord.h"
 #include "settings/IdentityKeys.h"
 #include "settings/StationInfo.h"
@@ -88,15 +88,16 @@ void FitListFonts(std::initializer_list<QComboBox*> lists, const QFont& designed
 
 }  // namespace
 
-TForm_Main::TForm_Main(StationState& state, const QString& settingsPath, FtpTimeouts timeouts,
-                       QWidget* parent)
+TForm_Main::TForm_Main(StationState& state, const QString& settingsPath, const Journal& journal,
+                       FtpTimeouts timeouts, QWidget* parent)
     : QMainWindow(parent),
       state_(state),
       settingsPath_(settingsPath),
+      journal_(journal),
       ftp_(timeouts),
-      connection_(state, ftp_, *this, *this),
-      poster_(state, *this, *this, connection_),
-      composer_(state, poster_, connection_, *this),
+      connection_(state, journal_, ftp_, *this, *this),
+      poster_(state, journal_, *this, *this, connection_),
+      composer_(state, journal_, poster_, connection_, *this),
       contactListener_(this) {
     contactListener_.setObjectName(QStringLiteral("NetworkContactListener"));
     connect(&contactListener_, &ContactListener::ContactArrived, this,
@@ -469,7 +470,7 @@ void TForm_Main::LoadHistory() {
     loadingHistory_ = true;
     qsizetype records = 0;
     try {
-        records = ForEachHistoryRecord([this](const QString& line) { ShowRecord(line); });
+        records = journal_.ForEachHistoryRecord([this](const QString& line) { ShowRecord(line); });
     } catch (...) {
         loadingHistory_ = false;
         SetInfoline(infolineText_);
@@ -508,7 +509,7 @@ void TForm_Main::InsertJournalRow(Column column, const QString& time, const QStr
 }
 
 void TForm_Main::UpdateOutgoingStatus() {
-    if (OutgoingPending()) {
+    if (journal_.OutgoingPending()) {
         Panel_OutgoingStatus->setText(QStringLiteral("Outgoing pending"));
         SetBackground(Panel_OutgoingStatus, StatusRed);
     } else {

@@ -3,6 +3,7 @@
 #include "app/Prompts.h"
 #include "common/StationState.h"
 #include "composer/Composer.h"
+#include "journal/Journal.h"
 #include "journal/JournalView.h"
 #include "journal/Poster.h"
 #include "server/ConnectionIndicator.h"
@@ -46,8 +47,9 @@ class TForm_Main : public QMainWindow,
     Q_OBJECT
 
 public:
-    TForm_Main(StationState& state, const QString& settingsPath, FtpTimeouts timeouts = {},
-               QWidget* parent = nullptr);
+    // The window keeps its own copy of journal, the station's files.
+    TForm_Main(StationState& state, const QString& settingsPath, const Journal& journal,
+               FtpTimeouts timeouts = {}, QWidget* parent = nullptr);
     ~TForm_Main() override;
 
     // --- Start-up and the journal view ---------------------------------------------------
@@ -255,6 +257,7 @@ private:
 
     StationState& state_;
     QString settingsPath_;
+    const Journal journal_;
     FtpClient ftp_;
     ServerConnection connection_;
     Poster poster_;

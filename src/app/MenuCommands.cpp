@@ -6,7 +6,7 @@
 #include "common/UtcStamp.h"
 #include "composer/AdifLog.h"
 #include "journal/HistoryRoute.h"
-#include "journal/JournalFiles.h"
+#include "journal/Journal.h"
 #include "journal/MessageRecord.h"
 #include "settings/StationInfo.h"
 
@@ -39,14 +39,14 @@ void TForm_Main::Deletebuffer1Click() {
     if (!ConfirmDeletion(
             QStringLiteral("Are you sure you want to delete all outgoing messages?")))
         return;
-    DeleteOutgoingQueue();
+    journal_.DeleteOutgoingQueue();
     UpdateOutgoingStatus();
 }
 
 void TForm_Main::Deletesent1Click() {
     if (!ConfirmDeletion(QStringLiteral("Are you sure you want to delete the history?")))
         return;
-    DeleteHistory(state_);
+    journal_.DeleteHistory(state_);
     // Each column keeps its newest row until the next start.
     StringGrid_Blog->CutBackToTopRow();
     StringGrid_Log->CutBackToTopRow();
@@ -55,7 +55,7 @@ void TForm_Main::Deletesent1Click() {
 void TForm_Main::DeleteADIFlog1Click() {
     if (!ConfirmDeletion(QStringLiteral("Are you sure you want to delete the ADIF Log file?")))
         return;
-    DeleteAdifLog();
+    journal_.DeleteAdifLog();
     UpdateOutgoingStatus();
 }
 

@@ -8,8 +8,7 @@
 #include "app/StationIdentity.h"
 #include "common/StationState.h"
 #include "common/TextFile.h"
-#include "composer/AdifLog.h"
-#include "journal/MessageRecord.h"
+#include "journal/Journal.h"
 #include "settings/IdentityKeys.h"
 #include "settings/PasswordStore.h"
 #include "settings/Settings.h"
@@ -95,9 +94,13 @@ int main(int argc, char** argv) {
         QCoreApplication::applicationFilePath(),
         QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
 
+    // The journal files live in the working folder: the current directory at start, or the
+    // data folder just entered.
+    const vakto::Journal journal(QStringLiteral("."));
+
     // A rewrite that was interrupted (a kill, a power cut) left its new file beside the old one.
-    for (const QString& file : {settingsPath, vakto::HistoryFile, vakto::OutgoingQueue, vakto::AdifLogFile})
-        vakto::RemoveStaleTemporaryFiles(file);
+    vakto::RemoveStaleTemporaryFiles(settingsPath);
+    journal.RemoveStaleTemporaryFiles();
 
     // The station's identity; a cancelled dialog ends the program with nothing started.
     vakto::StationState state;
@@ -112,7 +115,7 @@ int main(int argc, char** argv) {
 
     int result = 0;
     {
-        vakto::TForm_Main window(state, settingsPath);
+        vakto::TForm_Main window(state, settingsPath, journal);
         window.SetLogInRefusedHandler(
             [&] { passwords.LogInRefused(&window, state); });
         // SIGTERM, SIGHUP and SIGINT close the window like the operator does, so the settings

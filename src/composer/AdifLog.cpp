@@ -226,18 +226,17 @@ QString AdifRecordLine(const QString& year, const QString& text, const LogFields
     return AdifRecordLine(AdifValuesOfFields(year, text, fields), state);
 }
 
-void AppendAdifRecord(const QString& text, const LogFields& fields, const StationState& state) {
-    AppendAdifRecord(AdifValuesOfFields(UtcStamp(UtcForm::Year), text, fields), state);
+void AppendAdifRecord(const QString& logPath, const QString& text, const LogFields& fields,
+                      const StationState& state) {
+    AppendAdifRecord(logPath, AdifValuesOfFields(UtcStamp(UtcForm::Year), text, fields), state);
 }
 
-void AppendAdifRecord(const AdifValues& values, const StationState& state) {
+void AppendAdifRecord(const QString& logPath, const AdifValues& values, const StationState& state) {
     // Everything is read and built before the file is touched; WriteTextLines replaces it in one
     // step, so a failure leaves the old file as it was.
-    QStringList lines = FileExists(AdifLogFile) ? ReadTextLines(AdifLogFile) : AdifHeaderLines();
+    QStringList lines = FileExists(logPath) ? ReadTextLines(logPath) : AdifHeaderLines();
     lines.append(AdifRecordLine(values, state));
-    WriteTextLines(AdifLogFile, lines);
+    WriteTextLines(logPath, lines);
 }
-
-void DeleteAdifLog() { DeleteFileIfExists(AdifLogFile); }
 
 }  // namespace vakto

@@ -11,8 +11,6 @@
 
 namespace vakto {
 
-inline const QString AdifLogFile = QStringLiteral("VaktoLog.adi");
-
 // "<" name ":" length ">" value; the length counts the value's bytes in Windows-1252.
 QString AdifField(const QString& name, const QString& value);
 // ADIF band name for an index of the band list ("2M" for 2); empty outside the list.
@@ -62,11 +60,11 @@ QString AdifRecordLine(const AdifValues& values, const StationState& state);
 // sending.
 QString AdifRecordLine(const QString& year, const QString& text, const LogFields& fields,
                        const StationState& state);
-// Appends one record to VaktoLog.adi in the current directory, replacing the file atomically;
-// a new file starts with the header. Throws VaktoError with the system's message on failure.
-void AppendAdifRecord(const AdifValues& values, const StationState& state);
-void AppendAdifRecord(const QString& text, const LogFields& fields, const StationState& state);
-// Removes the ADIF log; the next record starts a new one with its header. No file: nothing.
-void DeleteAdifLog();
+// Appends one record to the ADIF log at logPath (the journal's "VaktoLog.adi"), replacing the
+// file atomically; a new file starts with the header. Throws VaktoError with the system's
+// message on failure.
+void AppendAdifRecord(const QString& logPath, const AdifValues& values, const StationState& state);
+void AppendAdifRecord(const QString& logPath, const QString& text, const LogFields& fields,
+                      const StationState& state);
 
 }  // namespace vakto

@@ -7,9 +7,9 @@
 
 namespace vakto {
 
-Composer::Composer(StationState& state, Poster& poster, ServerConnection& connection,
-                   ConnectionIndicator& indicator)
-    : state_(state), poster_(poster), connection_(connection), indicator_(indicator) {}
+Composer::Composer(StationState& state, const Journal& journal, Poster& poster,
+                   ServerConnection& connection, ConnectionIndicator& indicator)
+    : state_(state), journal_(journal), poster_(poster), connection_(connection), indicator_(indicator) {}
 
 void Composer::Send(ComposerForm& form) {
     QString text = NormaliseInput(form.InputText());
@@ -58,7 +58,7 @@ void Composer::AutoConnectStep() {
 QString Composer::LogFieldsEntry(const QString& text, const LogFields& fields, const AdifValues& record) {
     // The contact is in the ADIF log before its line is posted; when the log cannot be written,
     // the failure ends here and nothing is posted or cleared.
-    AppendAdifRecord(record, state_);
+    AppendAdifRecord(journal_.AdifLogFile(), record, state_);
     return BuildLogLine(text, fields);
 }
 

@@ -4,6 +4,7 @@
 #include "composer/AdifLog.h"
 #include "composer/ContactDatagram.h"
 #include "composer/TextRules.h"
+#include "journal/Journal.h"
 #include "journal/Poster.h"
 #include "server/ConnectionIndicator.h"
 #include "server/ServerConnection.h"
@@ -27,7 +28,8 @@ public:
 // Send: normalise, ask, auto-connect, turn log text into its final form, post, clear.
 class Composer {
 public:
-    Composer(StationState& state, Poster& poster, ServerConnection& connection, ConnectionIndicator& indicator);
+    Composer(StationState& state, const Journal& journal, Poster& poster, ServerConnection& connection,
+             ConnectionIndicator& indicator);
     // Throws VaktoError (ADIF log or journal file); the input line then keeps its text.
     void Send(ComposerForm& form);
     // A contact logged by another program, posted as if the operator had typed it in the
@@ -43,6 +45,7 @@ private:
     QString LogFieldsEntry(const QString& text, const LogFields& fields, const AdifValues& record);
 
     StationState& state_;
+    const Journal& journal_;
     Poster& poster_;
     ServerConnection& connection_;
     ConnectionIndicator& indicator_;

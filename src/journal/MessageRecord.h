@@ -6,9 +6,6 @@
 // for blog, log and special messages, the flag "1" (posted while logged in) or "0".
 namespace vakto {
 
-inline const QString HistoryFile = QStringLiteral("VaktoHistory.txt");
-inline const QString OutgoingQueue = QStringLiteral("VaktoOutgoing.txt");
-
 enum RecordKind { KindCommand = 0, KindBlog = 1, KindLog = 2, KindSpecial = 3 };
 enum CommandCode { CodeHide = 0, CodeDisplay = 1, CodeInfoLine = 2, CodeRefresh = 3, CodeDeleteAll = 4 };
 

@@ -6,8 +6,9 @@
 
 namespace vakto {
 
-Poster::Poster(StationState& state, JournalView& view, OutgoingStatus& status, QueueUploader& uploader)
-    : state_(state), view_(view), status_(status), uploader_(uploader) {}
+Poster::Poster(StationState& state, const Journal& journal, JournalView& view, OutgoingStatus& status,
+               QueueUploader& uploader)
+    : state_(state), journal_(journal), view_(view), status_(status), uploader_(uploader) {}
 
 void Poster::PostMessage(int kind, int code, const QString& text) {
     const QString record = BuildRecord(kind, code, state_.Connected, text);
@@ -17,9 +18,9 @@ void Poster::PostMessage(int kind, int code, const QString& text) {
     // The history gets the record before the queue: a queued record is always in the history.
     // Both lines are on the disk when the post returns: after a power cut the queue never holds
     // a record that the history lacks, which the delayed marking relies on.
-    AppendTextLine(HistoryFile, historyLine, true);
+    AppendTextLine(journal_.HistoryFile(), historyLine, true);
     view_.ShowRecord(historyLine);
-    AppendTextLine(OutgoingQueue, QueueLine(record), true);
+    AppendTextLine(journal_.OutgoingQueue(), QueueLine(record), true);
     ++state_.MsgCount;
     status_.UpdateOutgoingStatus();
     uploader_.UploadQueue();

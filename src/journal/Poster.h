@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/StationState.h"
+#include "journal/Journal.h"
 #include "journal/JournalView.h"
 
 namespace vakto {
@@ -8,7 +9,8 @@ namespace vakto {
 // The one way anything reaches the web page: store in the history, show, queue, count, upload.
 class Poster {
 public:
-    Poster(StationState& state, JournalView& view, OutgoingStatus& status, QueueUploader& uploader);
+    Poster(StationState& state, const Journal& journal, JournalView& view, OutgoingStatus& status,
+           QueueUploader& uploader);
 
     // Throws VaktoError when a journal file cannot be written: a failure on the history file
     // changes nothing; one on the queue file leaves the record in the history and the view but
@@ -17,6 +19,7 @@ public:
 
 private:
     StationState& state_;
+    const Journal& journal_;
     JournalView& view_;
     OutgoingStatus& status_;
     QueueUploader& uploader_;

@@ -2,7 +2,6 @@
 
 #include "common/TextFile.h"
 #include "common/VaktoError.h"
-#include "journal/JournalFiles.h"
 #include "journal/MessageRecord.h"
 #include "server/NetworkWait.h"
 #include "server/ServerLog.h"
@@ -33,9 +32,9 @@ QString RemoteFileName(const QString& uploadBase, int msgCount) {
            QStringLiteral(".txt");
 }
 
-ServerConnection::ServerConnection(StationState& state, FtpClient& ftp,
+ServerConnection::ServerConnection(StationState& state, const Journal& journal, FtpClient& ftp,
                                    ConnectionIndicator& indicator, OutgoingStatus& status)
-    : state_(state), ftp_(ftp), indicator_(indicator), status_(status) {
+    : state_(state), journal_(journal), ftp_(ftp), indicator_(indicator), status_(status) {
     // A coarse timer would round the 320.1 s period to whole seconds.
     timer_.setTimerType(Qt::PreciseTimer);
     timer_.setInterval(FirstKeepAliveMs);
@@ -64,7 +63,7 @@ void ServerConnection::ConnectServer(bool mayReconnect) {
     } catch (const FtpError& error) {
         // A failed connect or log-in leaves the keep-alive timer as it was.
         Drop();
-        MarkQueuedDelayed();
+        journal_.MarkQueuedDelayed();
         if (dynamic_cast<const FtpLogInRefused*>(&error) != nullptr && logInRefused_) logInRefused_();
         return;
     }
@@ -76,7 +75,7 @@ void ServerConnection::ConnectServer(bool mayReconnect) {
     // and the file error goes on to the error box. (Staying logged in here would leave the
     // client outside the input directory and without a keep-alive period.)
     try {
-        MarkQueuedDelayed();
+        journal_.MarkQueuedDelayed();
     } catch (const VaktoError&) {
         Drop();
         throw;
@@ -89,7 +88,7 @@ void ServerConnection::ConnectServer(bool mayReconnect) {
     } catch (const FtpError&) {
         // The keep-alive period restarted above runs on.
         Drop();
-        MarkQueuedDelayed();
+        journal_.MarkQueuedDelayed();
         return;
     }
     UploadQueue(mayReconnect);
@@ -97,12 +96,12 @@ void ServerConnection::ConnectServer(bool mayReconnect) {
 
 void ServerConnection::UploadQueue(bool mayReconnect) {
     if (inCall_ > 0) return;
-    if (state_.Connected != Connected::Yes || !FileExists(OutgoingQueue)) return;
+    if (state_.Connected != Connected::Yes || !FileExists(journal_.OutgoingQueue())) return;
     const QString remoteName = RemoteFileName(state_.UploadBase, state_.MsgCount);
     try {
         {
             NetworkBusyScope busy(*this);
-            ftp_.Put(OutgoingQueue, remoteName);
+            ftp_.Put(journal_.OutgoingQueue(), remoteName);
         }
         RestartKeepAlive();
         // Only now, with the store confirmed by the server, the queue file goes. A queue file
@@ -116,7 +115,7 @@ void ServerConnection::UploadQueue(bool mayReconnect) {
             qCDebug(lcServer) << "upload failed:" << error.what();
         // The queue stays on disk, its records marked delayed; one fresh log-in tries again.
         Drop();
-        MarkQueuedDelayed();
+        journal_.MarkQueuedDelayed();
         // A program that is closing does not log in again.
         if (mayReconnect && !networkwait::StopRequested()) ConnectServer(false);
         return;
@@ -124,7 +123,7 @@ void ServerConnection::UploadQueue(bool mayReconnect) {
     status_.UpdateOutgoingStatus();
 }
 
-void ServerConnection::RemoveQueueFile() { DeleteFileIfExists(OutgoingQueue); }
+void ServerConnection::RemoveQueueFile() { DeleteFileIfExists(journal_.OutgoingQueue()); }
 
 void ServerConnection::Timer_KeepAliveTimer() {
     if (inCall_ > 0) return;  // a tick let through during a network wait

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/StationState.h"
+#include "journal/Journal.h"
 #include "journal/JournalView.h"
 #include "server/ConnectionIndicator.h"
 #include "server/FtpClient.h"
@@ -32,8 +33,8 @@ QString RemoteFileName(const QString& uploadBase, int msgCount);
 // starts no reconnect.
 class ServerConnection : public QueueUploader {
 public:
-    ServerConnection(StationState& state, FtpClient& ftp, ConnectionIndicator& indicator,
-                     OutgoingStatus& status);
+    ServerConnection(StationState& state, const Journal& journal, FtpClient& ftp,
+                     ConnectionIndicator& indicator, OutgoingStatus& status);
     virtual ~ServerConnection() = default;
 
     void ConnectServer(bool mayReconnect = true);
@@ -65,6 +66,7 @@ private:
     void Drop();
 
     StationState& state_;
+    const Journal& journal_;
     FtpClient& ftp_;
     ConnectionIndicator& indicator_;
     OutgoingStatus& status_;

@@ -26,7 +26,7 @@
 
 #include <memory>
 
-// Each main-window test runs in a fresh current directory with the settings file inside it, a
+// Each main-window test runs on a fresh folder holding the settings file and the journal, a
 // fixed clock (2024-01-15 12:34 UTC) and recorded message boxes.
 class MainWindowTestBase : public InTempDir {
 protected:
@@ -48,8 +48,8 @@ protected:
     void WriteSettings(const QByteArray& lines) {
         WriteBytes(SettingsPath(), QByteArray("[Vakto]\r\n") + lines);
     }
-    static void WriteHistory(const QByteArray& bytes) {
-        WriteBytes(vakto::HistoryFile, bytes);
+    void WriteHistory(const QByteArray& bytes) {
+        WriteBytes(journal.HistoryFile(), bytes);
     }
 
     vakto::TForm_Main& Make() {
@@ -57,7 +57,7 @@ protected:
         timeouts.connectMs = 3000;
         timeouts.readMs = 3000;
         timeouts.dataAcceptMs = 3000;
-        window = std::make_unique<vakto::TForm_Main>(state, SettingsPath(), timeouts);
+        window = std::make_unique<vakto::TForm_Main>(state, SettingsPath(), journal, timeouts);
         return *window;
     }
     vakto::TForm_Main& Start() {

@@ -31,8 +31,8 @@ TEST_F(MainWindowInput, EnterInTheInputLinePostsTheLine) {
     Type(Edit("Edit_Input"), QStringLiteral("  Hello,world it's "));
     Enter(Edit("Edit_Input"));
 
-    EXPECT_EQ(FileLines(HistoryFile), QStringList({"1;1;0;Hello, world it's;1234"}));
-    EXPECT_EQ(FileLines(OutgoingQueue), QStringList({"1;1;0;Hello, world it\\'s"}));
+    EXPECT_EQ(FileLines(journal.HistoryFile()), QStringList({"1;1;0;Hello, world it's;1234"}));
+    EXPECT_EQ(FileLines(journal.OutgoingQueue()), QStringList({"1;1;0;Hello, world it\\'s"}));
     EXPECT_EQ(Row(Blog(), 0), QStringList({"1234", "*", "Hello, world it's"}));
     EXPECT_EQ(Label("Panel_OutgoingStatus")->text(), QStringLiteral("Outgoing pending"));
     EXPECT_EQ(Background(Label("Panel_OutgoingStatus")), QColor(255, 0, 0));
@@ -58,23 +58,23 @@ TEST_F(MainWindowInput, QuotesStayAsTypedInHistoryAndViewAndGetABackslashInTheQu
     ShowActive();
     Type(Edit("Edit_Input"), QStringLiteral("It's \"QRV\" \\o/"));
     Enter(Edit("Edit_Input"));
-    EXPECT_EQ(FileLines(HistoryFile), QStringList({"1;1;0;It's \"QRV\" \\o/;1234"}));
+    EXPECT_EQ(FileLines(journal.HistoryFile()), QStringList({"1;1;0;It's \"QRV\" \\o/;1234"}));
     EXPECT_EQ(Row(Blog(), 0), QStringList({"1234", "*", "It's \"QRV\" \\o/"}));
-    EXPECT_EQ(FileLines(OutgoingQueue), QStringList({"1;1;0;It\\'s \\\"QRV\\\" \\o/"}));
+    EXPECT_EQ(FileLines(journal.OutgoingQueue()), QStringList({"1;1;0;It\\'s \\\"QRV\\\" \\o/"}));
 }
 
 TEST_F(MainWindowInput, AQueueThatCannotBeWrittenShowsTheErrorAndKeepsTheInput) {
     Start();
     ShowActive();
-    ASSERT_TRUE(QDir().mkdir(OutgoingQueue));  // the queue line cannot be appended
+    ASSERT_TRUE(QDir().mkdir(journal.OutgoingQueue()));  // the queue line cannot be appended
     Type(Edit("Edit_Input"), QStringLiteral("Good conditions"));
     Enter(Edit("Edit_Input"));
 
     ASSERT_EQ(prompts.Count(RecordingPrompts::Kind::Error), 1);
-    EXPECT_TRUE(prompts.shown.back().text.contains(OutgoingQueue));
+    EXPECT_TRUE(prompts.shown.back().text.contains(journal.OutgoingQueue()));
     EXPECT_TRUE(prompts.shown.back().text.endsWith(u'.'));
     // The record stays in the history and the view, but is neither queued nor counted.
-    EXPECT_EQ(FileLines(HistoryFile), QStringList({"1;1;0;Good conditions;1234"}));
+    EXPECT_EQ(FileLines(journal.HistoryFile()), QStringList({"1;1;0;Good conditions;1234"}));
     EXPECT_EQ(Texts(Blog()), QStringList({"Good conditions"}));
     EXPECT_EQ(state.MsgCount, 0);
     EXPECT_EQ(Label("Panel_OutgoingStatus")->text(), QStringLiteral("Outgoing OK"));
@@ -88,7 +88,7 @@ TEST_F(MainWindowInput, EnterOnAFocusedButtonPressesThatButton) {
     Button("Button_Clear")->setFocus();
     Enter(Button("Button_Clear"));
     EXPECT_EQ(Edit("Edit_Input")->text(), QString());
-    EXPECT_FALSE(QFile::exists(HistoryFile));
+    EXPECT_FALSE(QFile::exists(journal.HistoryFile()));
 
     // Enter on a radio button presses Send.
     Edit("Edit_Input")->setText(QStringLiteral("sent"));
@@ -209,7 +209,7 @@ TEST_F(MainWindowInput, LogEntriesInFreeInputAreUpperCasedAndAskedAboutCnc) {
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(prompts.shown[0].kind, RecordingPrompts::Kind::YesCancel);
     EXPECT_EQ(prompts.shown[0].text, CncQuestionText());
-    EXPECT_FALSE(QFile::exists(HistoryFile));
+    EXPECT_FALSE(QFile::exists(journal.HistoryFile()));
     EXPECT_EQ(Edit("Edit_Input")->text(), QStringLiteral("1234 xx9abc 59 59"));
 
     prompts.QueueAnswer(Answer::Yes);
@@ -238,9 +238,9 @@ TEST_F(MainWindowInput, LogFieldsBuildTheLineAndTheAdifRecord) {
     Type(Edit("Edit_Locator"), QStringLiteral("jo01ab"));
     QTest::mouseClick(Button("Button_Send"), Qt::LeftButton);
 
-    EXPECT_EQ(FileLines(HistoryFile),
+    EXPECT_EQ(FileLines(journal.HistoryFile()),
               QStringList({"1;2;0;0115 1234-1240 XX9ABC 59 57 SSB 144 MHz JO01AB ;1234"}));
-    const QByteArray adif = ReadBytes(AdifLogFile);
+    const QByteArray adif = ReadBytes(journal.AdifLogFile());
     EXPECT_TRUE(adif.contains("<CALL:6>XX9ABC")) << adif.toStdString();
     EXPECT_TRUE(adif.contains("<BAND:2>2M")) << adif.toStdString();
     for (QLineEdit* edit :
@@ -386,7 +386,7 @@ TEST_F(MainWindowInput, ConnectionButtonLogsInAndPostsAreUploaded) {
     const QString first = server.InputDir() + QStringLiteral("/ab1cd_006.txt");
     ASSERT_TRUE(QFile::exists(first)) << server.Commands().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(ReadBytes(first), QByteArray("1;1;1;Hello \\\"page\\\"\r\n"));
-    EXPECT_FALSE(QFile::exists(OutgoingQueue));
+    EXPECT_FALSE(QFile::exists(journal.OutgoingQueue()));
     EXPECT_EQ(Label("Panel_OutgoingStatus")->text(), QStringLiteral("Outgoing OK"));
     EXPECT_EQ(Background(Label("Panel_OutgoingStatus")), QColor(0, 128, 0));
     EXPECT_EQ(Row(Blog(), 0), QStringList({"1234", " ", "Hello \"page\""}));
@@ -417,7 +417,7 @@ TEST_F(MainWindowInput, ConnectionButtonLogsInAndPostsAreUploaded) {
     Type(Edit("Edit_Input"), QStringLiteral("offline"));
     Enter(Edit("Edit_Input"));
     EXPECT_EQ(Label("Panel_OutgoingStatus")->text(), QStringLiteral("Outgoing pending"));
-    EXPECT_TRUE(QFile::exists(OutgoingQueue));
+    EXPECT_TRUE(QFile::exists(journal.OutgoingQueue()));
     EXPECT_EQ(server.Commands().size(), commands);
 }
 
@@ -453,7 +453,7 @@ TEST_F(MainWindowInput, AFailedLogInStaysSilentAndKeepsTheQueue) {
     EXPECT_EQ(state.Connected, 0);
     EXPECT_EQ(Button("Button_Connection")->text(), QStringLiteral("Disc&on"));
     EXPECT_TRUE(prompts.shown.empty());
-    EXPECT_EQ(FileLines(OutgoingQueue), QStringList({"1;1;0;waiting"}));
+    EXPECT_EQ(FileLines(journal.OutgoingQueue()), QStringList({"1;1;0;waiting"}));
     EXPECT_EQ(Label("Panel_OutgoingStatus")->text(), QStringLiteral("Outgoing pending"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }

@@ -57,7 +57,7 @@ void WhenModal(QWidget* dialog, std::function<void()> action) {
 class MainWindowMenu : public MainWindowTestBase {
 protected:
     QString LastHistoryLine() {
-        const QStringList lines = FileLines(HistoryFile);
+        const QStringList lines = FileLines(journal.HistoryFile());
         return lines.isEmpty() ? QString() : lines.last();
     }
 };
@@ -74,7 +74,7 @@ TEST_F(MainWindowMenu, DeleteHistoryKeepsTheNewestRowOfEachColumnAndResetsTheCou
     prompts.QueueAnswer(Answer::No);
     Item("Deletesent1")->trigger();
     Item("Deletesent1")->trigger();
-    EXPECT_TRUE(QFile::exists(HistoryFile));
+    EXPECT_TRUE(QFile::exists(journal.HistoryFile()));
     EXPECT_EQ(state.MsgCount, 7);
     EXPECT_EQ(Blog().RowCount(), 2);
 
@@ -86,7 +86,7 @@ TEST_F(MainWindowMenu, DeleteHistoryKeepsTheNewestRowOfEachColumnAndResetsTheCou
         EXPECT_TRUE(shown.warning);
         EXPECT_EQ(shown.text, QStringLiteral("Are you sure you want to delete the history?"));
     }
-    EXPECT_FALSE(QFile::exists(HistoryFile));
+    EXPECT_FALSE(QFile::exists(journal.HistoryFile()));
     EXPECT_EQ(state.MsgCount, 0);
     EXPECT_EQ(Texts(Blog()), QStringList({"b2"}));
     EXPECT_EQ(Texts(Log()), QStringList({"l1"}));
@@ -95,7 +95,7 @@ TEST_F(MainWindowMenu, DeleteHistoryKeepsTheNewestRowOfEachColumnAndResetsTheCou
     Button("Button_Send")->click();
     EXPECT_EQ(Texts(Blog()), QStringList({"b3", "b2"}));
     EXPECT_EQ(state.MsgCount, 1);
-    EXPECT_EQ(FileLines(HistoryFile), QStringList({"1;1;0;b3;1234"}));
+    EXPECT_EQ(FileLines(journal.HistoryFile()), QStringList({"1;1;0;b3;1234"}));
 }
 
 TEST_F(MainWindowMenu, DeleteOutgoingWhilePendingTurnsTheStatusBackToOk) {
@@ -105,28 +105,28 @@ TEST_F(MainWindowMenu, DeleteOutgoingWhilePendingTurnsTheStatusBackToOk) {
     ASSERT_EQ(Label("Panel_OutgoingStatus")->text(), QStringLiteral("Outgoing pending"));
 
     Item("Deletebuffer1")->trigger();  // answered Cancel
-    EXPECT_TRUE(QFile::exists(OutgoingQueue));
+    EXPECT_TRUE(QFile::exists(journal.OutgoingQueue()));
     prompts.QueueAnswer(Answer::Yes);
     Item("Deletebuffer1")->trigger();
     EXPECT_EQ(prompts.shown.back().text,
               QStringLiteral("Are you sure you want to delete all outgoing messages?"));
     EXPECT_TRUE(prompts.shown.back().warning);
-    EXPECT_FALSE(QFile::exists(OutgoingQueue));
-    EXPECT_TRUE(QFile::exists(HistoryFile));
+    EXPECT_FALSE(QFile::exists(journal.OutgoingQueue()));
+    EXPECT_TRUE(QFile::exists(journal.HistoryFile()));
     EXPECT_EQ(Label("Panel_OutgoingStatus")->text(), QStringLiteral("Outgoing OK"));
     EXPECT_EQ(Background(Label("Panel_OutgoingStatus")), QColor(0, 128, 0));
 }
 
 TEST_F(MainWindowMenu, DeleteAdifLogRemovesOnlyTheLog) {
     Start();
-    WriteBytes(AdifLogFile, "header <EOH>\r\n");
-    WriteBytes(OutgoingQueue, "1;1;0;x\r\n");
+    WriteBytes(journal.AdifLogFile(), "header <EOH>\r\n");
+    WriteBytes(journal.OutgoingQueue(), "1;1;0;x\r\n");
     prompts.QueueAnswer(Answer::Yes);
     Item("DeleteADIFlog1")->trigger();
     EXPECT_EQ(prompts.shown.back().text,
               QStringLiteral("Are you sure you want to delete the ADIF Log file?"));
-    EXPECT_FALSE(QFile::exists(AdifLogFile));
-    EXPECT_TRUE(QFile::exists(OutgoingQueue));
+    EXPECT_FALSE(QFile::exists(journal.AdifLogFile()));
+    EXPECT_TRUE(QFile::exists(journal.OutgoingQueue()));
     EXPECT_EQ(Label("Panel_OutgoingStatus")->text(), QStringLiteral("Outgoing pending"));
 
     // No log: nothing happens and nothing is shown besides the question.
@@ -146,7 +146,7 @@ TEST_F(MainWindowMenu, DeleteAllPostsTheCommandAndCutsTheColumnsBack) {
               QStringLiteral("Are you absolutely sure you want to delete all messages on the server?"));
     EXPECT_TRUE(prompts.shown.back().warning);
     EXPECT_EQ(LastHistoryLine(), QStringLiteral("1;0;4;DelServ;1234"));
-    EXPECT_EQ(FileLines(OutgoingQueue), QStringList({"1;0;4;DelServ"}));
+    EXPECT_EQ(FileLines(journal.OutgoingQueue()), QStringList({"1;0;4;DelServ"}));
     EXPECT_EQ(Texts(Blog()), QStringList({"Delete all on server", "b2"}));
     EXPECT_EQ(Texts(Log()), QStringList({"l1"}));
     // The start raised the counter to the three history records; the command counts one more.
@@ -166,12 +166,12 @@ TEST_F(MainWindowMenu, RefreshCommandsPostAndOnlyTheShownRecordSetsTheMarks) {
     EXPECT_EQ(RefreshMarks(), QStringList({"Refresh3min1"}));
     Item("Refresh3min1")->trigger();  // the checked item again: it stays checked
     EXPECT_EQ(RefreshMarks(), QStringList({"Refresh3min1"}));
-    EXPECT_EQ(FileLines(OutgoingQueue).size(), 4);
+    EXPECT_EQ(FileLines(journal.OutgoingQueue()).size(), 4);
     EXPECT_TRUE(Blog().IsEmpty());
 
     // A post that fails sets no mark: the click alone changes nothing.
-    QFile::remove(HistoryFile);
-    ASSERT_TRUE(QDir().mkdir(HistoryFile));
+    QFile::remove(journal.HistoryFile());
+    ASSERT_TRUE(QDir().mkdir(journal.HistoryFile()));
     Item("Norefresh1")->trigger();
     EXPECT_EQ(prompts.Count(RecordingPrompts::Kind::Error), 1);
     EXPECT_EQ(RefreshMarks(), QStringList({"Refresh3min1"}));
@@ -292,7 +292,7 @@ TEST_F(MainWindowMenu, SetInformationPostsTheInformationLine) {
 
     WhenModal(&dialog, [&dialog] { Find<QPushButton>(dialog, "Button_Cancel")->click(); });
     Item("Setinformation1")->trigger();
-    EXPECT_FALSE(QFile::exists(HistoryFile));
+    EXPECT_FALSE(QFile::exists(journal.HistoryFile()));
     EXPECT_EQ(state.DecoratedCall, QString());
 
     WhenModal(&dialog, [&dialog] {

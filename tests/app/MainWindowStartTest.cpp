@@ -236,7 +236,7 @@ TEST_F(MainWindowStart, HistoryAndQueueAreShownNewestFirst) {
                  "\r\n"
                  "1;0;2;QX7K/P, JO01AB, 2024-01-01 to 2024-02-01;1006\r\n"
                  "1;0;3;180;1007\r\n");
-    WriteBytes(OutgoingQueue, "1;1;0;second blog\r\n");
+    WriteBytes(journal.OutgoingQueue(), "1;1;0;second blog\r\n");
     Start();
 
     EXPECT_EQ(Label("Panel_OutgoingStatus")->text(), QStringLiteral("Outgoing pending"));
@@ -253,7 +253,7 @@ TEST_F(MainWindowStart, HistoryAndQueueAreShownNewestFirst) {
     EXPECT_EQ(Blog().CursorRow(), 0);
     EXPECT_EQ(Blog().CursorColumn(), 3);
     // The history is only read.
-    EXPECT_TRUE(ReadBytes(HistoryFile).startsWith("1;1;0;first blog;1000\r\n"));
+    EXPECT_TRUE(ReadBytes(journal.HistoryFile()).startsWith("1;1;0;first blog;1000\r\n"));
 }
 
 TEST_F(MainWindowStart, SettingsDecideMarksFontAndLists) {
@@ -524,7 +524,7 @@ TEST_F(MainWindowStart, SettingsThatCannotBeWrittenAreReportedAndTheStartGoesOn)
     const QString unwritable = path(QStringLiteral("missing-dir/vakto.ini"));
     WriteHistory("1;1;0;kept;1000\r\n");
     state.StationCall = QStringLiteral("QX7K");
-    window = std::make_unique<TForm_Main>(state, unwritable);
+    window = std::make_unique<TForm_Main>(state, unwritable, journal);
     window->StartUp();
     ASSERT_EQ(prompts.Count(RecordingPrompts::Kind::Error), 1);
     EXPECT_TRUE(prompts.shown[0].text.contains(QStringLiteral("Unable to write to")));

@@ -40,7 +40,7 @@ protected:
         QTest::qWait(30);
     }
     QList<QHash<QString, QString>> AdifRecords() const {
-        return ReadAdifRecords(FromAnsi(ReadBytes(AdifLogFile)));
+        return ReadAdifRecords(FromAnsi(ReadBytes(journal.AdifLogFile())));
     }
     // Rows of the log column that show a record (an empty column has one empty row).
     int LogRows() {
@@ -99,7 +99,7 @@ TEST_F(NetworkContacts, MenuItemAtTheEndOfSetupSavedAfterTheFifteenKeys) {
     EXPECT_FALSE(PortHeld());
     SendAndWait(QsoLoggedDatagram(QsoLogged{}), 1, 300);
     EXPECT_EQ(LogRows(), 0);
-    EXPECT_FALSE(QFile::exists(HistoryFile));
+    EXPECT_FALSE(QFile::exists(journal.HistoryFile()));
 }
 
 TEST_F(NetworkContacts, EveryKindOfAnnouncementPostsOnceAndIsUploaded) {
@@ -146,7 +146,7 @@ TEST_F(NetworkContacts, EveryKindOfAnnouncementPostsOnceAndIsUploaded) {
     ASSERT_EQ(LogRows(), 5);
     QStringList history;
     for (const QString& line : expectedLines) history << QStringLiteral("1;2;1;") + line + QStringLiteral(";1234");
-    EXPECT_EQ(FileLines(HistoryFile), history);
+    EXPECT_EQ(FileLines(journal.HistoryFile()), history);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(Log().Cell(i, 2), expectedLines[4 - i]);  // newest on top
 
     // One upload a contact, each a store of its own.
@@ -155,7 +155,7 @@ TEST_F(NetworkContacts, EveryKindOfAnnouncementPostsOnceAndIsUploaded) {
         EXPECT_EQ(FromAnsi(ReadBytes(file)), QStringLiteral("1;2;1;") + expectedLines[i] + QStringLiteral("\r\n"))
             << file.toStdString();
     }
-    EXPECT_FALSE(QFile::exists(OutgoingQueue));
+    EXPECT_FALSE(QFile::exists(journal.OutgoingQueue()));
 
     // One ADIF record each, with the contact's own values, read back from the file.
     const auto records = AdifRecords();
@@ -190,9 +190,9 @@ TEST_F(NetworkContacts, TheSameContactFromTwoMessagesOrTwoProgramsPostsOnce) {
     SendAndWait(LoggedAdifDatagram(WsjtxAdif(), 2), 2, 300);  // the same contact's ADIF message
     SendAndWait(QsoLoggedDatagram(QsoLogged{}, 3), 2, 300);  // repeated by a second program
     EXPECT_EQ(LogRows(), 1);
-    EXPECT_EQ(FileLines(HistoryFile).size(), 1);
+    EXPECT_EQ(FileLines(journal.HistoryFile()).size(), 1);
     EXPECT_EQ(AdifRecords().size(), 1);
-    EXPECT_EQ(FileLines(OutgoingQueue).size(), 1);
+    EXPECT_EQ(FileLines(journal.OutgoingQueue()).size(), 1);
     EXPECT_EQ(state.MsgCount, 1);
 
     SendAndWait(ContactInfoDatagram(), 2);  // another contact
@@ -205,8 +205,8 @@ TEST_F(NetworkContacts, ItemOffPostsNothing) {
     SendAndWait(QsoLoggedDatagram(QsoLogged{}), 1, 300);
     SendAndWait(ContactInfoDatagram(), 1, 300);
     EXPECT_EQ(LogRows(), 0);
-    EXPECT_FALSE(QFile::exists(HistoryFile));
-    EXPECT_FALSE(QFile::exists(AdifLogFile));
+    EXPECT_FALSE(QFile::exists(journal.HistoryFile()));
+    EXPECT_FALSE(QFile::exists(journal.AdifLogFile()));
     EXPECT_EQ(state.MsgCount, 0);
 }
 
@@ -239,11 +239,11 @@ TEST_F(NetworkContacts, APortHeldByAnotherProgramIsShownOnTheItemAndInTheCaption
 TEST_F(NetworkContacts, AJournalFailureIsShownAndTheNextContactStillPosts) {
     WriteSettings(ContactSettings(true));
     Start();
-    ASSERT_TRUE(QDir().mkdir(HistoryFile));
+    ASSERT_TRUE(QDir().mkdir(journal.HistoryFile()));
     SendAndWait(QsoLoggedDatagram(QsoLogged{}), 1);
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(prompts.shown[0].kind, RecordingPrompts::Kind::Error);
-    ASSERT_TRUE(QDir().rmdir(HistoryFile));
+    ASSERT_TRUE(QDir().rmdir(journal.HistoryFile()));
     // The same contact's ADIF message brings it in after all.
     SendAndWait(LoggedAdifDatagram(WsjtxAdif()), 1);
     EXPECT_EQ(LogRows(), 1);
@@ -280,13 +280,13 @@ TEST_F(NetworkContacts, ABurstWhileConnectedReachesTheServerWhole) {
     QTest::keyClicks(Edit("Edit_Input"), QStringLiteral("BLOG LINE"));
     QTest::mouseClick(Button("Button_Send"), Qt::LeftButton);
     calls << QStringLiteral("BLOG");
-    while ((LogRows() < n || QFile::exists(OutgoingQueue)) && prompts.shown.empty() && clock.elapsed() < 5000)
+    while ((LogRows() < n || QFile::exists(journal.OutgoingQueue())) && prompts.shown.empty() && clock.elapsed() < 5000)
         QTest::qWait(10);
     ASSERT_EQ(LogRows(), n);
     EXPECT_EQ(state.Connected, 1);
 
     // Every posted record is on the server, or still waits in the queue.
-    QString reached = QFile::exists(OutgoingQueue) ? FromAnsi(ReadBytes(OutgoingQueue)) : QString();
+    QString reached = QFile::exists(journal.OutgoingQueue()) ? FromAnsi(ReadBytes(journal.OutgoingQueue())) : QString();
     for (const QString& file : QDir(server.InputDir()).entryList(QDir::Files))
         reached += FromAnsi(ReadBytes(server.InputDir() + u'/' + file));
     for (const QString& call : calls) EXPECT_TRUE(reached.contains(call + u' ')) << call.toStdString();

@@ -236,48 +236,48 @@ protected:
 };
 
 TEST_F(Callsign, TheCommandLineOrEnvironmentWins) {
-    WriteBytes("vakto.ini", "[Vakto]\r\nCall=QY4TT\r\n");
-    EXPECT_EQ(ProvideStationCall(Options("QX7K"), "vakto.ini", prompts), "QX7K");
+    WriteBytes(path("vakto.ini"), "[Vakto]\r\nCall=QY4TT\r\n");
+    EXPECT_EQ(ProvideStationCall(Options("QX7K"), path("vakto.ini"), prompts), "QX7K");
     EXPECT_TRUE(prompts.asked.isEmpty());
-    EXPECT_EQ(ReadBytes("vakto.ini"), QByteArray("[Vakto]\r\nCall=QY4TT\r\n")) << "not stored";
+    EXPECT_EQ(ReadBytes(path("vakto.ini")), QByteArray("[Vakto]\r\nCall=QY4TT\r\n")) << "not stored";
 }
 
 TEST_F(Callsign, TheSettingsKeyIsUsedWithoutAsking) {
-    WriteBytes("vakto.ini", "[Vakto]\r\nHost=h\r\nCall = SV5/DL1ABC/P \r\n");
-    EXPECT_EQ(ProvideStationCall(Options(), "vakto.ini", prompts), "SV5/DL1ABC/P");
+    WriteBytes(path("vakto.ini"), "[Vakto]\r\nHost=h\r\nCall = SV5/DL1ABC/P \r\n");
+    EXPECT_EQ(ProvideStationCall(Options(), path("vakto.ini"), prompts), "SV5/DL1ABC/P");
     EXPECT_TRUE(prompts.asked.isEmpty());
 }
 
 TEST_F(Callsign, WithoutAnyTheCallIsAskedOnceAndStored) {
-    WriteBytes("vakto.ini", "[Vakto]\r\nHost=h\r\nBand=2\r\n");
+    WriteBytes(path("vakto.ini"), "[Vakto]\r\nHost=h\r\nBand=2\r\n");
     prompts.calls = {"QX7K"};
-    EXPECT_EQ(ProvideStationCall(Options(), "vakto.ini", prompts), "QX7K");
+    EXPECT_EQ(ProvideStationCall(Options(), path("vakto.ini"), prompts), "QX7K");
     EXPECT_EQ(prompts.asked, QStringList{"call []"});
-    EXPECT_EQ(ReadBytes("vakto.ini"), QByteArray("[Vakto]\r\nHost=h\r\nBand=2\r\nCall=QX7K\r\n"));
+    EXPECT_EQ(ReadBytes(path("vakto.ini")), QByteArray("[Vakto]\r\nHost=h\r\nBand=2\r\nCall=QX7K\r\n"));
     // The next start asks no more.
-    EXPECT_EQ(ProvideStationCall(Options(), "vakto.ini", prompts), "QX7K");
+    EXPECT_EQ(ProvideStationCall(Options(), path("vakto.ini"), prompts), "QX7K");
     EXPECT_EQ(prompts.asked.size(), 1);
 }
 
 TEST_F(Callsign, AnInvalidStoredCallIsOfferedForCorrection) {
-    WriteBytes("vakto.ini", "[Vakto]\r\nCall=QX 7K\r\n");
+    WriteBytes(path("vakto.ini"), "[Vakto]\r\nCall=QX 7K\r\n");
     prompts.calls = {"QX7K"};
-    EXPECT_EQ(ProvideStationCall(Options(), "vakto.ini", prompts), "QX7K");
+    EXPECT_EQ(ProvideStationCall(Options(), path("vakto.ini"), prompts), "QX7K");
     EXPECT_EQ(prompts.asked, QStringList{"call [QX 7K]"});
-    EXPECT_EQ(ReadCallKey("vakto.ini"), "QX7K");
+    EXPECT_EQ(ReadCallKey(path("vakto.ini")), "QX7K");
 }
 
 TEST_F(Callsign, CancelGivesNoCallAndStoresNothing) {
-    EXPECT_EQ(ProvideStationCall(Options(), "vakto.ini", prompts), "");
-    EXPECT_FALSE(QFile::exists("vakto.ini"));
+    EXPECT_EQ(ProvideStationCall(Options(), path("vakto.ini"), prompts), "");
+    EXPECT_FALSE(QFile::exists(path("vakto.ini")));
 }
 
 TEST_F(Callsign, ACallThatCannotBeStoredIsReportedAndStillUsed) {
-    WriteBytes("blocker", "x");
+    WriteBytes(path("blocker"), "x");
     prompts.calls = {"QX7K"};
-    EXPECT_EQ(ProvideStationCall(Options(), "blocker/vakto.ini", prompts), "QX7K");
+    EXPECT_EQ(ProvideStationCall(Options(), path("blocker/vakto.ini"), prompts), "QX7K");
     ASSERT_EQ(prompts.warnings.size(), 1);
-    EXPECT_TRUE(prompts.warnings.at(0).contains("Unable to write to blocker/vakto.ini"));
+    EXPECT_TRUE(prompts.warnings.at(0).contains("Unable to write to " + path("blocker/vakto.ini")));
 }
 
 }  // namespace

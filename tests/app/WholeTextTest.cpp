@@ -103,8 +103,8 @@ TEST_F(WholeText, EveryCaptionAndLabelIsWholeAtEveryFontSize) {
             QTest::mouseClick(log ? Radio("RadioButton_Log") : Radio("RadioButton_Blog"),
                               Qt::LeftButton);
             for (bool pending : {false, true}) {
-                if (pending) WriteBytes(OutgoingQueue, "1;1;0;x\r\n");
-                else QFile::remove(OutgoingQueue);
+                if (pending) WriteBytes(journal.OutgoingQueue(), "1;1;0;x\r\n");
+                else QFile::remove(journal.OutgoingQueue());
                 w.UpdateOutgoingStatus();
                 w.ShowConnectionState(pending);
                 ExpectEverythingWhole(w.centralWidget());

@@ -49,28 +49,28 @@ TEST(AnsiText, SplitLinesAtAnyLineEnd) {
 class TextFileTest : public InTempDir {};
 
 TEST_F(TextFileTest, AppendCreatesAndWriteReplacesWhole) {
-    EXPECT_FALSE(FileExists("f.txt"));
-    AppendTextLine("f.txt", QStringLiteral("one \u00e9"), true);
-    AppendTextLine("f.txt", QStringLiteral("two"));
-    EXPECT_EQ(ReadBytes("f.txt"), QByteArray("one \xe9\r\ntwo\r\n"));
-    EXPECT_EQ(ReadTextLines("f.txt"), (QStringList{QStringLiteral("one \u00e9"), "two"}));
-    WriteTextLines("f.txt", {"x"});
-    EXPECT_EQ(ReadBytes("f.txt"), QByteArray("x\r\n"));
-    DeleteFileIfExists("f.txt");
-    DeleteFileIfExists("f.txt");
-    EXPECT_FALSE(FileExists("f.txt"));
+    EXPECT_FALSE(FileExists(path("f.txt")));
+    AppendTextLine(path("f.txt"), QStringLiteral("one \u00e9"), true);
+    AppendTextLine(path("f.txt"), QStringLiteral("two"));
+    EXPECT_EQ(ReadBytes(path("f.txt")), QByteArray("one \xe9\r\ntwo\r\n"));
+    EXPECT_EQ(ReadTextLines(path("f.txt")), (QStringList{QStringLiteral("one \u00e9"), "two"}));
+    WriteTextLines(path("f.txt"), {"x"});
+    EXPECT_EQ(ReadBytes(path("f.txt")), QByteArray("x\r\n"));
+    DeleteFileIfExists(path("f.txt"));
+    DeleteFileIfExists(path("f.txt"));
+    EXPECT_FALSE(FileExists(path("f.txt")));
 }
 
 TEST_F(TextFileTest, FailuresThrowWithTheFileName) {
-    EXPECT_THROW(ReadTextLines("missing.txt"), VaktoError);
-    QDir().mkdir("adir");
+    EXPECT_THROW(ReadTextLines(path("missing.txt")), VaktoError);
+    QDir().mkdir(path("adir"));
     try {
-        AppendTextLine("adir", "x");
+        AppendTextLine(path("adir"), "x");
         FAIL() << "appending to a directory must fail";
     } catch (const VaktoError& e) {
-        EXPECT_TRUE(e.message().contains("adir")) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(path("adir"))) << e.message().toStdString();
     }
-    EXPECT_THROW(WriteTextLines("nodir/f.txt", {"x"}), VaktoError);
+    EXPECT_THROW(WriteTextLines(path("nodir/f.txt"), {"x"}), VaktoError);
 }
 
 TEST(UtcStampTest, AllFormsWithLeadingZeros) {
@@ -111,15 +111,15 @@ private:
 }  // namespace
 
 TEST_F(TextFileTest, AnAppendThatDoesNotGoInWholeIsTakenOutAgain) {
-    AppendTextLine("q.txt", "1;1;0;first");
-    const QByteArray before = ReadBytes("q.txt");
+    AppendTextLine(path("q.txt"), "1;1;0;first");
+    const QByteArray before = ReadBytes(path("q.txt"));
     {
         FileSizeLimit full(before.size() + 5);  // room for part of the next line only
-        EXPECT_THROW(AppendTextLine("q.txt", "1;1;0;second line", true), VaktoError);
-        EXPECT_THROW(AppendTextLine("new.txt", QString(64, u'x')), VaktoError);
+        EXPECT_THROW(AppendTextLine(path("q.txt"), "1;1;0;second line", true), VaktoError);
+        EXPECT_THROW(AppendTextLine(path("new.txt"), QString(64, u'x')), VaktoError);
     }
-    EXPECT_EQ(ReadBytes("q.txt"), before) << "no torn line for the next append to run into";
-    EXPECT_FALSE(FileExists("new.txt")) << "a file the failed append created is not left behind";
-    AppendTextLine("q.txt", "1;1;0;third");
-    EXPECT_EQ(ReadTextLines("q.txt"), (QStringList{"1;1;0;first", "1;1;0;third"}));
+    EXPECT_EQ(ReadBytes(path("q.txt")), before) << "no torn line for the next append to run into";
+    EXPECT_FALSE(FileExists(path("new.txt"))) << "a file the failed append created is not left behind";
+    AppendTextLine(path("q.txt"), "1;1;0;third");
+    EXPECT_EQ(ReadTextLines(path("q.txt")), (QStringList{"1;1;0;first", "1;1;0;third"}));
 }

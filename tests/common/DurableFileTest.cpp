@@ -32,50 +32,50 @@ TEST_F(DurableFileTest, AnAppendStartsItsOwnLineWhateverTheFileEndsWith) {
         {"", "new\r\n"},
     };
     for (const Case& c : cases) {
-        WriteBytes("f.txt", c.before);
-        AppendTextLine("f.txt", "new", true);
-        EXPECT_EQ(ReadBytes("f.txt"), c.after) << c.before.toStdString();
-        EXPECT_EQ(ReadTextLines("f.txt").last(), "new");
+        WriteBytes(path("f.txt"), c.before);
+        AppendTextLine(path("f.txt"), "new", true);
+        EXPECT_EQ(ReadBytes(path("f.txt")), c.after) << c.before.toStdString();
+        EXPECT_EQ(ReadTextLines(path("f.txt")).last(), "new");
     }
-    QFile::remove("f.txt");
-    AppendTextLine("f.txt", "first");
-    EXPECT_EQ(ReadBytes("f.txt"), QByteArray("first\r\n")) << "a new file gets no leading line break";
+    QFile::remove(path("f.txt"));
+    AppendTextLine(path("f.txt"), "first");
+    EXPECT_EQ(ReadBytes(path("f.txt")), QByteArray("first\r\n")) << "a new file gets no leading line break";
 }
 
 TEST_F(DurableFileTest, ByteOrderMarkIsSkippedOnReadingAndNotWrittenBack) {
-    WriteBytes("f.txt", "\xEF\xBB\xBF[Vakto]\r\nMsgCount=12\r\n");
-    EXPECT_EQ(ReadTextLines("f.txt"), (QStringList{"[Vakto]", "MsgCount=12"}));
+    WriteBytes(path("f.txt"), "\xEF\xBB\xBF[Vakto]\r\nMsgCount=12\r\n");
+    EXPECT_EQ(ReadTextLines(path("f.txt")), (QStringList{"[Vakto]", "MsgCount=12"}));
     QStringList visited;
-    ForEachTextLine("f.txt", [&](const QString& line) { visited << line; });
+    ForEachTextLine(path("f.txt"), [&](const QString& line) { visited << line; });
     EXPECT_EQ(visited, (QStringList{"[Vakto]", "MsgCount=12"}));
 
-    WriteTextLines("f.txt", ReadTextLines("f.txt"));
-    EXPECT_EQ(ReadBytes("f.txt"), QByteArray("[Vakto]\r\nMsgCount=12\r\n"));
+    WriteTextLines(path("f.txt"), ReadTextLines(path("f.txt")));
+    EXPECT_EQ(ReadBytes(path("f.txt")), QByteArray("[Vakto]\r\nMsgCount=12\r\n"));
 
     // Only a whole mark at the very start is one; a lone mark is an empty file.
-    WriteBytes("g.txt", "\xEF\xBB\xBF");
-    EXPECT_EQ(ReadTextLines("g.txt"), QStringList());
-    WriteBytes("g.txt", "\xEF\xBB" "x\r\nline \xEF\xBB\xBF\r\n");
-    EXPECT_EQ(ReadTextLines("g.txt").size(), 2);
-    EXPECT_EQ(ReadTextLines("g.txt")[0], QString::fromLatin1("\xEF\xBBx"));
-    EXPECT_EQ(ReadTextLines("g.txt")[1], QString::fromLatin1("line \xEF\xBB\xBF"));
+    WriteBytes(path("g.txt"), "\xEF\xBB\xBF");
+    EXPECT_EQ(ReadTextLines(path("g.txt")), QStringList());
+    WriteBytes(path("g.txt"), "\xEF\xBB" "x\r\nline \xEF\xBB\xBF\r\n");
+    EXPECT_EQ(ReadTextLines(path("g.txt")).size(), 2);
+    EXPECT_EQ(ReadTextLines(path("g.txt"))[0], QString::fromLatin1("\xEF\xBBx"));
+    EXPECT_EQ(ReadTextLines(path("g.txt"))[1], QString::fromLatin1("line \xEF\xBB\xBF"));
 }
 
 TEST_F(DurableFileTest, RewriteKeepsPermissionsAndLeavesNothingBeside) {
-    WriteBytes("f.txt", "old\r\n");
-    ASSERT_EQ(::chmod("f.txt", 0640), 0);
-    WriteTextLines("f.txt", {"new", "lines"});
-    EXPECT_EQ(ReadBytes("f.txt"), QByteArray("new\r\nlines\r\n"));
+    WriteBytes(path("f.txt"), "old\r\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(path("f.txt")).constData(), 0640), 0);
+    WriteTextLines(path("f.txt"), {"new", "lines"});
+    EXPECT_EQ(ReadBytes(path("f.txt")), QByteArray("new\r\nlines\r\n"));
     struct stat info {};
-    ASSERT_EQ(::stat("f.txt", &info), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(path("f.txt")).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
 
-    WriteTextLines("g.txt", {"created"});
-    ASSERT_EQ(::stat("g.txt", &info), 0);
+    WriteTextLines(path("g.txt"), {"created"});
+    ASSERT_EQ(::stat(QFile::encodeName(path("g.txt")).constData(), &info), 0);
     const mode_t mask = ::umask(0);
     ::umask(mask);
     EXPECT_EQ(info.st_mode & 0777, 0666u & ~mask) << "a new file gets the usual permissions";
-    EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden), (QStringList{"f.txt", "g.txt"}));
+    EXPECT_EQ(QDir(dirPath()).entryList(QDir::Files | QDir::Hidden), (QStringList{"f.txt", "g.txt"}));
 }
 
 TEST_F(DurableFileTest, StaleTemporaryFilesOfThatFileAloneAreRemoved) {
@@ -83,36 +83,39 @@ TEST_F(DurableFileTest, StaleTemporaryFilesOfThatFileAloneAreRemoved) {
     const QStringList kept{"vakto.ini",        "vakto.ini.bak",     "vakto.ini.Ab3dE",
                            "vakto.ini.Ab3dE9x", "vakto.ini.Ab-dE9", "other.ini.Ab3dE9",
                            "Vakto.ini.Ab3dE9",  "vakto.ini.Ab3dE9.txt"};
-    for (const QString& name : stale + kept) WriteBytes(name, "x");
-    QDir().mkdir("vakto.ini.folder");
+    for (const QString& name : stale + kept) WriteBytes(path(name), "x");
+    QDir().mkdir(path("vakto.ini.folder"));
     RemoveStaleTemporaryFiles(path("vakto.ini"));
     QStringList expected = kept;
     expected << "vakto.ini.folder";
     expected.sort();
-    QStringList left = QDir().entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    QStringList left = Entries();
     left.sort();
     EXPECT_EQ(left, expected);
-    // A file given by bare name is looked for in the current directory.
-    WriteBytes("VaktoHistory.txt.q1W2e3", "x");
-    RemoveStaleTemporaryFiles("VaktoHistory.txt");
-    EXPECT_FALSE(QFile::exists("VaktoHistory.txt.q1W2e3"));
+    // The journal does the same for each of its three files, and for nothing else.
+    for (const char* name : {"VaktoHistory.txt.q1W2e3", "VaktoOutgoing.txt.Zz9Yy8", "VaktoLog.adi.000000"})
+        WriteBytes(path(name), "x");
+    journal.RemoveStaleTemporaryFiles();
+    left = Entries();
+    left.sort();
+    EXPECT_EQ(left, expected);
 }
 
 TEST_F(DurableFileTest, FailuresNameTheSystemsReason) {
-    QDir().mkdir("folder.txt");
+    QDir().mkdir(path("folder.txt"));
     try {
-        WriteTextLines("folder.txt", {"x"});
+        WriteTextLines(path("folder.txt"), {"x"});
         ADD_FAILURE() << "a folder cannot be replaced by a file";
     } catch (const VaktoError& e) {
-        EXPECT_EQ(e.message(), "Cannot write file \"folder.txt\". " + SystemReason(EISDIR));
+        EXPECT_EQ(e.message(), "Cannot write file \"" + path("folder.txt") + "\". " + SystemReason(EISDIR));
         EXPECT_EQ(e.reason(), SystemReason(EISDIR));
     }
-    EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden), QStringList()) << "no temporary file left";
+    EXPECT_EQ(QDir(dirPath()).entryList(QDir::Files | QDir::Hidden), QStringList()) << "no temporary file left";
     try {
-        AppendTextLine("missing/f.txt", "x");
+        AppendTextLine(path("missing/f.txt"), "x");
         ADD_FAILURE() << "no folder, no file";
     } catch (const VaktoError& e) {
-        EXPECT_EQ(e.message(), "Cannot create file \"missing/f.txt\". " + SystemReason(ENOENT));
+        EXPECT_EQ(e.message(), "Cannot create file \"" + path("missing/f.txt") + "\". " + SystemReason(ENOENT));
     }
 }
 

@@ -99,10 +99,10 @@ TEST(AnsiTextLong, SplitLinesAgreesWithByteByByteReading) {
 class ForEachTextLineTest : public InTempDir {
 protected:
     void Check(const QByteArray& bytes, const char* what) {
-        WriteBytes("f.txt", bytes);
-        const QStringList whole = ReadTextLines("f.txt");
+        WriteBytes(path("f.txt"), bytes);
+        const QStringList whole = ReadTextLines(path("f.txt"));
         EXPECT_EQ(whole, SplitByteByByte(bytes)) << what;
-        EXPECT_EQ(LinesOneByOne("f.txt"), whole) << what;
+        EXPECT_EQ(LinesOneByOne(path("f.txt")), whole) << what;
     }
 };
 
@@ -138,10 +138,10 @@ TEST_F(ForEachTextLineTest, GivesTheLinesOfReadTextLinesWhereverThePiecesEnd) {
 TEST_F(ForEachTextLineTest, MissingFileThrowsWithItsName) {
     int seen = 0;
     try {
-        ForEachTextLine("missing.txt", [&seen](const QString&) { ++seen; });
+        ForEachTextLine(path("missing.txt"), [&seen](const QString&) { ++seen; });
         FAIL() << "a missing file must fail";
     } catch (const VaktoError& e) {
-        EXPECT_TRUE(e.message().contains("missing.txt")) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(path("missing.txt"))) << e.message().toStdString();
     }
     EXPECT_EQ(seen, 0);
 }

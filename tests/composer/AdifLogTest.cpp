@@ -25,7 +25,7 @@ StationState ExampleStation() {
     return s;
 }
 
-// Runs in a fresh directory with the UTC clock fixed at 15 January 2024, 12:40.
+// Runs in a fresh folder with the UTC clock fixed at 15 January 2024, 12:40.
 class AdifFile : public InTempDir {
 protected:
     void SetUp() override {
@@ -113,7 +113,7 @@ TEST(AdifRecordLine, LineBreakInAValueCannotSplitTheRecord) {
 }
 
 TEST_F(AdifFile, NewFileGetsTheHeaderThenTheRecord) {
-    AppendAdifRecord(QStringLiteral("0115"), ExampleContact(), ExampleStation());
+    AppendAdifRecord(journal.AdifLogFile(), QStringLiteral("0115"), ExampleContact(), ExampleStation());
     const QByteArray expected = "Vakto by QX7K, version " + VersionText().toLatin1() + "\r\n" +
                                 "Program home page: " + WebSiteBase().toLatin1() + "/qx7k/software/vakto\r\n" +
                                 "Application home page: " + WebSiteBase().toLatin1() + "/dxp/dovaze\r\n" +
@@ -121,13 +121,13 @@ TEST_F(AdifFile, NewFileGetsTheHeaderThenTheRecord) {
                                 "Those who initiated ADIF should have more insight into writing specifications.\r\n"
                                 "<EOH>\r\n" +
                                 ExampleRecord.toLatin1() + "\r\n";
-    EXPECT_EQ(ReadBytes(AdifLogFile), expected);
+    EXPECT_EQ(ReadBytes(journal.AdifLogFile()), expected);
 
     // The next contact is appended below; the header is not repeated.
     LogFields second = ExampleContact();
     second.callsign = QStringLiteral("YY0ZZ");
-    AppendAdifRecord(QStringLiteral("0115"), second, ExampleStation());
-    const QByteArray after = ReadBytes(AdifLogFile);
+    AppendAdifRecord(journal.AdifLogFile(), QStringLiteral("0115"), second, ExampleStation());
+    const QByteArray after = ReadBytes(journal.AdifLogFile());
     EXPECT_TRUE(after.startsWith(expected));
     const QByteArray added = after.mid(expected.size());
     EXPECT_TRUE(added.startsWith("<BAND:2>2M<QSO_DATE:8>20240115<TIME_ON:4>1234<TIME_OFF:4>1240<CALL:5>YY0ZZ<"));
@@ -145,31 +145,31 @@ TEST_F(AdifFile, ExistingFileIsKeptAsItIsApartFromLineEnds) {
         {"byte-order mark of an editor: not written back", "\xEF\xBB\xBFhead\r\n<EOH>\r\n", "head\r\n<EOH>\r\n"},
     };
     for (const Case& c : cases) {
-        WriteBytes(AdifLogFile, c.before);
-        AppendAdifRecord(QStringLiteral("0115"), ExampleContact(), ExampleStation());
-        EXPECT_EQ(ReadBytes(AdifLogFile), c.kept + ExampleRecord.toLatin1() + "\r\n") << c.name;
+        WriteBytes(journal.AdifLogFile(), c.before);
+        AppendAdifRecord(journal.AdifLogFile(), QStringLiteral("0115"), ExampleContact(), ExampleStation());
+        EXPECT_EQ(ReadBytes(journal.AdifLogFile()), c.kept + ExampleRecord.toLatin1() + "\r\n") << c.name;
     }
 }
 
 TEST_F(AdifFile, RecordCarriesTheUtcYearAtTheMomentOfSending) {
     // 1 January 2025, 00:05 UTC: a contact of 31 December typed after midnight gets the new year.
     SetUtcClockForTesting([] { return QDateTime(QDate(2025, 1, 1), QTime(0, 5), Qt::UTC); });
-    AppendAdifRecord(QStringLiteral("1231"), ExampleContact(), ExampleStation());
-    EXPECT_TRUE(ReadBytes(AdifLogFile).contains("<QSO_DATE:8>20251231<TIME_ON:"));
+    AppendAdifRecord(journal.AdifLogFile(), QStringLiteral("1231"), ExampleContact(), ExampleStation());
+    EXPECT_TRUE(ReadBytes(journal.AdifLogFile()).contains("<QSO_DATE:8>20251231<TIME_ON:"));
 }
 
 TEST_F(AdifFile, WriteFailureThrowsAndLeavesTheFileAlone) {
     // A directory in the file's place cannot be replaced (root ignores permissions, this does not).
-    ASSERT_TRUE(QDir().mkdir(AdifLogFile));
+    ASSERT_TRUE(QDir().mkdir(journal.AdifLogFile()));
     try {
-        AppendAdifRecord(QStringLiteral("0115"), ExampleContact(), ExampleStation());
+        AppendAdifRecord(journal.AdifLogFile(), QStringLiteral("0115"), ExampleContact(), ExampleStation());
         FAIL() << "no VaktoError";
     } catch (const VaktoError& e) {
-        EXPECT_TRUE(e.message().contains(AdifLogFile)) << e.message().toStdString();
-        EXPECT_GT(e.message().size(), AdifLogFile.size() + 20) << "no reason given: " << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(journal.AdifLogFile())) << e.message().toStdString();
+        EXPECT_GT(e.message().size(), journal.AdifLogFile().size() + 20) << "no reason given: " << e.message().toStdString();
     }
-    EXPECT_TRUE(QFileInfo(AdifLogFile).isDir());
-    EXPECT_TRUE(QDir(AdifLogFile).isEmpty());
+    EXPECT_TRUE(QFileInfo(journal.AdifLogFile()).isDir());
+    EXPECT_TRUE(QDir(journal.AdifLogFile()).isEmpty());
     // No temporary file is left behind either.
-    EXPECT_EQ(QDir().entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden), QStringList{AdifLogFile});
+    EXPECT_EQ(Entries(), QStringList{Journal::AdifLogName});
 }

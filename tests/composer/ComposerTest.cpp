@@ -66,7 +66,7 @@ protected:
     void SetUp() override {
         InTempDir::SetUp();
         view.onShow = [this] {
-            adifLinesAtShow = FileExists(AdifLogFile) ? ReadTextLines(AdifLogFile).size() : 0;
+            adifLinesAtShow = FileExists(journal.AdifLogFile()) ? ReadTextLines(journal.AdifLogFile()).size() : 0;
         };
         SetUtcClockForTesting([] { return QDateTime(QDate(2024, 1, 15), QTime(12, 40), Qt::UTC); });
         ftp.setHost(QStringLiteral("127.0.0.1"));
@@ -81,7 +81,7 @@ protected:
         InTempDir::TearDown();
     }
 
-    QStringList History() const { return FileExists(HistoryFile) ? ReadTextLines(HistoryFile) : QStringList{}; }
+    QStringList History() const { return FileExists(journal.HistoryFile()) ? ReadTextLines(journal.HistoryFile()) : QStringList{}; }
 
     // The example contact typed in the log-fields style with the log as the target.
     void TypeContactInLogFields(bool cncCheck) {
@@ -101,9 +101,9 @@ protected:
     // How many lines the ADIF log held at the moment the last record reached the view.
     qsizetype adifLinesAtShow = -1;
     FtpClient ftp;
-    ServerConnection connection{state, ftp, indicator, status};
-    Poster poster{state, view, status, connection};
-    Composer composer{state, poster, connection, indicator};
+    ServerConnection connection{state, journal, ftp, indicator, status};
+    Poster poster{state, journal, view, status, connection};
+    Composer composer{state, journal, poster, connection, indicator};
 };
 
 }  // namespace
@@ -148,9 +148,9 @@ TEST_F(SendTest, NormalisesAsksAndPostsAsTheTargetAndStyleSay) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DeleteFileIfExists(HistoryFile);
-        DeleteFileIfExists(OutgoingQueue);
-        DeleteFileIfExists(AdifLogFile);
+        DeleteFileIfExists(journal.HistoryFile());
+        DeleteFileIfExists(journal.OutgoingQueue());
+        DeleteFileIfExists(journal.AdifLogFile());
         events.clear();
         state.MsgCount = 7;
         state.InputTarget = c.target;
@@ -168,19 +168,19 @@ TEST_F(SendTest, NormalisesAsksAndPostsAsTheTargetAndStyleSay) {
             expected.push_back(QStringLiteral("show ") + *c.posted + QStringLiteral(";1240"));
             expected.push_back(QStringLiteral("clear"));
             EXPECT_EQ(History(), QStringList{*c.posted + QStringLiteral(";1240")});
-            EXPECT_EQ(ReadTextLines(OutgoingQueue), QStringList{*c.posted});
+            EXPECT_EQ(ReadTextLines(journal.OutgoingQueue()), QStringList{*c.posted});
             EXPECT_EQ(state.MsgCount, 8);
             EXPECT_TRUE(form.input.isEmpty());
         } else {
             // Nothing sent, nothing changed: the input line keeps its text.
-            EXPECT_FALSE(FileExists(HistoryFile));
-            EXPECT_FALSE(FileExists(OutgoingQueue));
+            EXPECT_FALSE(FileExists(journal.HistoryFile()));
+            EXPECT_FALSE(FileExists(journal.OutgoingQueue()));
             EXPECT_EQ(state.MsgCount, 7);
             EXPECT_EQ(form.input, QString::fromUtf8(c.input));
         }
         EXPECT_EQ(events, expected);
         // Only a contact sent in the log-fields style goes to the ADIF log.
-        EXPECT_EQ(FileExists(AdifLogFile), c.posted && c.style == 1 && c.target == 2);
+        EXPECT_EQ(FileExists(journal.AdifLogFile()), c.posted && c.style == 1 && c.target == 2);
         EXPECT_EQ(state.InputTarget, c.target);
     }
 }
@@ -194,7 +194,7 @@ TEST_F(SendTest, LogFieldsStyleWritesTheAdifRecordBeforePostingTheBuiltLine) {
     composer.Send(form);
 
     EXPECT_EQ(adifLinesAtShow, 7) << "the ADIF record was not complete when the line was posted";
-    const QStringList adif = ReadTextLines(AdifLogFile);
+    const QStringList adif = ReadTextLines(journal.AdifLogFile());
     ASSERT_EQ(adif.size(), 7);
     EXPECT_EQ(adif.mid(0, 6), AdifHeaderLines());
     // The ADIF record carries the input line (month and day), not the built line.
@@ -216,7 +216,7 @@ TEST_F(SendTest, AutoConnectTriesFirstAndAFailedConnectPostsOffline) {
                           QStringLiteral("show 1;1;0;QRV on 144;1240"), QStringLiteral("clear")};
     EXPECT_EQ(events, expected);
     EXPECT_EQ(state.Connected, 0);
-    EXPECT_EQ(ReadTextLines(OutgoingQueue), QStringList{QStringLiteral("1;1;0;QRV on 144")});
+    EXPECT_EQ(ReadTextLines(journal.OutgoingQueue()), QStringList{QStringLiteral("1;1;0;QRV on 144")});
 }
 
 TEST_F(SendTest, NoConnectAttemptWithoutAutoConnectOrWhenConnected) {
@@ -249,35 +249,35 @@ TEST_F(SendTest, CancelChangesNothingAndDoesNotConnect) {
     EXPECT_EQ(state.Connected, 0);
     EXPECT_EQ(state.MsgCount, 7);
     EXPECT_EQ(form.input, QStringLiteral("0115"));
-    EXPECT_EQ(QDir().entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden), QStringList{});
+    EXPECT_EQ(Entries(), QStringList{});
 }
 
 TEST_F(SendTest, AdifLogThatCannotBeWrittenAbandonsSend) {
-    ASSERT_TRUE(QDir().mkdir(AdifLogFile));
+    ASSERT_TRUE(QDir().mkdir(journal.AdifLogFile()));
     TypeContactInLogFields(false);
 
     EXPECT_THROW(composer.Send(form), VaktoError);
 
     EXPECT_TRUE(events.empty());  // nothing shown, nothing cleared
-    EXPECT_FALSE(FileExists(HistoryFile));
-    EXPECT_FALSE(FileExists(OutgoingQueue));
+    EXPECT_FALSE(FileExists(journal.HistoryFile()));
+    EXPECT_FALSE(FileExists(journal.OutgoingQueue()));
     EXPECT_EQ(state.MsgCount, 7);
     EXPECT_EQ(form.input, QStringLiteral("0115"));
 }
 
 TEST_F(SendTest, JournalFailureKeepsTheInputAndTheAdifRecordStays) {
-    ASSERT_TRUE(QDir().mkdir(HistoryFile));
+    ASSERT_TRUE(QDir().mkdir(journal.HistoryFile()));
     TypeContactInLogFields(false);
 
     EXPECT_THROW(composer.Send(form), VaktoError);
 
     EXPECT_TRUE(events.empty());
     EXPECT_EQ(form.input, QStringLiteral("0115"));
-    EXPECT_FALSE(FileExists(OutgoingQueue));
+    EXPECT_FALSE(FileExists(journal.OutgoingQueue()));
     EXPECT_EQ(state.MsgCount, 7);
     // The contact is in the ADIF log already; a later failure does not take it back.
-    ASSERT_TRUE(FileExists(AdifLogFile));
-    EXPECT_EQ(ReadTextLines(AdifLogFile).size(), 7);
+    ASSERT_TRUE(FileExists(journal.AdifLogFile()));
+    EXPECT_EQ(ReadTextLines(journal.AdifLogFile()).size(), 7);
 }
 
 // --- Contacts logged by other programs --------------------------------------------------------
@@ -306,11 +306,11 @@ LoggedContact ExampleLoggedContact() {
 TEST_F(SendTest, ContactIsPostedAsTypedInTheLogFieldsStyleLeavingTheInputAlone) {
     for (bool check : {false, true}) {
         SCOPED_TRACE(check);
-        DeleteFileIfExists(HistoryFile);
-        DeleteFileIfExists(OutgoingQueue);
-        DeleteFileIfExists(AdifLogFile);
+        DeleteFileIfExists(journal.HistoryFile());
+        DeleteFileIfExists(journal.OutgoingQueue());
+        DeleteFileIfExists(journal.AdifLogFile());
         events.clear();
-        Composer fresh{state, poster, connection, indicator};
+        Composer fresh{state, journal, poster, connection, indicator};
         // The operator is half-way through typing a blog line in free input.
         state.InputTarget = 1;
         state.LogStyle = 0;
@@ -326,10 +326,10 @@ TEST_F(SendTest, ContactIsPostedAsTypedInTheLogFieldsStyleLeavingTheInputAlone) 
             (check ? QStringLiteral(" C") : QString());
         EXPECT_EQ(events, (Events{QStringLiteral("show 1;2;0;") + expectedLine + QStringLiteral(";1240")}));
         EXPECT_EQ(History(), QStringList{QStringLiteral("1;2;0;") + expectedLine + QStringLiteral(";1240")});
-        EXPECT_EQ(ReadTextLines(OutgoingQueue), QStringList{QStringLiteral("1;2;0;") + expectedLine});
+        EXPECT_EQ(ReadTextLines(journal.OutgoingQueue()), QStringList{QStringLiteral("1;2;0;") + expectedLine});
         EXPECT_EQ(state.MsgCount, 8);
         EXPECT_EQ(adifLinesAtShow, 7);
-        const QStringList adif = ReadTextLines(AdifLogFile);
+        const QStringList adif = ReadTextLines(journal.AdifLogFile());
         ASSERT_EQ(adif.size(), 7);
         EXPECT_EQ(adif[6], QStringLiteral(
                                "<BAND:2>2M<QSO_DATE:8>20231231<TIME_ON:4>2358<TIME_OFF:4>2359<CALL:6>XX9ABC"
@@ -351,7 +351,7 @@ TEST_F(SendTest, ContactIsPostedOncePerCallDateStartAndBand) {
     c.call = QStringLiteral("XX9ABC");
     EXPECT_FALSE(composer.PostContact(c));
     EXPECT_EQ(History().size(), 1);
-    EXPECT_EQ(ReadTextLines(AdifLogFile).size(), 7);
+    EXPECT_EQ(ReadTextLines(journal.AdifLogFile()).size(), 7);
 
     c.band = QStringLiteral("70CM");
     EXPECT_TRUE(composer.PostContact(c));
@@ -373,10 +373,10 @@ TEST_F(SendTest, ContactTakesTheAutoConnectStep) {
 }
 
 TEST_F(SendTest, ContactThatCouldNotBeLoggedIsTakenAgainLater) {
-    ASSERT_TRUE(QDir().mkdir(AdifLogFile));
+    ASSERT_TRUE(QDir().mkdir(journal.AdifLogFile()));
     EXPECT_THROW(composer.PostContact(ExampleLoggedContact()), VaktoError);
-    EXPECT_FALSE(FileExists(HistoryFile));
-    ASSERT_TRUE(QDir().rmdir(AdifLogFile));
+    EXPECT_FALSE(FileExists(journal.HistoryFile()));
+    ASSERT_TRUE(QDir().rmdir(journal.AdifLogFile()));
     // The repeat (type 12 after type 5) posts it now.
     EXPECT_TRUE(composer.PostContact(ExampleLoggedContact()));
     EXPECT_EQ(History().size(), 1);

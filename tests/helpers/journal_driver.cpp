@@ -9,8 +9,7 @@
 //   journal_driver SETTINGS_PATH TAG post|start
 #include "common/StationState.h"
 #include "common/TextFile.h"
-#include "composer/AdifLog.h"
-#include "journal/JournalFiles.h"
+#include "journal/Journal.h"
 #include "journal/JournalView.h"
 #include "journal/MessageRecord.h"
 #include "journal/Poster.h"
@@ -57,15 +56,17 @@ public:
 // is removed, in the order the server connection keeps.
 class FileUploader : public QueueUploader {
 public:
+    explicit FileUploader(const Journal& journal) : journal_(journal) {}
     void UploadQueue() override {
-        if (++calls_ % 5 != 0 || !FileExists(OutgoingQueue)) return;
-        const QByteArray bytes = ReadFileBytes(OutgoingQueue);
+        if (++calls_ % 5 != 0 || !FileExists(journal_.OutgoingQueue())) return;
+        const QByteArray bytes = ReadFileBytes(journal_.OutgoingQueue());
         for (const QByteArray& line : bytes.split('\n'))
             if (!line.isEmpty()) AppendTextLine(QStringLiteral("Server.txt"), QString::fromLatin1(line.chopped(1)), true);
-        DeleteFileIfExists(OutgoingQueue);
+        DeleteFileIfExists(journal_.OutgoingQueue());
     }
 
 private:
+    const Journal& journal_;
     int calls_ = 0;
 };
 
@@ -81,25 +82,27 @@ int main(int argc, char** argv) {
     const QString tag = QString::fromLocal8Bit(argv[2]);
     const bool post = qstrcmp(argv[3], "post") == 0;
 
-    for (const QString& file : {settingsPath, HistoryFile, OutgoingQueue, AdifLogFile})
-        RemoveStaleTemporaryFiles(file);
+    // Like the program, the driver keeps the journal files in the folder it was started in.
+    const Journal journal(QStringLiteral("."));
+    RemoveStaleTemporaryFiles(settingsPath);
+    journal.RemoveStaleTemporaryFiles();
     StationState state;
     NoWindow window;
-    FileUploader uploader;
+    FileUploader uploader(journal);
     try {
         LoadSettings(settingsPath, state, window);
-        RaiseMsgCountToHistory(state, ForEachHistoryRecord([](const QString&) {}));
+        RaiseMsgCountToHistory(state, journal.ForEachHistoryRecord([](const QString&) {}));
         Say("start " + QByteArray::number(state.MsgCount));
         if (!post) return 0;
 
         // As a log-in right after the start would.
-        MarkQueuedDelayed();
-        Poster poster(state, window, window, uploader);
+        journal.MarkQueuedDelayed();
+        Poster poster(state, journal, window, window, uploader);
         for (int i = 0; i < 5000; ++i) {
             const QString text = tag + u'p' + QString::number(i);
             poster.PostMessage(i % 2 == 0 ? KindBlog : KindLog, -1, text);
             Say("ack " + text.toLatin1() + ' ' + QByteArray::number(state.MsgCount));
-            if (i % 3 == 1) MarkQueuedDelayed();
+            if (i % 3 == 1) journal.MarkQueuedDelayed();
             if (i % 4 == 2) SaveSettings(settingsPath, state, window);
         }
     } catch (const std::exception& e) {

@@ -11,7 +11,7 @@
 #include "common/TextFile.h"
 #include "common/VaktoError.h"
 #include "composer/AdifLog.h"
-#include "journal/JournalFiles.h"
+#include "journal/Journal.h"
 #include "journal/JournalView.h"
 #include "journal/MessageRecord.h"
 #include "journal/Poster.h"
@@ -82,7 +82,6 @@ class FullDiskTest : public ::testing::TestWithParam<Full> {
 protected:
     void SetUp() override {
         ASSERT_TRUE(base_.isValid());
-        disk_ = base_.filePath("disk");
         ASSERT_TRUE(QDir().mkpath(disk_));
         if (GetParam() == Full::Tmpfs) {
             const QByteArray where = QFile::encodeName(disk_);
@@ -92,19 +91,16 @@ protected:
             }
             mounted_ = true;
         }
-        previous_ = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(disk_));
     }
     void TearDown() override {
         MakeRoom();
-        if (!previous_.isEmpty()) QDir::setCurrent(previous_);
         if (mounted_) ::umount2(QFile::encodeName(disk_).constData(), MNT_DETACH);
     }
 
     // Fills the tmpfs to its last page, or limits the size of every file written to limit bytes.
     void FillDisk(qsizetype limit) {
         if (GetParam() == Full::Tmpfs) {
-            const int fd = ::open("filler", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            const int fd = ::open(Filler().constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
             ASSERT_GE(fd, 0);
             const QByteArray block(Page, 'f');
             while (::write(fd, block.constData(), static_cast<size_t>(block.size())) > 0) {}
@@ -124,21 +120,23 @@ protected:
             std::signal(SIGXFSZ, previousHandler_);
             limited_ = false;
         }
-        ::unlink("filler");
+        if (!disk_.isEmpty()) ::unlink(Filler().constData());
     }
+    QByteArray Filler() const { return QFile::encodeName(QDir(disk_).filePath("filler")); }
     // The system's text for this kind of full.
     QString Reason() const { return SystemReason(GetParam() == Full::Tmpfs ? ENOSPC : EFBIG); }
 
     // Every file in the folder but the filler: no temporary file may be left.
-    static QStringList Files() {
-        QStringList names = QDir().entryList(QDir::Files | QDir::Hidden);
+    QStringList Files() const {
+        QStringList names = QDir(disk_).entryList(QDir::Files | QDir::Hidden);
         names.removeAll("filler");
         return names;
     }
 
     QTemporaryDir base_;
-    QString disk_;
-    QString previous_;
+    QString disk_ = base_.filePath("disk");
+    // The station's files on the disk that fills up.
+    const Journal journal{disk_};
     bool mounted_ = false;
     bool limited_ = false;
     rlimit previousLimit_{};
@@ -170,8 +168,8 @@ TEST_P(FullDiskTest, SettingsSaveKeepsTheOldFileAndNamesTheReason) {
 TEST_P(FullDiskTest, MarkingKeepsQueueAndHistoryAndUploadsNothingOnLogIn) {
     const QByteArray queue = "1;1;1;waiting one\r\n1;2;1;waiting two\r\n";
     const QByteArray history = PageSized({"1;1;1;waiting one;1200", "1;2;1;waiting two;1201"}, "1;1;1;older ");
-    WriteBytes(OutgoingQueue, queue);
-    WriteBytes(HistoryFile, history);
+    WriteBytes(journal.OutgoingQueue(), queue);
+    WriteBytes(journal.HistoryFile(), history);
 
     PyFtpServer server;
     ASSERT_TRUE(server.Start(base_.filePath("server"), "vakto", "pw")) << server.ErrorOutput().toStdString();
@@ -184,18 +182,18 @@ TEST_P(FullDiskTest, MarkingKeepsQueueAndHistoryAndUploadsNothingOnLogIn) {
     state.UploadBase = "xx9abc";
     state.MsgCount = 2;
     CountingView window;
-    ServerConnection connection(state, ftp, window, window);
+    ServerConnection connection(state, journal, ftp, window, window);
 
     FillDisk(queue.size() - 1);
     try {
-        MarkQueuedDelayed();
+        journal.MarkQueuedDelayed();
         ADD_FAILURE() << "the marking must fail";
     } catch (const VaktoError& e) {
-        EXPECT_TRUE(e.message().contains(OutgoingQueue)) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(journal.OutgoingQueue())) << e.message().toStdString();
         EXPECT_TRUE(e.message().endsWith(Reason())) << e.message().toStdString();
     }
-    EXPECT_EQ(ReadBytes(OutgoingQueue), queue);
-    EXPECT_EQ(ReadBytes(HistoryFile), history);
+    EXPECT_EQ(ReadBytes(journal.OutgoingQueue()), queue);
+    EXPECT_EQ(ReadBytes(journal.HistoryFile()), history);
 
     // The log-in marks before it uploads: a marking that failed uploads nothing, not even an
     // empty file, and leaves the connection down with the queue whole.
@@ -204,37 +202,37 @@ TEST_P(FullDiskTest, MarkingKeepsQueueAndHistoryAndUploadsNothingOnLogIn) {
     EXPECT_FALSE(server.Commands().join('\n').contains("STOR")) << server.Commands().join('\n').toStdString();
     EXPECT_TRUE(QDir(server.InputDir()).isEmpty());
     MakeRoom();
-    EXPECT_EQ(ReadBytes(OutgoingQueue), queue);
-    EXPECT_EQ(ReadBytes(HistoryFile), history);
-    EXPECT_EQ(Files(), (QStringList{HistoryFile, OutgoingQueue}));
+    EXPECT_EQ(ReadBytes(journal.OutgoingQueue()), queue);
+    EXPECT_EQ(ReadBytes(journal.HistoryFile()), history);
+    EXPECT_EQ(Files(), (QStringList{Journal::HistoryName, Journal::QueueName}));
 
     // With room again the marking goes through.
-    MarkQueuedDelayed();
-    EXPECT_EQ(ReadBytes(OutgoingQueue), QByteArray("1;1;0;waiting one\r\n1;2;0;waiting two\r\n"));
-    EXPECT_TRUE(ReadBytes(HistoryFile).endsWith("1;1;0;waiting one;1200\r\n1;2;0;waiting two;1201\r\n"));
+    journal.MarkQueuedDelayed();
+    EXPECT_EQ(ReadBytes(journal.OutgoingQueue()), QByteArray("1;1;0;waiting one\r\n1;2;0;waiting two\r\n"));
+    EXPECT_TRUE(ReadBytes(journal.HistoryFile()).endsWith("1;1;0;waiting one;1200\r\n1;2;0;waiting two;1201\r\n"));
 }
 
 TEST_P(FullDiskTest, PostLeavesBothFilesAsTheyWereAndCountsNothing) {
     const QByteArray history = PageSized({"1;1;0;earlier;1100"}, "1;1;0;older ");
     const QByteArray queue = PageSized({"1;1;0;earlier"}, "1;1;0;older ");
-    WriteBytes(HistoryFile, history);
-    WriteBytes(OutgoingQueue, queue);
+    WriteBytes(journal.HistoryFile(), history);
+    WriteBytes(journal.OutgoingQueue(), queue);
     StationState state;
     state.MsgCount = 9;
     CountingView window;
-    Poster poster(state, window, window, window);
+    Poster poster(state, journal, window, window, window);
 
     FillDisk(history.size());
     try {
         poster.PostMessage(KindBlog, -1, "a line that finds no room");
         ADD_FAILURE() << "the post must fail";
     } catch (const VaktoError& e) {
-        EXPECT_TRUE(e.message().contains(HistoryFile)) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(journal.HistoryFile())) << e.message().toStdString();
         EXPECT_TRUE(e.message().endsWith(Reason())) << e.message().toStdString();
     }
     MakeRoom();
-    EXPECT_EQ(ReadBytes(HistoryFile), history);
-    EXPECT_EQ(ReadBytes(OutgoingQueue), queue);
+    EXPECT_EQ(ReadBytes(journal.HistoryFile()), history);
+    EXPECT_EQ(ReadBytes(journal.OutgoingQueue()), queue);
     EXPECT_EQ(state.MsgCount, 9);
     EXPECT_EQ(window.shown, 0);
     EXPECT_EQ(window.uploads, 0);
@@ -244,21 +242,21 @@ TEST_P(FullDiskTest, AdifAppendKeepsTheOldLog) {
     StationState state;
     LogFields contact;
     contact.callsign = "OK1ABC";
-    AppendAdifRecord("0115", contact, state);
-    const QByteArray before = ReadBytes(AdifLogFile);
+    AppendAdifRecord(journal.AdifLogFile(), "0115", contact, state);
+    const QByteArray before = ReadBytes(journal.AdifLogFile());
 
     FillDisk(before.size() - 1);
     try {
-        AppendAdifRecord("0116", contact, state);
+        AppendAdifRecord(journal.AdifLogFile(), "0116", contact, state);
         ADD_FAILURE() << "the append must fail";
     } catch (const VaktoError& e) {
-        EXPECT_TRUE(e.message().contains(AdifLogFile)) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(journal.AdifLogFile())) << e.message().toStdString();
         EXPECT_TRUE(e.message().endsWith(Reason())) << e.message().toStdString();
         EXPECT_FALSE(e.message().contains("Unknown error"));
     }
     MakeRoom();
-    EXPECT_EQ(ReadBytes(AdifLogFile), before);
-    EXPECT_EQ(Files(), QStringList{AdifLogFile});
+    EXPECT_EQ(ReadBytes(journal.AdifLogFile()), before);
+    EXPECT_EQ(Files(), QStringList{Journal::AdifLogName});
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, FullDiskTest, ::testing::Values(Full::Tmpfs, Full::FileSizeLimit), Name);

@@ -16,18 +16,19 @@ namespace {
 
 // Records every call together with what the files and the counter held at that moment.
 struct Calls : JournalView, OutgoingStatus, QueueUploader {
-    explicit Calls(const StationState& s) : state(s) {}
+    Calls(const StationState& s, const Journal& j) : state(s), journal(j) {}
     void ShowRecord(const QString& line) override { Log("show " + line); }
     void UpdateOutgoingStatus() override { Log("status"); }
     void UploadQueue() override { Log("upload"); }
     void Log(const QString& what) {
         log.push_back(QStringLiteral("%1 | history %2 | queue %3 | count %4")
                           .arg(what)
-                          .arg(ReadBytes(HistoryFile).count('\n'))
-                          .arg(ReadBytes(OutgoingQueue).count('\n'))
+                          .arg(ReadBytes(journal.HistoryFile()).count('\n'))
+                          .arg(ReadBytes(journal.OutgoingQueue()).count('\n'))
                           .arg(state.MsgCount));
     }
     const StationState& state;
+    const Journal& journal;
     std::vector<QString> log;
 };
 
@@ -42,8 +43,8 @@ protected:
         InTempDir::TearDown();
     }
     StationState state;
-    Calls calls{state};
-    Poster poster{state, calls, calls, calls};
+    Calls calls{state, journal};
+    Poster poster{state, journal, calls, calls, calls};
 };
 
 }  // namespace
@@ -56,8 +57,8 @@ TEST_F(PosterTest, StoresShowsQueuesCountsAndUploadsInThisOrder) {
                              "status | history 1 | queue 1 | count 8",
                              "upload | history 1 | queue 1 | count 8",
                          }));
-    EXPECT_EQ(ReadBytes(HistoryFile), QByteArray("1;1;0;Good conditions on 2 m;1405\r\n"));
-    EXPECT_EQ(ReadBytes(OutgoingQueue), QByteArray("1;1;0;Good conditions on 2 m\r\n"));
+    EXPECT_EQ(ReadBytes(journal.HistoryFile()), QByteArray("1;1;0;Good conditions on 2 m;1405\r\n"));
+    EXPECT_EQ(ReadBytes(journal.OutgoingQueue()), QByteArray("1;1;0;Good conditions on 2 m\r\n"));
 }
 
 TEST_F(PosterTest, RecordsFromEveryCaller) {
@@ -88,8 +89,8 @@ TEST_F(PosterTest, RecordsFromEveryCaller) {
         history += c.history.toLatin1() + "\r\n";
         queue += c.queue.toLatin1() + "\r\n";
     }
-    EXPECT_EQ(ReadBytes(HistoryFile), history);
-    EXPECT_EQ(ReadBytes(OutgoingQueue), queue);
+    EXPECT_EQ(ReadBytes(journal.HistoryFile()), history);
+    EXPECT_EQ(ReadBytes(journal.OutgoingQueue()), queue);
     EXPECT_EQ(state.MsgCount, static_cast<int>(std::size(cases)));
 }
 
@@ -105,25 +106,25 @@ TEST_F(PosterTest, HistoryAndViewShowTheSameMinute) {
         return QDateTime(QDate(2024, 3, 9), QTime(14, 59, 59), Qt::UTC).addSecs(reads++ == 0 ? 0 : 1);
     });
     poster.PostMessage(KindBlog, -1, "edge of the hour");
-    EXPECT_EQ(ReadBytes(HistoryFile), QByteArray("1;1;0;edge of the hour;1459\r\n"));
+    EXPECT_EQ(ReadBytes(journal.HistoryFile()), QByteArray("1;1;0;edge of the hour;1459\r\n"));
     ASSERT_FALSE(calls.log.empty());
     EXPECT_TRUE(calls.log[0].startsWith("show 1;1;0;edge of the hour;1459 |"));
 }
 
 TEST_F(PosterTest, HistoryFailureChangesNothing) {
-    ASSERT_TRUE(QDir().mkdir(HistoryFile));
+    ASSERT_TRUE(QDir().mkdir(journal.HistoryFile()));
     state.MsgCount = 5;
     EXPECT_THROW(poster.PostMessage(KindBlog, -1, "lost?"), VaktoError);
     EXPECT_TRUE(calls.log.empty());
-    EXPECT_FALSE(QFile::exists(OutgoingQueue));
+    EXPECT_FALSE(QFile::exists(journal.OutgoingQueue()));
     EXPECT_EQ(state.MsgCount, 5);
 }
 
 TEST_F(PosterTest, QueueFailureKeepsHistoryAndRowButDoesNotCountOrUpload) {
-    ASSERT_TRUE(QDir().mkdir(OutgoingQueue));
+    ASSERT_TRUE(QDir().mkdir(journal.OutgoingQueue()));
     state.MsgCount = 5;
     EXPECT_THROW(poster.PostMessage(KindBlog, -1, "kept"), VaktoError);
-    EXPECT_EQ(ReadBytes(HistoryFile), QByteArray("1;1;0;kept;1405\r\n"));
+    EXPECT_EQ(ReadBytes(journal.HistoryFile()), QByteArray("1;1;0;kept;1405\r\n"));
     EXPECT_EQ(calls.log, (std::vector<QString>{"show 1;1;0;kept;1405 | history 1 | queue 0 | count 5"}));
     EXPECT_EQ(state.MsgCount, 5);
 }

@@ -44,18 +44,6 @@ std::unique_ptr<ScriptedFtpServer> SilentAfterUser() {
     return server;
 }
 
-void WriteSettingsAndQueue(int port) {
-    WriteBytes("vakto.ini", QByteArray("[Vakto]\r\nHost=127.0.0.1\r\nPort=") +
-                                QByteArray::number(port) + "\r\nMsgCount=7\r\n");
-    WriteTextLines(HistoryFile, {"1;1;1;Waiting line;1200"});
-    WriteTextLines(OutgoingQueue, {"1;1;1;Waiting line"});
-}
-
-void ExpectQueueKeptAndMarked() {
-    EXPECT_EQ(ReadTextLines(OutgoingQueue), QStringList{"1;1;0;Waiting line"});
-    EXPECT_EQ(ReadTextLines(HistoryFile), QStringList{"1;1;0;Waiting line;1200"});
-}
-
 bool WaitFor(const std::function<bool()>& done, int ms) {
     QDeadlineTimer deadline(ms);
     while (!done()) {
@@ -72,6 +60,16 @@ protected:
         networkwait::ClearStop();
         InTempDir::TearDown();
     }
+    void WriteSettingsAndQueue(int port) {
+        WriteBytes(path("vakto.ini"), QByteArray("[Vakto]\r\nHost=127.0.0.1\r\nPort=") +
+                                          QByteArray::number(port) + "\r\nMsgCount=7\r\n");
+        WriteTextLines(journal.HistoryFile(), {"1;1;1;Waiting line;1200"});
+        WriteTextLines(journal.OutgoingQueue(), {"1;1;1;Waiting line"});
+    }
+    void ExpectQueueKeptAndMarked() {
+        EXPECT_EQ(ReadTextLines(journal.OutgoingQueue()), QStringList{"1;1;0;Waiting line"});
+        EXPECT_EQ(ReadTextLines(journal.HistoryFile()), QStringList{"1;1;0;Waiting line;1200"});
+    }
 };
 
 }  // namespace
@@ -84,7 +82,7 @@ TEST_F(CloseDuringWaitTest, ClosingTheWindowEndsTheWaitThenTheWindowClosesAndSav
     state.StationCall = QStringLiteral("XX9ABC");
     state.ServerPassword = QStringLiteral("pw");
     // The program's own time-outs: only the close can end the wait early.
-    TForm_Main window(state, path("vakto.ini"));
+    TForm_Main window(state, path("vakto.ini"), journal);
     window.show();
     window.StartUp();
     ASSERT_EQ(window.windowTitle(), QStringLiteral("Vakto by QX7K \u00B7 XX9ABC"));  // started up
@@ -112,7 +110,7 @@ TEST_F(CloseDuringWaitTest, ClosingTheWindowEndsTheWaitThenTheWindowClosesAndSav
     EXPECT_TRUE(WaitFor([&] { return !window.isVisible(); }, 2000));
     state.MsgCount = 9;
     window.DataModuleDestroy();
-    EXPECT_TRUE(ReadBytes("vakto.ini").contains("MsgCount=9\r\n"));
+    EXPECT_TRUE(ReadBytes(path("vakto.ini")).contains("MsgCount=9\r\n"));
 }
 
 // The child: the program's window as main() runs it, with its signal closer; it connects to the
@@ -120,13 +118,12 @@ TEST_F(CloseDuringWaitTest, ClosingTheWindowEndsTheWaitThenTheWindowClosesAndSav
 TEST(CloseDuringWaitChild, RunsTheWindowUntilItCloses) {
     const QString folder = qEnvironmentVariable(ChildFolderVariable);
     if (folder.isEmpty()) GTEST_SKIP() << "runs only as the child of SignalDuringAWait...";
-    ASSERT_TRUE(QDir::setCurrent(folder));
     StationState state;
     state.StationCall = QStringLiteral("XX9ABC");
     state.ServerPassword = QStringLiteral("pw");
     int result = -1;
     {
-        TForm_Main window(state, QDir(folder).filePath("vakto.ini"));
+        TForm_Main window(state, QDir(folder).filePath("vakto.ini"), Journal(folder));
         SignalCloser closer([&window] { window.close(); });
         ASSERT_TRUE(closer.IsActive());
         window.show();
@@ -172,7 +169,7 @@ TEST_F(CloseDuringWaitTest, SignalDuringAWaitEndsTheProgramNormallyWithSettingsS
         EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 
         ExpectQueueKeptAndMarked();
-        const QByteArray settings = ReadBytes("vakto.ini");
+        const QByteArray settings = ReadBytes(path("vakto.ini"));
         EXPECT_TRUE(settings.contains("Host=127.0.0.1\r\n"));
         EXPECT_TRUE(settings.contains("MsgCount=7\r\n"));
         EXPECT_TRUE(settings.contains("FontSize=8\r\n")) << settings.toStdString();  // saved at exit

@@ -95,7 +95,7 @@ TEST_F(FtpBoundsTest, PassiveStoreUsesEpsvOrPasvInPlaceOfPort) {
         {"500 EPSV not understood", {"EPSV", "PASV", "STOR a.txt"}},
         {"502 Not implemented", {"EPSV", "PASV", "STOR a.txt"}},
     };
-    WriteBytes("queue.txt", "1;1;1;passive\r\n");
+    WriteBytes(path("queue.txt"), "1;1;1;passive\r\n");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.epsvReply ? c.epsvReply : "229");
         StartServer([c](auto& s, const std::string& verb, const std::string&) {
@@ -105,7 +105,7 @@ TEST_F(FtpBoundsTest, PassiveStoreUsesEpsvOrPasvInPlaceOfPort) {
         });
         client->setPassive(true);
         client->Connect();
-        client->Put("queue.txt", "a.txt");
+        client->Put(path("queue.txt"), "a.txt");
         EXPECT_EQ(AfterLogIn(), c.wire);
         ASSERT_EQ(server->Stored().size(), 1u);
         EXPECT_EQ(server->Stored()[0].second, "1;1;1;passive\r\n");
@@ -123,7 +123,7 @@ TEST_F(FtpBoundsTest, PassiveRepliesThatNameNoUsablePortFail) {
         {"PASV", "227 Entering Passive Mode"},
         {"PASV", "500 No"},
     };
-    WriteBytes("queue.txt", "x\r\n");
+    WriteBytes(path("queue.txt"), "x\r\n");
     for (const auto& [verb, reply] : cases) {
         SCOPED_TRACE(reply);
         StartServer([verb, reply](auto& s, const std::string& v, const std::string&) {
@@ -137,7 +137,7 @@ TEST_F(FtpBoundsTest, PassiveRepliesThatNameNoUsablePortFail) {
         });
         client->setPassive(true);
         client->Connect();
-        EXPECT_FALSE(FailureOf([&] { client->Put("queue.txt", "a.txt"); }).empty());
+        EXPECT_FALSE(FailureOf([&] { client->Put(path("queue.txt"), "a.txt"); }).empty());
         EXPECT_EQ(server->Count("STOR"), 0);
         EXPECT_TRUE(client->IsOpen());
     }
@@ -158,10 +158,10 @@ TEST_F(FtpBoundsTest, PasvReplyNamingAnotherAddressIsIgnored) {
         }
         return true;
     });
-    WriteBytes("queue.txt", "1;2;1;OK1ABC\r\n");
+    WriteBytes(path("queue.txt"), "1;2;1;OK1ABC\r\n");
     client->setPassive(true);
     client->Connect();
-    client->Put("queue.txt", "a.txt");
+    client->Put(path("queue.txt"), "a.txt");
     ASSERT_EQ(server->Stored().size(), 1u);
     EXPECT_EQ(server->Stored()[0].second, "1;2;1;OK1ABC\r\n");
 }
@@ -186,11 +186,11 @@ TEST_F(FtpBoundsTest, PassivePortThatNeverAcceptsFailsWithinTheConnectTimeOut) {
         s.Reply("229 Entering Extended Passive Mode (|||" + std::to_string(port) + "|)");
         return true;
     });
-    WriteBytes("queue.txt", "x\r\n");
+    WriteBytes(path("queue.txt"), "x\r\n");
     client->setPassive(true);
     client->Connect();
     qint64 ms = 0;
-    EXPECT_FALSE(FailureOf([&] { client->Put("queue.txt", "a.txt"); }, &ms).empty());
+    EXPECT_FALSE(FailureOf([&] { client->Put(path("queue.txt"), "a.txt"); }, &ms).empty());
     EXPECT_LT(ms, Fast.connectMs + Slack);
     EXPECT_EQ(server->Count("STOR"), 0);
     server->Stop();
@@ -206,11 +206,11 @@ TEST_F(FtpBoundsTest, StalledDataTransferFailsWhenItMakesNoProgress) {
         held = s.AcceptPassive();
         return true;
     });
-    WriteBytes("queue.txt", QByteArray(48 * 1024 * 1024, 'q'));
+    WriteBytes(path("queue.txt"), QByteArray(48 * 1024 * 1024, 'q'));
     client->setPassive(true);
     client->Connect();
     qint64 ms = 0;
-    EXPECT_FALSE(FailureOf([&] { client->Put("queue.txt", "a.txt"); }, &ms).empty());
+    EXPECT_FALSE(FailureOf([&] { client->Put(path("queue.txt"), "a.txt"); }, &ms).empty());
     // Filling the socket buffers takes a moment; then the read time-out runs.
     EXPECT_LT(ms, Fast.readMs + 2 * Slack);
     EXPECT_GE(ms, Fast.readMs - 100);
@@ -227,11 +227,11 @@ TEST_F(FtpBoundsTest, MissingConfirmationAfterTheDataFailsWithinTheReadTimeOut) 
         ScriptedFtpServer::Session::CloseFd(fd);
         return true;  // and no 226
     });
-    WriteBytes("queue.txt", "x\r\n");
+    WriteBytes(path("queue.txt"), "x\r\n");
     client->setPassive(true);
     client->Connect();
     qint64 ms = 0;
-    EXPECT_FALSE(FailureOf([&] { client->Put("queue.txt", "a.txt"); }, &ms).empty());
+    EXPECT_FALSE(FailureOf([&] { client->Put(path("queue.txt"), "a.txt"); }, &ms).empty());
     EXPECT_LT(ms, Fast.readMs + Slack);
 }
 
@@ -252,7 +252,7 @@ TEST_F(FtpBoundsTest, FailedActiveStoreTurnsToPassiveOnlyForTheReasonsPassiveAvo
         {"STOR", "553 Not allowed", false},
         {"STOR", "450 Busy", false},
     };
-    WriteBytes("queue.txt", "1;1;1;fallback\r\n");
+    WriteBytes(path("queue.txt"), "1;1;1;fallback\r\n");
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.verb) + " " + (c.reply ? c.reply : "(no data connection)"));
         StartServer([c](auto& s, const std::string& verb, const std::string&) {
@@ -261,12 +261,12 @@ TEST_F(FtpBoundsTest, FailedActiveStoreTurnsToPassiveOnlyForTheReasonsPassiveAvo
             return true;
         });
         client->Connect();
-        EXPECT_FALSE(FailureOf([&] { client->Put("queue.txt", "a.txt"); }).empty());
+        EXPECT_FALSE(FailureOf([&] { client->Put(path("queue.txt"), "a.txt"); }).empty());
         EXPECT_EQ(client->PassiveInUse(), c.fallsBack);
         // The next store (after a fresh log-in, as the connection's failure path does it).
         client->Disconnect();
         client->Connect();
-        client->Put("queue.txt", "a.txt");
+        client->Put(path("queue.txt"), "a.txt");
         const Lines all = server->Commands();
         ASSERT_GE(all.size(), 2u);
         EXPECT_EQ(all.back(), "STOR a.txt");
@@ -385,7 +385,7 @@ TEST_F(FtpBoundsTest, StopRequestEndsAWaitWithinOneSecond) {
         client->setHost("127.0.0.1");
         client->setPort(server->Port());
         client->setPassword("pw");
-        WriteBytes("queue.txt", "x\r\n");
+        WriteBytes(path("queue.txt"), "x\r\n");
         if (which != "greeting") client->Connect();
 
         int hookRuns = 0;
@@ -399,7 +399,7 @@ TEST_F(FtpBoundsTest, StopRequestEndsAWaitWithinOneSecond) {
             [&] {
                 if (which == "greeting") client->Connect();
                 else if (which == "reply") client->Noop();
-                else client->Put("queue.txt", "a.txt");
+                else client->Put(path("queue.txt"), "a.txt");
             },
             &ms);
         stopper.join();

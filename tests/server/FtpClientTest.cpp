@@ -60,11 +60,11 @@ bool Matches(const std::string& text, const std::string& pattern) {
 
 TEST_F(FtpClientTest, SessionPutsExactlyTheExpectedCommandsOnTheWire) {
     StartServer();
-    WriteBytes("queue.txt", "1;1;1;hello\r\n");
+    WriteBytes(path("queue.txt"), "1;1;1;hello\r\n");
     client->Connect();
     EXPECT_TRUE(client->IsOpen());
     client->ChangeDir("dxp/dovaze/input");
-    client->Put("queue.txt", "xx9abc_007.txt");
+    client->Put(path("queue.txt"), "xx9abc_007.txt");
     client->Noop();
     client->Disconnect();
     EXPECT_FALSE(client->IsOpen());
@@ -149,11 +149,11 @@ TEST_F(FtpClientTest, RefusedCommandsLeaveTheControlConnectionOpen) {
         else return false;
         return true;
     });
-    WriteBytes("queue.txt", "x\r\n");
+    WriteBytes(path("queue.txt"), "x\r\n");
     client->Connect();
     EXPECT_FALSE(FailureOf([&] { client->ChangeDir("dxp/dovaze/input"); }).empty());
     EXPECT_TRUE(client->IsOpen());
-    EXPECT_FALSE(FailureOf([&] { client->Put("queue.txt", "a.txt"); }).empty());
+    EXPECT_FALSE(FailureOf([&] { client->Put(path("queue.txt"), "a.txt"); }).empty());
     EXPECT_TRUE(client->IsOpen());
     client->Noop();
     EXPECT_TRUE(server->Stored().empty());
@@ -170,7 +170,7 @@ TEST_F(FtpClientTest, StoreAcceptsOnlyTheExpectedReplyCodes) {
         {"150 Opening", "250 Done", true},  {"150 Opening", "225 Done", true},
         {"150 Opening", "451 Local error", false}, {"150 Opening", "200 Odd", false},
     };
-    WriteBytes("queue.txt", "1;2;1;OK1ABC\r\n");
+    WriteBytes(path("queue.txt"), "1;2;1;OK1ABC\r\n");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.preliminary + " / " + c.final);
         StartServer([c](auto& s, const std::string& verb, const std::string&) {
@@ -183,7 +183,7 @@ TEST_F(FtpClientTest, StoreAcceptsOnlyTheExpectedReplyCodes) {
             return true;
         });
         client->Connect();
-        const std::string failure = FailureOf([&] { client->Put("queue.txt", "a.txt"); });
+        const std::string failure = FailureOf([&] { client->Put(path("queue.txt"), "a.txt"); });
         EXPECT_EQ(failure.empty(), c.succeeds) << failure;
         EXPECT_TRUE(client->IsOpen());
         client.reset();
@@ -269,9 +269,9 @@ TEST_F(FtpClientTest, ConnectionDroppedInTheMiddleOfAStoreFails) {
         s.CloseControl();
         return true;
     });
-    WriteBytes("queue.txt", QByteArray(4 * 1024 * 1024, 'q'));
+    WriteBytes(path("queue.txt"), QByteArray(4 * 1024 * 1024, 'q'));
     client->Connect();
-    EXPECT_FALSE(FailureOf([&] { client->Put("queue.txt", "a.txt"); }).empty());
+    EXPECT_FALSE(FailureOf([&] { client->Put(path("queue.txt"), "a.txt"); }).empty());
     // The file is not reported stored, and the client recovers with a fresh connect.
     client->Disconnect();
     client->Connect();
@@ -304,9 +304,9 @@ TEST_F(FtpClientTest, DataConnectionFromAnotherAddressIsRefusedAndTheRealOneAcce
         s.Reply(bytes == "1;1;1;real\r\n" ? "226 Done" : "451 Wrong data");
         return true;
     });
-    WriteBytes("queue.txt", "1;1;1;real\r\n");
+    WriteBytes(path("queue.txt"), "1;1;1;real\r\n");
     client->Connect();
-    client->Put("queue.txt", "a.txt");
+    client->Put(path("queue.txt"), "a.txt");
     EXPECT_TRUE(strangerClosed);
 }
 
@@ -316,16 +316,16 @@ TEST_F(FtpClientTest, StoreFailsWhenTheServerOpensNoDataConnection) {
         s.Reply("150 Opening");
         return true;
     });
-    WriteBytes("queue.txt", "x\r\n");
+    WriteBytes(path("queue.txt"), "x\r\n");
     client->Connect();
-    EXPECT_FALSE(FailureOf([&] { client->Put("queue.txt", "a.txt"); }).empty());
+    EXPECT_FALSE(FailureOf([&] { client->Put(path("queue.txt"), "a.txt"); }).empty());
     EXPECT_TRUE(client->IsOpen());
 }
 
 TEST_F(FtpClientTest, MissingLocalFileFailsBeforeAnythingIsSent) {
     StartServer();
     client->Connect();
-    EXPECT_FALSE(FailureOf([&] { client->Put("no-such-file.txt", "a.txt"); }).empty());
+    EXPECT_FALSE(FailureOf([&] { client->Put(path("no-such-file.txt"), "a.txt"); }).empty());
     EXPECT_EQ(server->Count("PORT"), 0);
     EXPECT_EQ(server->Count("STOR"), 0);
     EXPECT_TRUE(client->IsOpen());
@@ -333,11 +333,11 @@ TEST_F(FtpClientTest, MissingLocalFileFailsBeforeAnythingIsSent) {
 
 TEST_F(FtpClientTest, LineBreakInAnArgumentIsRefusedWithNothingSent) {
     StartServer();
-    WriteBytes("queue.txt", "x\r\n");
+    WriteBytes(path("queue.txt"), "x\r\n");
     client->Connect();
     EXPECT_FALSE(FailureOf([&] { client->ChangeDir("dxp\r\nDELE index.html"); }).empty());
     EXPECT_FALSE(FailureOf([&] { client->ChangeDir("dxp\ninput"); }).empty());
-    EXPECT_FALSE(FailureOf([&] { client->Put("queue.txt", "a.txt\rDELE b"); }).empty());
+    EXPECT_FALSE(FailureOf([&] { client->Put(path("queue.txt"), "a.txt\rDELE b"); }).empty());
     client->Noop();  // the connection is still usable and in step
     EXPECT_EQ(server->Commands(), (Lines{"USER vakto", "PASS pw", "TYPE I", "SYST", "NOOP"}));
 

@@ -65,16 +65,16 @@ TEST_F(TransferModesTest, EveryModeStoresByteForByteWithItsOwnWire) {
         bool tls;
     };
     const QByteArray bytes = AwkwardBytes();
-    WriteBytes("queue.txt", bytes);
+    WriteBytes(path("queue.txt"), bytes);
     for (const Case c : {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}}) {
         SCOPED_TRACE(std::string(c.passive ? "passive" : "active") + (c.tls ? " TLS" : " plain"));
         ASSERT_TRUE(Start({c.tls, false}));
         auto ftp = Client(c.passive, c.tls, c.tls ? server.Fingerprint() : QString());
         ftp->Connect();
         ftp->ChangeDir(QStringLiteral("dxp/dovaze/input"));
-        ftp->Put(QStringLiteral("queue.txt"), QStringLiteral("xx9abc_001.txt"));
+        ftp->Put(path("queue.txt"), QStringLiteral("xx9abc_001.txt"));
         // A second store on the same log-in (a data connection resumes the session again).
-        ftp->Put(QStringLiteral("queue.txt"), QStringLiteral("xx9abc_002.txt"));
+        ftp->Put(path("queue.txt"), QStringLiteral("xx9abc_002.txt"));
         ftp->Noop();
         EXPECT_EQ(ReadBytes(server.InputDir() + "/xx9abc_001.txt"), bytes);
         EXPECT_EQ(ReadBytes(server.InputDir() + "/xx9abc_002.txt"), bytes);
@@ -144,13 +144,13 @@ TEST_F(TransferModesTest, RefusedPortTurnsToPassiveWithinTheSameUploadsOneReconn
         state.MsgCount = 3;
         FakeIndicator indicator;
         FakeStatus status;
-        ServerConnection connection(state, *ftp, indicator, status);
-        WriteTextLines(HistoryFile, {"1;1;1;First;1200"});
-        WriteTextLines(OutgoingQueue, {"1;1;1;First"});
+        ServerConnection connection(state, journal, *ftp, indicator, status);
+        WriteTextLines(journal.HistoryFile(), {"1;1;1;First;1200"});
+        WriteTextLines(journal.OutgoingQueue(), {"1;1;1;First"});
 
         connection.ConnectServer();
         EXPECT_EQ(state.Connected, 1);
-        EXPECT_FALSE(FileExists(OutgoingQueue));
+        EXPECT_FALSE(FileExists(journal.OutgoingQueue()));
         EXPECT_EQ(ReadBytes(server.InputDir() + "/xx9abc_003.txt"), QByteArray("1;1;0;First\r\n"));
         EXPECT_TRUE(ftp->PassiveInUse());
 
@@ -167,10 +167,10 @@ TEST_F(TransferModesTest, RefusedPortTurnsToPassiveWithinTheSameUploadsOneReconn
         EXPECT_EQ(wire.mid(2 * login.size() + 1), (QStringList{"EPSV", "STOR xx9abc_003.txt"}));
 
         // Later uploads of the run go passive at once.
-        WriteTextLines(OutgoingQueue, {"1;1;1;Second"});
+        WriteTextLines(journal.OutgoingQueue(), {"1;1;1;Second"});
         state.MsgCount = 4;
         connection.UploadQueue();
-        EXPECT_FALSE(FileExists(OutgoingQueue));
+        EXPECT_FALSE(FileExists(journal.OutgoingQueue()));
         EXPECT_EQ(server.Commands().mid(wire.size()), (QStringList{"EPSV", "STOR xx9abc_004.txt"}));
         ftp.reset();
         server.Stop();

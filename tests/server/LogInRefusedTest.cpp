@@ -84,7 +84,7 @@ TEST_F(LogInRefusedConnection, TheConnectionTellsItsHandlerAfterGoingDown) {
     ftp.setHost("127.0.0.1");
     ftp.setPort(server.Port());
     ftp.setUser("vakto");
-    ServerConnection connection(state, ftp, indicator, status);
+    ServerConnection connection(state, journal, ftp, indicator, status);
     int refusals = 0;
     int connectedWhenTold = -1;
     connection.SetLogInRefusedHandler([&] {

@@ -41,16 +41,16 @@ const QStringList QueuedRecords{"1;1;1;Good conditions on 2 m", "1;2;1;OK1ABC 59
 const QStringList MarkedRecords{"1;1;0;Good conditions on 2 m", "1;2;0;OK1ABC 59 59 JN79",
                                 "1;3;1;Special for all"};
 
-void WriteQueueAndHistory() {
-    WriteTextLines(HistoryFile, {"1;1;1;Earlier line;1100", QueuedRecords[0] + ";1200",
+void WriteQueueAndHistory(const Journal& journal) {
+    WriteTextLines(journal.HistoryFile(), {"1;1;1;Earlier line;1100", QueuedRecords[0] + ";1200",
                                  QueuedRecords[1] + ";1201", QueuedRecords[2] + ";1202"});
-    WriteTextLines(OutgoingQueue, QueuedRecords);
+    WriteTextLines(journal.OutgoingQueue(), QueuedRecords);
 }
 
-void ExpectQueueKeptAndMarked() {
-    ASSERT_TRUE(FileExists(OutgoingQueue));
-    EXPECT_EQ(ReadTextLines(OutgoingQueue), MarkedRecords);
-    EXPECT_EQ(ReadTextLines(HistoryFile),
+void ExpectQueueKeptAndMarked(const Journal& journal) {
+    ASSERT_TRUE(FileExists(journal.OutgoingQueue()));
+    EXPECT_EQ(ReadTextLines(journal.OutgoingQueue()), MarkedRecords);
+    EXPECT_EQ(ReadTextLines(journal.HistoryFile()),
               (QStringList{"1;1;1;Earlier line;1100", MarkedRecords[0] + ";1200",
                            MarkedRecords[1] + ";1201", MarkedRecords[2] + ";1202"}));
 }
@@ -58,7 +58,7 @@ void ExpectQueueKeptAndMarked() {
 class ConnectionTest : public InTempDir {
 protected:
     ConnectionTest() {
-        status.onUpdate = [this] { queueExisted.push_back(FileExists(OutgoingQueue)); };
+        status.onUpdate = [this] { queueExisted.push_back(FileExists(journal.OutgoingQueue())); };
     }
     void Make(int port, FtpTimeouts timeouts = Fast) {
         ftp = std::make_unique<FtpClient>(timeouts);
@@ -68,7 +68,7 @@ protected:
         ftp->setPassword("stale value, replaced before every connect");
         state.ServerPassword = "pw";
         state.UploadBase = "xx9abc";
-        connection = std::make_unique<ServerConnection>(state, *ftp, indicator, status);
+        connection = std::make_unique<ServerConnection>(state, journal, *ftp, indicator, status);
     }
     QTimer& timer() { return connection->Timer_KeepAlive(); }
     void ExpectTimer(bool active, int interval, int stage) {
@@ -136,7 +136,7 @@ TEST_F(PageServerConnectionTest, ConnectWithoutQueueLogsInChangesDirectoryAndSto
 }
 
 TEST_F(PageServerConnectionTest, ConnectWithThreeQueuedRecordsMarksThemThenUploadsOneFile) {
-    WriteQueueAndHistory();
+    WriteQueueAndHistory(journal);
     state.MsgCount = 7;
     connection->ConnectServer();
 
@@ -150,9 +150,9 @@ TEST_F(PageServerConnectionTest, ConnectWithThreeQueuedRecordsMarksThemThenUploa
     // The file on the server holds the records already marked delayed.
     EXPECT_EQ(QDir(server.InputDir()).entryList(QDir::Files), QStringList{"xx9abc_007.txt"});
     EXPECT_EQ(ReadBytes(Uploaded("xx9abc_007.txt")), JoinLinesCrLf(MarkedRecords));
-    EXPECT_FALSE(FileExists(OutgoingQueue));
+    EXPECT_FALSE(FileExists(journal.OutgoingQueue()));
     EXPECT_EQ(queueExisted, std::vector<bool>{false});  // "Outgoing OK"
-    EXPECT_EQ(ReadTextLines(HistoryFile),
+    EXPECT_EQ(ReadTextLines(journal.HistoryFile()),
               (QStringList{"1;1;1;Earlier line;1100", MarkedRecords[0] + ";1200",
                            MarkedRecords[1] + ";1201", MarkedRecords[2] + ";1202"}));
     ExpectTimer(true, FirstKeepAliveMs, 1);
@@ -170,10 +170,10 @@ TEST_F(PageServerConnectionTest, UploadsAreNamedAfterTheCountAndReplaceAFileOfTh
                  {7, "xx9abc_007.txt", "1;2;1;seven again"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteTextLines(OutgoingQueue, {c.record});
+        WriteTextLines(journal.OutgoingQueue(), {c.record});
         state.MsgCount = c.count;
         connection->UploadQueue();
-        EXPECT_FALSE(FileExists(OutgoingQueue));
+        EXPECT_FALSE(FileExists(journal.OutgoingQueue()));
         EXPECT_EQ(ReadBytes(Uploaded(c.name)), QByteArray(c.record) + "\r\n");
     }
     EXPECT_EQ(QDir(server.InputDir()).entryList(QDir::Files).size(), 3);
@@ -192,15 +192,15 @@ TEST_F(PageServerConnectionTest, StoredBytesEqualTheQueueFileByteForByte) {
     }
     queue += "1;1;1;\x80\x81\x8d\x8f\x90\x9d\xe9\xff end\r\n";
     ASSERT_GT(queue.size(), 3 * 4096);
-    WriteBytes(OutgoingQueue, queue);
+    WriteBytes(journal.OutgoingQueue(), queue);
     state.MsgCount = 12;
     connection->UploadQueue();
     EXPECT_EQ(ReadBytes(Uploaded("xx9abc_012.txt")), queue);
-    EXPECT_FALSE(FileExists(OutgoingQueue));
+    EXPECT_FALSE(FileExists(journal.OutgoingQueue()));
 }
 
 TEST_F(PageServerConnectionTest, WireCarriesLogInStoreAndNoOpButNeverQuit) {
-    WriteTextLines(OutgoingQueue, {"1;1;1;first"});
+    WriteTextLines(journal.OutgoingQueue(), {"1;1;1;first"});
     state.MsgCount = 1;
     connection->ConnectServer();
     connection->Timer_KeepAliveTimer();  // 580 s: the no-op
@@ -241,7 +241,7 @@ TEST_F(PageServerConnectionTest, UploadStartsTheFirstPeriodAgain) {
     connection->Timer_KeepAliveTimer();
     ExpectTimer(true, SecondKeepAliveMs, 2);
 
-    WriteTextLines(OutgoingQueue, {"1;1;1;posted later"});
+    WriteTextLines(journal.OutgoingQueue(), {"1;1;1;posted later"});
     state.MsgCount = 1;
     connection->UploadQueue();
     ExpectTimer(true, FirstKeepAliveMs, 1);
@@ -294,9 +294,9 @@ TEST_F(OfflineConnectionTest, NothingHappensBeforeTheFirstLogIn) {
     connection->Timer_KeepAliveTimer();
     ExpectTimer(false, FirstKeepAliveMs, 0);
     EXPECT_TRUE(indicator.shown.empty());
-    WriteTextLines(OutgoingQueue, {"1;1;0;offline"});
+    WriteTextLines(journal.OutgoingQueue(), {"1;1;0;offline"});
     connection->UploadQueue();  // not connected: nothing
-    EXPECT_TRUE(FileExists(OutgoingQueue));
+    EXPECT_TRUE(FileExists(journal.OutgoingQueue()));
     EXPECT_TRUE(indicator.shown.empty());
     EXPECT_EQ(indicator.busyCalls, 0);
     EXPECT_FALSE(ftp->IsOpen());
@@ -319,12 +319,12 @@ protected:
 
 TEST_F(FaultConnectionTest, RefusedPasswordGoesRedMarksTheQueueAndLeavesTheTimer) {
     Start();
-    WriteQueueAndHistory();
+    WriteQueueAndHistory(journal);
     state.ServerPassword = "wrong";
     connection->ConnectServer();
     EXPECT_EQ(state.Connected, 0);
     EXPECT_EQ(indicator.shown, Shown{false});
-    ExpectQueueKeptAndMarked();
+    ExpectQueueKeptAndMarked(journal);
     ExpectTimer(false, FirstKeepAliveMs, 0);  // off on the first attempt of the run
     EXPECT_EQ(server->Count("CWD"), 0);
     EXPECT_FALSE(ftp->IsOpen());
@@ -352,7 +352,7 @@ TEST_F(FaultConnectionTest, ServerRefusingEveryStoreCostsOneReconnectThenStaysDo
         s.Reply("553 Could not create file");
         return true;
     });
-    WriteQueueAndHistory();
+    WriteQueueAndHistory(journal);
     state.MsgCount = 3;
     connection->ConnectServer();
 
@@ -362,7 +362,7 @@ TEST_F(FaultConnectionTest, ServerRefusingEveryStoreCostsOneReconnectThenStaysDo
     EXPECT_EQ(state.Connected, 0);
     EXPECT_EQ(indicator.shown, (Shown{true, false, true, false}));
     EXPECT_FALSE(ftp->IsOpen());
-    ExpectQueueKeptAndMarked();
+    ExpectQueueKeptAndMarked(journal);
     EXPECT_TRUE(queueExisted.empty());
     ExpectTimer(true, FirstKeepAliveMs, 1);  // restarted by the second log-in
 
@@ -381,7 +381,7 @@ TEST_F(FaultConnectionTest, ConnectionDroppedDuringTheStoreIsRecoveredByOneRecon
         s.CloseControl();
         return true;
     });
-    WriteQueueAndHistory();
+    WriteQueueAndHistory(journal);
     state.MsgCount = 3;
     connection->ConnectServer();
 
@@ -390,7 +390,7 @@ TEST_F(FaultConnectionTest, ConnectionDroppedDuringTheStoreIsRecoveredByOneRecon
     ASSERT_EQ(server->Stored().size(), 1u);
     EXPECT_EQ(server->Stored()[0].first, "xx9abc_003.txt");
     EXPECT_EQ(QByteArray::fromStdString(server->Stored()[0].second), JoinLinesCrLf(MarkedRecords));
-    EXPECT_FALSE(FileExists(OutgoingQueue));
+    EXPECT_FALSE(FileExists(journal.OutgoingQueue()));
     EXPECT_EQ(queueExisted, std::vector<bool>{false});
     ExpectTimer(true, FirstKeepAliveMs, 1);
 }
@@ -402,20 +402,20 @@ TEST_F(FaultConnectionTest, StoreFailureWithoutReconnectLeavesItDown) {
         return true;
     });
     connection->ConnectServer();
-    WriteQueueAndHistory();
+    WriteQueueAndHistory(journal);
     connection->UploadQueue(false);
     EXPECT_EQ(server->Count("USER"), 1);
     EXPECT_EQ(state.Connected, 0);
-    ExpectQueueKeptAndMarked();
+    ExpectQueueKeptAndMarked(journal);
 }
 
 TEST_F(FaultConnectionTest, RefusedTcpConnectionGoesRedSilently) {
     Make(UnusedLocalPort());
-    WriteQueueAndHistory();
+    WriteQueueAndHistory(journal);
     connection->ConnectServer();
     EXPECT_EQ(state.Connected, 0);
     EXPECT_EQ(indicator.shown, Shown{false});
-    ExpectQueueKeptAndMarked();
+    ExpectQueueKeptAndMarked(journal);
     ExpectTimer(false, FirstKeepAliveMs, 0);
 }
 
@@ -433,13 +433,13 @@ TEST_F(FaultConnectionTest, RefusedChangeOfDirectoryGoesDownWithTheTimerRestarte
         s.Reply("550 No such directory");
         return true;
     });
-    WriteQueueAndHistory();
+    WriteQueueAndHistory(journal);
     connection->ConnectServer();
     EXPECT_EQ(state.Connected, 0);
     EXPECT_EQ(indicator.shown, (Shown{true, false}));
     EXPECT_FALSE(ftp->IsOpen());
     EXPECT_EQ(server->Count("STOR"), 0);
-    ExpectQueueKeptAndMarked();
+    ExpectQueueKeptAndMarked(journal);
     ExpectTimer(true, FirstKeepAliveMs, 1);  // Down, stage 1
 }
 
@@ -490,15 +490,15 @@ class JournalFailureTest : public FaultConnectionTest {
 protected:
     // The history becomes a link to a file that can be read but never written, not even by
     // root (a read-only kernel attribute): the marking changes the history's flags in place.
-    static void MakeHistoryUnwritable() {
-        QFile::remove(HistoryFile);
-        ASSERT_EQ(::symlink("/sys/devices/system/cpu/online", HistoryFile.toLocal8Bit().constData()), 0);
+    void MakeHistoryUnwritable() {
+        QFile::remove(journal.HistoryFile());
+        ASSERT_EQ(::symlink("/sys/devices/system/cpu/online", QFile::encodeName(journal.HistoryFile()).constData()), 0);
     }
 };
 
 TEST_F(JournalFailureTest, AfterASuccessfulLogInTheConnectionGoesDownAndTheErrorIsRaised) {
     Start();
-    WriteQueueAndHistory();
+    WriteQueueAndHistory(journal);
     MakeHistoryUnwritable();
     EXPECT_THROW(connection->ConnectServer(), VaktoError);
     EXPECT_EQ(state.Connected, 0);
@@ -506,12 +506,12 @@ TEST_F(JournalFailureTest, AfterASuccessfulLogInTheConnectionGoesDownAndTheError
     EXPECT_FALSE(ftp->IsOpen());
     EXPECT_EQ(server->Count("CWD"), 0);
     EXPECT_EQ(server->Count("STOR"), 0);
-    EXPECT_TRUE(FileExists(OutgoingQueue));
+    EXPECT_TRUE(FileExists(journal.OutgoingQueue()));
 }
 
 TEST_F(JournalFailureTest, AfterARefusedLogInTheErrorIsRaised) {
     Start();
-    WriteQueueAndHistory();
+    WriteQueueAndHistory(journal);
     MakeHistoryUnwritable();
     state.ServerPassword = "wrong";
     EXPECT_THROW(connection->ConnectServer(), VaktoError);
@@ -520,18 +520,18 @@ TEST_F(JournalFailureTest, AfterARefusedLogInTheErrorIsRaised) {
 }
 
 TEST_F(JournalFailureTest, AfterAFailedStoreTheErrorIsRaisedAndNoReconnectFollows) {
-    Start([](auto& s, const std::string& verb, const std::string&) {
+    Start([this](auto& s, const std::string& verb, const std::string&) {
         if (verb != "STOR") return false;
         MakeHistoryUnwritable();
         s.Reply("553 Could not create file");
         return true;
     });
-    WriteQueueAndHistory();
+    WriteQueueAndHistory(journal);
     EXPECT_THROW(connection->ConnectServer(), VaktoError);
     EXPECT_EQ(state.Connected, 0);
     EXPECT_EQ(server->Count("USER"), 1);
     EXPECT_FALSE(ftp->IsOpen());
-    EXPECT_TRUE(FileExists(OutgoingQueue));
+    EXPECT_TRUE(FileExists(journal.OutgoingQueue()));
 }
 
 namespace {
@@ -560,8 +560,8 @@ protected:
 TEST_F(FaultConnectionTest, QueueThatCannotBeRemovedFailsTheUploadAndKeepsTheRecords) {
     Start();
     Make(server->Port());
-    auto undeletable = std::make_unique<UndeletableQueueConnection>(state, *ftp, indicator, status);
-    WriteQueueAndHistory();
+    auto undeletable = std::make_unique<UndeletableQueueConnection>(state, journal, *ftp, indicator, status);
+    WriteQueueAndHistory(journal);
     traceLines.clear();
     QLoggingCategory::setFilterRules(QStringLiteral("vakto.server.debug=true"));
     const QtMessageHandler previous = qInstallMessageHandler(CollectTrace);
@@ -576,6 +576,6 @@ TEST_F(FaultConnectionTest, QueueThatCannotBeRemovedFailsTheUploadAndKeepsTheRec
     EXPECT_EQ(server->Count("STOR"), 2);
     EXPECT_EQ(state.Connected, 0);
     EXPECT_EQ(indicator.shown.back(), false);
-    ExpectQueueKeptAndMarked();
+    ExpectQueueKeptAndMarked(journal);
     EXPECT_TRUE(queueExisted.empty());  // the panel still says pending
 }

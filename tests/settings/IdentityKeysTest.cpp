@@ -30,9 +30,9 @@ protected:
 };
 
 TEST_F(IdentityKeys, CallIsReadTrimmedAndMissingReadsEmpty) {
-    EXPECT_EQ(ReadCallKey("vakto.ini"), "");
-    WriteBytes("vakto.ini", "[Other]\r\nCall=NO1PE\r\n[Vakto]\r\ncall =  QX7K/P \r\n");
-    EXPECT_EQ(ReadCallKey("vakto.ini"), "QX7K/P");
+    EXPECT_EQ(ReadCallKey(path("vakto.ini")), "");
+    WriteBytes(path("vakto.ini"), "[Other]\r\nCall=NO1PE\r\n[Vakto]\r\ncall =  QX7K/P \r\n");
+    EXPECT_EQ(ReadCallKey(path("vakto.ini")), "QX7K/P");
 }
 
 TEST_F(IdentityKeys, StoringTheCallChangesOnlyItsOwnLine) {
@@ -45,8 +45,8 @@ TEST_F(IdentityKeys, StoringTheCallChangesOnlyItsOwnLine) {
                              "\r\n"
                              "[Other]\r\n"
                              "Call=kept\r\n";
-    WriteBytes("vakto.ini", saved);
-    WriteCallKey("vakto.ini", "QX7K");
+    WriteBytes(path("vakto.ini"), saved);
+    WriteCallKey(path("vakto.ini"), "QX7K");
     const QByteArray withCall = "; hand-made\r\n"
                                 "[Vakto]\r\n"
                                 "Host=ftp.example.org\r\n"
@@ -57,36 +57,36 @@ TEST_F(IdentityKeys, StoringTheCallChangesOnlyItsOwnLine) {
                                 "\r\n"
                                 "[Other]\r\n"
                                 "Call=kept\r\n";
-    EXPECT_EQ(ReadBytes("vakto.ini"), withCall);
+    EXPECT_EQ(ReadBytes(path("vakto.ini")), withCall);
 
     // A stored call is replaced where it stands.
-    WriteCallKey("vakto.ini", "QY4TT");
+    WriteCallKey(path("vakto.ini"), "QY4TT");
     QByteArray replaced = withCall;
     replaced.replace("Call=QX7K", "Call=QY4TT");
-    EXPECT_EQ(ReadBytes("vakto.ini"), replaced);
+    EXPECT_EQ(ReadBytes(path("vakto.ini")), replaced);
 
     // The save of the fifteen keys keeps it, and their order.
     StationState state;
     FakeWindow window;
-    LoadSettings("vakto.ini", state, window);
-    SaveSettings("vakto.ini", state, window);
-    const QByteArray after = ReadBytes("vakto.ini");
+    LoadSettings(path("vakto.ini"), state, window);
+    SaveSettings(path("vakto.ini"), state, window);
+    const QByteArray after = ReadBytes(path("vakto.ini"));
     EXPECT_TRUE(after.contains("Call=QY4TT\r\n"));
     EXPECT_LT(after.indexOf("LeftExt="), after.indexOf("MsgCount="));
     EXPECT_LT(after.indexOf("MsgCount="), after.indexOf("Band="));
-    EXPECT_EQ(ReadCallKey("vakto.ini"), "QY4TT");
+    EXPECT_EQ(ReadCallKey(path("vakto.ini")), "QY4TT");
 }
 
 TEST_F(IdentityKeys, ACallStoredBeforeTheFirstStartStillGivesTheFirstStartContents) {
-    WriteCallKey("vakto.ini", "QX7K");
-    EXPECT_EQ(ReadBytes("vakto.ini"), QByteArray("[Vakto]\r\nCall=QX7K\r\n"));
-    EXPECT_TRUE(HoldsOnlyCallKey("vakto.ini"));
+    WriteCallKey(path("vakto.ini"), "QX7K");
+    EXPECT_EQ(ReadBytes(path("vakto.ini")), QByteArray("[Vakto]\r\nCall=QX7K\r\n"));
+    EXPECT_TRUE(HoldsOnlyCallKey(path("vakto.ini")));
 
     StationState state;
     FakeWindow window;
     window.band = 5;  // the first save writes the window's own selection, as on any first start
-    LoadSettings("vakto.ini", state, window);
-    EXPECT_EQ(ReadBytes("vakto.ini"), QByteArray("[Vakto]\r\n"
+    LoadSettings(path("vakto.ini"), state, window);
+    EXPECT_EQ(ReadBytes(path("vakto.ini")), QByteArray("[Vakto]\r\n"
                                                   "Call=QX7K\r\n"
                                                   "LeftExt=\r\n"
                                                   "RightExt=\r\n"
@@ -106,7 +106,7 @@ TEST_F(IdentityKeys, ACallStoredBeforeTheFirstStartStillGivesTheFirstStartConten
                                                   "NetworkContacts=0\r\n"));
     EXPECT_EQ(window.band, 5);
     EXPECT_EQ(state.FontSize, 8);
-    EXPECT_FALSE(HoldsOnlyCallKey("vakto.ini"));
+    EXPECT_FALSE(HoldsOnlyCallKey(path("vakto.ini")));
 }
 
 TEST_F(IdentityKeys, OnlyAFileWithNothingButTheCallCountsAsNew) {
@@ -121,29 +121,29 @@ TEST_F(IdentityKeys, OnlyAFileWithNothingButTheCallCountsAsNew) {
         {"Call=QX7K\r\n", false},
     };
     for (const auto& [contents, onlyCall] : cases) {
-        WriteBytes("vakto.ini", contents);
-        EXPECT_EQ(HoldsOnlyCallKey("vakto.ini"), onlyCall) << contents.toStdString();
+        WriteBytes(path("vakto.ini"), contents);
+        EXPECT_EQ(HoldsOnlyCallKey(path("vakto.ini")), onlyCall) << contents.toStdString();
     }
-    EXPECT_FALSE(HoldsOnlyCallKey("missing.ini"));
+    EXPECT_FALSE(HoldsOnlyCallKey(path("missing.ini")));
 }
 
 TEST_F(IdentityKeys, ACallThatCannotBeStoredFailsWithTheWriteError) {
-    WriteBytes("blocker", "x");
+    WriteBytes(path("blocker"), "x");
     try {
-        WriteCallKey("blocker/vakto.ini", "QX7K");
+        WriteCallKey(path("blocker/vakto.ini"), "QX7K");
         FAIL() << "no error";
     } catch (const VaktoError& error) {
         // The system's reason follows: no folder there.
-        EXPECT_EQ(error.message(), "Unable to write to blocker/vakto.ini. " + SystemReason(ENOTDIR));
+        EXPECT_EQ(error.message(), "Unable to write to " + path("blocker/vakto.ini") + ". " + SystemReason(ENOTDIR));
     }
 }
 
 TEST_F(IdentityKeys, TheServerHostIsTheSettingsHostElseTheBuiltInOne) {
-    EXPECT_EQ(ServerHostFor("vakto.ini"), QString::fromLatin1(build::DefaultFtpHost));
-    WriteBytes("vakto.ini", "[Vakto]\r\nHost=\r\n");
-    EXPECT_EQ(ServerHostFor("vakto.ini"), QString::fromLatin1(build::DefaultFtpHost));
-    WriteBytes("vakto.ini", "[Vakto]\r\nHost= 127.0.0.1 \r\n");
-    EXPECT_EQ(ServerHostFor("vakto.ini"), "127.0.0.1");
+    EXPECT_EQ(ServerHostFor(path("vakto.ini")), QString::fromLatin1(build::DefaultFtpHost));
+    WriteBytes(path("vakto.ini"), "[Vakto]\r\nHost=\r\n");
+    EXPECT_EQ(ServerHostFor(path("vakto.ini")), QString::fromLatin1(build::DefaultFtpHost));
+    WriteBytes(path("vakto.ini"), "[Vakto]\r\nHost= 127.0.0.1 \r\n");
+    EXPECT_EQ(ServerHostFor(path("vakto.ini")), "127.0.0.1");
     // The host the client logs in to, from the value the start-up read.
     EXPECT_EQ(HostOrDefault(QString()), QString::fromLatin1(build::DefaultFtpHost));
     EXPECT_EQ(HostOrDefault(QStringLiteral("127.0.0.2")), QStringLiteral("127.0.0.2"));

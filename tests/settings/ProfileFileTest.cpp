@@ -33,8 +33,8 @@ TEST_F(ProfileFileTest, IntegerText) {
     for (const Case& c : cases) {
         QByteArray file = "[Vakto]\r\n";
         if (c.value) file += QByteArray("V=") + c.value + "\r\n";
-        WriteBytes("t.ini", file);
-        const ProfileFile ini("t.ini");
+        WriteBytes(path("t.ini"), file);
+        const ProfileFile ini(path("t.ini"));
         EXPECT_EQ(ini.ReadInteger("Vakto", "V", 77), c.expected) << (c.value ? c.value : "(missing)");
     }
 }
@@ -52,19 +52,19 @@ TEST_F(ProfileFileTest, BooleanText) {
     for (const Case& c : cases) {
         QByteArray file = "[Vakto]\r\n";
         if (c.value) file += QByteArray("B=") + c.value + "\r\n";
-        WriteBytes("t.ini", file);
-        const ProfileFile ini("t.ini");
+        WriteBytes(path("t.ini"), file);
+        const ProfileFile ini(path("t.ini"));
         EXPECT_EQ(ini.ReadBool("Vakto", "B", false), c.whenDefaultFalse) << (c.value ? c.value : "(missing)");
         EXPECT_EQ(ini.ReadBool("Vakto", "B", true), c.whenDefaultTrue) << (c.value ? c.value : "(missing)");
     }
 }
 
 TEST_F(ProfileFileTest, FindsSectionsAndKeysWithoutRegardToCase) {
-    WriteBytes("t.ini", "Loose=before any section\r\n"
+    WriteBytes(path("t.ini"), "Loose=before any section\r\n"
                         "[Other]\r\nName=other\r\n"
                         "  [ vAKTO ]  \r\n; a comment\r\n  locATOR  =  KP20LE  \r\nName\r\nName=first\r\nNAME=second\r\n"
                         "[Vakto]\r\nLate=in a second section of the same name\r\n");
-    const ProfileFile ini("t.ini");
+    const ProfileFile ini(path("t.ini"));
     EXPECT_EQ(ini.ReadString("Vakto", "Locator", "-"), "KP20LE");
     EXPECT_EQ(ini.ReadString("VAKTO", "LOCATOR", "-"), "KP20LE");
     EXPECT_EQ(ini.ReadString("Vakto", "Name", "-"), "first");
@@ -76,8 +76,8 @@ TEST_F(ProfileFileTest, FindsSectionsAndKeysWithoutRegardToCase) {
 }
 
 TEST_F(ProfileFileTest, LongValuesAreCutAndAnsiIsKept) {
-    WriteBytes("t.ini", "[Vakto]\r\nLong=" + QByteArray(3000, 'x') + "\r\nText=caf\xe9 \x80\r\nEq=a=b\r\n");
-    const ProfileFile ini("t.ini");
+    WriteBytes(path("t.ini"), "[Vakto]\r\nLong=" + QByteArray(3000, 'x') + "\r\nText=caf\xe9 \x80\r\nEq=a=b\r\n");
+    const ProfileFile ini(path("t.ini"));
     EXPECT_EQ(ini.ReadString("Vakto", "Long", ""), QString(2047, u'x'));
     EXPECT_EQ(ini.ReadString("Vakto", "Text", ""), QStringLiteral("caf\u00e9 \u20ac"));
     EXPECT_EQ(ini.ReadString("Vakto", "Eq", ""), "a=b");
@@ -92,15 +92,15 @@ TEST_F(ProfileFileTest, WritesTouchOnlyTheirOwnLines) {
         "\r\n"
         "[Other]\r\n"
         "Key=kept\r\n";
-    WriteBytes("t.ini", before);
-    ProfileFile ini("t.ini");
+    WriteBytes(path("t.ini"), before);
+    ProfileFile ini(path("t.ini"));
     ini.WriteInteger("VAKTO", "MsgCount", -12);    // in place, under the caller's name
     ini.WriteString("Vakto", "Locator", "KP20");   // at the end of the section, before the blank line
     ini.WriteBool("Other", "Flag", true);          // at the end of the last section
     ini.WriteString("New", "Key", "a\r\nb");       // a new section at the end; no line break gets in
     EXPECT_EQ(ini.ReadInteger("Vakto", "MsgCount", 0), -12);
     ini.Close();
-    EXPECT_EQ(ReadBytes("t.ini"),
+    EXPECT_EQ(ReadBytes(path("t.ini")),
               QByteArray("; written by hand\r\n"
                          "[Vakto]\r\n"
                          "Host = ftp.example.org \r\n"
@@ -116,39 +116,39 @@ TEST_F(ProfileFileTest, WritesTouchOnlyTheirOwnLines) {
 
 TEST_F(ProfileFileTest, CloseWritesOnlyWhenSomethingChanged) {
     const QByteArray lf = "[Vakto]\nA=1\n";  // a rewrite would turn the line ends into CR LF
-    WriteBytes("t.ini", lf);
-    ProfileFile ini("t.ini");
+    WriteBytes(path("t.ini"), lf);
+    ProfileFile ini(path("t.ini"));
     ini.WriteInteger("Vakto", "A", 1);
     ini.Close();
-    EXPECT_EQ(ReadBytes("t.ini"), lf);
+    EXPECT_EQ(ReadBytes(path("t.ini")), lf);
 
-    ProfileFile untouched("missing.ini");
+    ProfileFile untouched(path("missing.ini"));
     EXPECT_EQ(untouched.ReadString("Vakto", "A", "d"), "d");
     untouched.Close();
-    EXPECT_FALSE(QFile::exists("missing.ini"));
+    EXPECT_FALSE(QFile::exists(path("missing.ini")));
 
-    ProfileFile created("new.ini");
+    ProfileFile created(path("new.ini"));
     created.WriteBool("Vakto", "B", false);
     created.Close();
-    EXPECT_EQ(ReadBytes("new.ini"), QByteArray("[Vakto]\r\nB=0\r\n"));
+    EXPECT_EQ(ReadBytes(path("new.ini")), QByteArray("[Vakto]\r\nB=0\r\n"));
 }
 
 TEST_F(ProfileFileTest, FailedWriteNamesThePath) {
-    WriteBytes("plain", "a file, not a folder");
-    QDir().mkdir("folder.ini");
-    for (const QString& path : {QStringLiteral("plain/t.ini"), QStringLiteral("folder.ini")}) {
-        ProfileFile ini(path);
+    WriteBytes(path("plain"), "a file, not a folder");
+    QDir().mkdir(path("folder.ini"));
+    for (const QString& file : {path("plain/t.ini"), path("folder.ini")}) {
+        ProfileFile ini(file);
         ini.WriteString("Vakto", "A", "1");
         try {
             ini.Close();
-            ADD_FAILURE() << "writing " << path.toStdString() << " must fail";
+            ADD_FAILURE() << "writing " << file.toStdString() << " must fail";
         } catch (const VaktoError& e) {
             // The system's reason follows: no folder there, or a folder (that cannot be read as a
             // file) in the file's place.
-            EXPECT_EQ(e.message(), "Unable to write to " + path + ". " +
-                                       SystemReason(path.startsWith("plain/") ? ENOTDIR : EISDIR))
+            EXPECT_EQ(e.message(), "Unable to write to " + file + ". " +
+                                       SystemReason(file.contains("/plain/") ? ENOTDIR : EISDIR))
                 << e.message().toStdString();
         }
     }
-    EXPECT_EQ(ReadBytes("plain"), QByteArray("a file, not a folder"));
+    EXPECT_EQ(ReadBytes(path("plain")), QByteArray("a file, not a folder"));
 }

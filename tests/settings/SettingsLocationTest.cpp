@@ -21,8 +21,13 @@ protected:
         ASSERT_TRUE(QDir().mkpath(path("opt/vakto")));
         program = path("opt/vakto/vakto");
         config = path("home/.config/vakto");
+        previous_ = QDir::currentPath();
     }
+    // Entering the data folder changes the process's current directory, which is what those
+    // tests look at; it comes back afterwards.
+    void TearDown() override { QDir::setCurrent(previous_); }
     QString program;
+    QString previous_;
     QString config;
 };
 
@@ -105,6 +110,7 @@ TEST_F(SettingsLocation, TheDataFolderIsMadeWhenMissingAndBecomesTheCurrentFolde
 
 TEST_F(SettingsLocation, ADataFolderThatCannotBeMadeIsReported) {
     WriteBytes(path("file"), "x");
+    ASSERT_TRUE(QDir::setCurrent(dirPath()));
     QString problem;
     EXPECT_FALSE(EnterDataFolder(path("file/vakto"), &problem));
     EXPECT_TRUE(problem.contains(path("file/vakto"))) << problem.toStdString();

@@ -3,7 +3,7 @@
 #include "common/AnsiText.h"
 #include "common/TextFile.h"
 #include "common/UtcStamp.h"
-#include "journal/JournalFiles.h"
+#include "journal/Journal.h"
 #include "journal/MessageRecord.h"
 #include "common/VaktoError.h"
 
@@ -52,8 +52,8 @@ TEST(SettingsPath, ReplacesOnlyTheFileNamesExtension) {
 }
 
 TEST_F(SettingsTest, FirstStartCreatesTheFileThenReadsIt) {
-    LoadSettings("vakto.ini", state, window);
-    EXPECT_EQ(ReadBytes("vakto.ini"), QByteArray("[Vakto]\r\n"
+    LoadSettings(path("vakto.ini"), state, window);
+    EXPECT_EQ(ReadBytes(path("vakto.ini")), QByteArray("[Vakto]\r\n"
                                                   "LeftExt=\r\n"
                                                   "RightExt=\r\n"
                                                   "Locator=\r\n"
@@ -167,10 +167,10 @@ TEST_F(SettingsTest, EveryKeysDefaultAndAdjustment) {
         {"ContactsGroup= 239.255.0.1 ", "ContactsGroup", [](auto& s, auto&) { return s.ContactsGroup; }, "239.255.0.1"},
     };
     for (const Case& c : cases) {
-        WriteBytes("vakto.ini", QByteArray("[Vakto]\r\n") + (c.line ? QByteArray(c.line) + "\r\n" : QByteArray()));
+        WriteBytes(path("vakto.ini"), QByteArray("[Vakto]\r\n") + (c.line ? QByteArray(c.line) + "\r\n" : QByteArray()));
         StationState s;
         FakeWindow w;
-        LoadSettings("vakto.ini", s, w);
+        LoadSettings(path("vakto.ini"), s, w);
         EXPECT_EQ(c.get(s, w), c.expected) << c.key << ": " << (c.line ? c.line : "(missing)");
     }
 }
@@ -189,9 +189,9 @@ TEST_F(SettingsTest, SaveKeepsEveryOtherLine) {
         "\r\n"
         "[Other]\r\n"
         "MsgCount=not ours\r\n";
-    WriteBytes("vakto.ini", handMade);
-    LoadSettings("vakto.ini", state, window);
-    EXPECT_EQ(ReadBytes("vakto.ini"), handMade);  // loading writes nothing
+    WriteBytes(path("vakto.ini"), handMade);
+    LoadSettings(path("vakto.ini"), state, window);
+    EXPECT_EQ(ReadBytes(path("vakto.ini")), handMade);  // loading writes nothing
     EXPECT_EQ(state.Host, "ftp.example.org");
     EXPECT_EQ(state.Port, 2121);
     EXPECT_TRUE(state.Passive);
@@ -203,8 +203,8 @@ TEST_F(SettingsTest, SaveKeepsEveryOtherLine) {
     state.Locator = "KP20LE";
     state.CNCCheck = true;
     window.height = 300;
-    SaveSettings("vakto.ini", state, window);
-    EXPECT_EQ(ReadBytes("vakto.ini"), QByteArray("; settings of the DX-pedition\r\n"
+    SaveSettings(path("vakto.ini"), state, window);
+    EXPECT_EQ(ReadBytes(path("vakto.ini")), QByteArray("; settings of the DX-pedition\r\n"
                                                   "[vakto]\r\n"
                                                   "host=ftp.example.org\r\n"
                                                   "Port = 2121\r\n"
@@ -232,56 +232,56 @@ TEST_F(SettingsTest, SaveKeepsEveryOtherLine) {
                                                   "[Other]\r\n"
                                                   "MsgCount=not ours\r\n"));
     StationState again;
-    LoadSettings("vakto.ini", again, window);
+    LoadSettings(path("vakto.ini"), again, window);
     EXPECT_EQ(again.MsgCount, 0);  // above 999 when read back
     EXPECT_TRUE(again.CNCCheck);
 }
 
 TEST_F(SettingsTest, BandOutsideTheListIsSavedAsNoSelection) {
-    WriteBytes("vakto.ini", "[Vakto]\r\nBand=20\r\nMode=99\r\n");
-    LoadSettings("vakto.ini", state, window);
+    WriteBytes(path("vakto.ini"), "[Vakto]\r\nBand=20\r\nMode=99\r\n");
+    LoadSettings(path("vakto.ini"), state, window);
     EXPECT_EQ(window.band, -1);
     EXPECT_EQ(window.mode, -1);
-    SaveSettings("vakto.ini", state, window);
-    const QByteArray saved = ReadBytes("vakto.ini");
+    SaveSettings(path("vakto.ini"), state, window);
+    const QByteArray saved = ReadBytes(path("vakto.ini"));
     EXPECT_TRUE(saved.contains("\r\nBand=-1\r\n")) << saved.toStdString();
     EXPECT_TRUE(saved.contains("\r\nMode=-1\r\n")) << saved.toStdString();
     FakeWindow next;
-    LoadSettings("vakto.ini", state, next);
+    LoadSettings(path("vakto.ini"), state, next);
     EXPECT_EQ(next.band, -1);
 }
 
 TEST_F(SettingsTest, FailedFirstWritePassesOutBeforeAnyKeyIsRead) {
-    WriteBytes("plain", "x");
-    QDir().mkdir("folder.ini");
-    for (const QString& path : {QStringLiteral("plain/vakto.ini"), QStringLiteral("folder.ini")}) {
+    WriteBytes(path("plain"), "x");
+    QDir().mkdir(path("folder.ini"));
+    for (const QString& file : {path("plain/vakto.ini"), path("folder.ini")}) {
         StationState s;
         FakeWindow w;
         try {
-            LoadSettings(path, s, w);
-            ADD_FAILURE() << "loading " << path.toStdString() << " must fail";
+            LoadSettings(file, s, w);
+            ADD_FAILURE() << "loading " << file.toStdString() << " must fail";
         } catch (const VaktoError& e) {
             // The system's reason follows: no folder there, or a folder (that cannot be read as a
             // file) in the file's place.
-            EXPECT_EQ(e.message(), "Unable to write to " + path + ". " +
-                                       SystemReason(path.startsWith("plain/") ? ENOTDIR : EISDIR))
+            EXPECT_EQ(e.message(), "Unable to write to " + file + ". " +
+                                       SystemReason(file.contains("/plain/") ? ENOTDIR : EISDIR))
                 << e.message().toStdString();
         }
         EXPECT_TRUE(w.calls.isEmpty());
         EXPECT_EQ(s.StartDate, "");
-        EXPECT_THROW(SaveSettings(path, s, w), VaktoError);
+        EXPECT_THROW(SaveSettings(file, s, w), VaktoError);
     }
 }
 
 TEST_F(SettingsTest, NetworkContactsRoundTripsAfterTheFifteenKeysAndThePortAndGroupAreNeverWritten) {
-    WriteBytes("vakto.ini", "[Vakto]\r\nContactsGroup=239.255.0.1\r\nContactsPort=2238\r\n");
-    LoadSettings("vakto.ini", state, window);
+    WriteBytes(path("vakto.ini"), "[Vakto]\r\nContactsGroup=239.255.0.1\r\nContactsPort=2238\r\n");
+    LoadSettings(path("vakto.ini"), state, window);
     EXPECT_FALSE(state.NetworkContacts);
     state.NetworkContacts = true;
     state.ContactsPort = 1;
     state.ContactsGroup = "changed";
-    SaveSettings("vakto.ini", state, window);
-    const QStringList lines = SplitLines(ReadBytes("vakto.ini"));
+    SaveSettings(path("vakto.ini"), state, window);
+    const QStringList lines = SplitLines(ReadBytes(path("vakto.ini")));
     QStringList keys;
     for (const QString& line : lines) keys << line.section(u'=', 0, 0);
     EXPECT_EQ(keys, (QStringList{"[Vakto]", "ContactsGroup", "ContactsPort", "LeftExt", "RightExt", "Locator",
@@ -292,31 +292,31 @@ TEST_F(SettingsTest, NetworkContactsRoundTripsAfterTheFifteenKeysAndThePortAndGr
     EXPECT_TRUE(lines.contains("NetworkContacts=1"));
 
     StationState again;
-    LoadSettings("vakto.ini", again, window);
+    LoadSettings(path("vakto.ini"), again, window);
     EXPECT_TRUE(again.NetworkContacts);
     EXPECT_EQ(again.ContactsPort, 2238);
     EXPECT_EQ(again.ContactsGroup, "239.255.0.1");
 }
 
 TEST_F(SettingsTest, ByteOrderMarkFromAnEditorHidesNoKeyAndIsNotWrittenBack) {
-    WriteBytes("vakto.ini", "\xEF\xBB\xBF[Vakto]\r\nHost=ftp.example.net\r\nMsgCount=412\r\nFontSize=10\r\n");
-    LoadSettings("vakto.ini", state, window);
+    WriteBytes(path("vakto.ini"), "\xEF\xBB\xBF[Vakto]\r\nHost=ftp.example.net\r\nMsgCount=412\r\nFontSize=10\r\n");
+    LoadSettings(path("vakto.ini"), state, window);
     EXPECT_EQ(state.MsgCount, 412);
     EXPECT_EQ(state.FontSize, 10);
     EXPECT_EQ(state.Host, "ftp.example.net");
-    SaveSettings("vakto.ini", state, window);
-    const QByteArray saved = ReadBytes("vakto.ini");
+    SaveSettings(path("vakto.ini"), state, window);
+    const QByteArray saved = ReadBytes(path("vakto.ini"));
     EXPECT_TRUE(saved.startsWith("[Vakto]\r\nHost=ftp.example.net\r\nMsgCount=412\r\n")) << saved.toStdString();
 }
 
 TEST_F(SettingsTest, CounterIsRaisedToTheHistoryAfterARunThatDidNotSaveIt) {
     // The last clean exit saved 3; the run after it posted five more records and was killed.
-    WriteBytes("vakto.ini", "[Vakto]\r\nMsgCount=3\r\n");
-    WriteBytes(HistoryFile, "1;1;0;a;1000\r\n1;1;0;b;1001\r\n\r\n  \r\n1;1;0;c;1002\r\n1;2;0;d;1003\r\n"
-                            "1;1;0;e;1004\r\n1;1;0;f;1005\r\n1;1;0;g;1006\r\n1;1;0;h;1007");
-    LoadSettings("vakto.ini", state, window);
+    WriteBytes(path("vakto.ini"), "[Vakto]\r\nMsgCount=3\r\n");
+    WriteBytes(journal.HistoryFile(), "1;1;0;a;1000\r\n1;1;0;b;1001\r\n\r\n  \r\n1;1;0;c;1002\r\n1;2;0;d;1003\r\n"
+                                      "1;1;0;e;1004\r\n1;1;0;f;1005\r\n1;1;0;g;1006\r\n1;1;0;h;1007");
+    LoadSettings(path("vakto.ini"), state, window);
     QStringList shown;
-    RaiseMsgCountToHistory(state, ForEachHistoryRecord([&](const QString& line) { shown << line; }));
+    RaiseMsgCountToHistory(state, journal.ForEachHistoryRecord([&](const QString& line) { shown << line; }));
     EXPECT_EQ(shown.size(), 8) << "empty lines are no records";
     EXPECT_EQ(state.MsgCount, 8);
 
@@ -325,6 +325,6 @@ TEST_F(SettingsTest, CounterIsRaisedToTheHistoryAfterARunThatDidNotSaveIt) {
     RaiseMsgCountToHistory(state, 8);
     EXPECT_EQ(state.MsgCount, 20);
     // No history, nothing to raise to.
-    QFile::remove(HistoryFile);
-    EXPECT_EQ(ForEachHistoryRecord([](const QString&) {}), 0);
+    QFile::remove(journal.HistoryFile());
+    EXPECT_EQ(journal.ForEachHistoryRecord([](const QString&) {}), 0);
 }

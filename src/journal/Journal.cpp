@@ -1,10 +1,11 @@
-#include "journal/JournalFiles.h"
+#include "journal/Journal.h"
 
 #include "common/AnsiText.h"
 #include "common/TextFile.h"
 #include "common/VaktoError.h"
 #include "journal/MessageRecord.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <cerrno>
@@ -124,25 +125,31 @@ void MarkLastHistoryLines(const QString& path, qsizetype n) {
 
 }  // namespace
 
-void MarkQueuedDelayed() {
-    if (!FileExists(OutgoingQueue)) return;
+Journal::Journal(const QString& folder)
+    : folder_(folder),
+      history_(QDir::cleanPath(QDir(folder).filePath(HistoryName))),
+      queue_(QDir::cleanPath(QDir(folder).filePath(QueueName))),
+      adifLog_(QDir::cleanPath(QDir(folder).filePath(AdifLogName))) {}
 
-    const QByteArray before = ReadFileBytes(OutgoingQueue);
+void Journal::MarkQueuedDelayed() const {
+    if (!FileExists(queue_)) return;
+
+    const QByteArray before = ReadFileBytes(queue_);
     const qsizetype mark = ByteOrderMarkLength(before);
     QStringList queue = SplitLines(mark == 0 ? before : before.sliced(mark));
     for (QString& line : queue) line = MarkedLine(line);
     // A queue that is already marked is left alone: no rewrite, no sync.
-    if (JoinLinesCrLf(queue) != before) WriteTextLines(OutgoingQueue, queue);
+    if (JoinLinesCrLf(queue) != before) WriteTextLines(queue_, queue);
 
-    if (!FileExists(HistoryFile)) return;
+    if (!FileExists(history_)) return;
     // The last lines of the history are the copies of the queued records, one for one.
-    MarkLastHistoryLines(HistoryFile, queue.size());
+    MarkLastHistoryLines(history_, queue.size());
 }
 
-qsizetype ForEachHistoryRecord(const std::function<void(const QString& line)>& show) {
-    if (!FileExists(HistoryFile)) return 0;
+qsizetype Journal::ForEachHistoryRecord(const std::function<void(const QString& line)>& show) const {
+    if (!FileExists(history_)) return 0;
     qsizetype records = 0;
-    ForEachTextLine(HistoryFile, [&](const QString& raw) {
+    ForEachTextLine(history_, [&](const QString& raw) {
         const QString line = TrimControls(raw);
         if (line.isEmpty()) return;
         ++records;
@@ -151,13 +158,19 @@ qsizetype ForEachHistoryRecord(const std::function<void(const QString& line)>& s
     return records;
 }
 
-bool OutgoingPending() { return FileExists(OutgoingQueue); }
+bool Journal::OutgoingPending() const { return FileExists(queue_); }
 
-void DeleteOutgoingQueue() { DeleteFileIfExists(OutgoingQueue); }
+void Journal::DeleteOutgoingQueue() const { DeleteFileIfExists(queue_); }
 
-void DeleteHistory(StationState& state) {
-    DeleteFileIfExists(HistoryFile);
+void Journal::DeleteHistory(StationState& state) const {
+    DeleteFileIfExists(history_);
     state.MsgCount = 0;
+}
+
+void Journal::DeleteAdifLog() const { DeleteFileIfExists(adifLog_); }
+
+void Journal::RemoveStaleTemporaryFiles() const {
+    for (const QString& file : {history_, queue_, adifLog_}) vakto::RemoveStaleTemporaryFiles(file);
 }
 
 }  // namespace vakto
