@@ -84,7 +84,7 @@ Result TimePosts(int records, int batches, int postsPerBatch) {
         // The window's own posting pipeline, with nothing to upload: it is not connected, so
         // its connection would upload nothing either.
         NoUpload noUpload;
-        vakto::Poster poster(state, window, window, noUpload);
+        vakto::Poster poster(state, journal, window, window, noUpload);
         window.show();
         QApplication::processEvents();
         window.repaint();
