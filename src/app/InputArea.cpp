@@ -31,8 +31,7 @@ constexpr int NoLimit = 32767;  // QLineEdit's own maximum
 // Upper case as typed: every letter the operator enters shows and stays in upper case.
 void MakeUpperCase(QLineEdit* edit) {
     QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
-        QString upper = text;
-        for (QChar& c : upper) c = c.toUpper();
+        const QString upper = UpperCaseText(text);
         if (upper == text) return;
         const int cursor = edit->cursorPosition();
         edit->setText(upper);

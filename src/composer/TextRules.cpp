@@ -51,7 +51,9 @@ QString CncQuestionText() {
 }
 
 QString UpperCaseText(const QString& text) {
-    return text.toUpper();
+    QString out = text;
+    for (QChar& c : out) c = c.toUpper();
+    return out;
 }
 
 QString InputWithTimeStamp(const QString& text) {

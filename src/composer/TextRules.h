@@ -32,8 +32,10 @@ QString CncQuestionText();
 // Only the letters a to z become upper case: the rule of the posted texts (the C/NC check, the
 // log line).
 QString UpperCaseLetters(const QString& text);
-// Every letter in upper case, accented ones too ("\u00e9" becomes "\u00c9"): the rule of the
-// information dialog's fields, as typed and as shown when it opens.
+// Every letter in upper case, accented ones too ("\u00e9" becomes "\u00c9"), one character for
+// one, so the text keeps its length and the cursor its place ("\u00df", which has no one-letter
+// upper case, stays): the rule of every edit that shows its letters in upper case, the log fields
+// and the information dialog's fields, as typed and as shown.
 QString UpperCaseText(const QString& text);
 // The input line after Now in the free-input style: the current UTC date and time followed by a
 // blank ("2024-01-15 1234 "), alone when the line is empty, else after the line's text and a

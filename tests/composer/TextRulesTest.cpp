@@ -81,6 +81,9 @@ TEST(UpperCaseText, ChangesEveryLetter) {
     EXPECT_EQ(UpperCaseText(QStringLiteral("caf\u00e9 \u00ff")),
               QStringLiteral("CAF\u00c9 \u0178"));
     EXPECT_EQ(UpperCaseText(QString()), QString());
+    // One character for one: a letter without a one-letter upper case stays, so a field's length
+    // limit and its cursor still hold.
+    EXPECT_EQ(UpperCaseText(QStringLiteral("stra\u00dfe")), QStringLiteral("STRA\u00dfE"));
 }
 
 TEST(InputWithTimeStamp, PutsTheUtcDateAndTimeAfterTheText) {
