@@ -2,7 +2,8 @@
 // (synced), counter and status panel — while not connected, on a shown window (offscreen
 // platform unless another one is set). Each post is followed by the paint the operator would
 // see. It prints:
-//  - the time per post with 100,000 records shown against an empty history (goal: at most 1.5);
+//  - the time per post with 100,000 records shown against an empty history (goal: at most 1.5),
+//    the two windows posting batch by batch in turn;
 //  - the post against its physical floor, measured side by side, post by post: the same two
 //    lines appended to two files in the same folder, each followed by fdatasync (goal: at most
 //    1.3);
@@ -26,6 +27,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -61,86 +63,107 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// posts: total posts, in batches; each figure is the mean per post over its median batch. Post,
-// floor and settings save alternate post by post, so that all three see the same disk, and take
-// turns at coming first.
-Result TimePosts(int records, int batches, int postsPerBatch) {
-    QTemporaryDir dir;
-    const vakto::Journal journal(dir.path());
-    if (records > 0) {
-        QFile file(journal.HistoryFile());
-        file.open(QIODevice::WriteOnly);
-        file.write(MakeHistory(records));
-    }
-    vakto::StationState state;
-    state.StationCall = QStringLiteral("QX7K");
-    const QString settingsPath = dir.filePath(QStringLiteral("vakto.ini"));
-    const QString floorHistory = dir.filePath(QStringLiteral("FloorHistory.txt"));
-    const QString floorQueue = dir.filePath(QStringLiteral("FloorOutgoing.txt"));
-    std::vector<double> postTimes, floorTimes, settingsTimes, paintTimes;
-    {
-        TForm_Main window(state, settingsPath, journal);
-        window.StartUp();
+// One window with its own folder and history, posting in batches. Post, floor and settings save
+// alternate post by post, so that all three see the same disk, and take turns at coming first.
+class PostBench {
+public:
+    explicit PostBench(int records)
+        : journal_(dir_.path()),
+          settingsPath_(dir_.filePath(QStringLiteral("vakto.ini"))),
+          floorHistory_(dir_.filePath(QStringLiteral("FloorHistory.txt"))),
+          floorQueue_(dir_.filePath(QStringLiteral("FloorOutgoing.txt"))) {
+        if (records > 0) {
+            QFile file(journal_.HistoryFile());
+            file.open(QIODevice::WriteOnly);
+            file.write(MakeHistory(records));
+        }
+        state_.StationCall = QStringLiteral("QX7K");
+        window_ = std::make_unique<TForm_Main>(state_, settingsPath_, journal_);
+        window_->StartUp();
         // The window's own posting pipeline, with nothing to upload: it is not connected, so
         // its connection would upload nothing either.
-        NoUpload noUpload;
-        vakto::Poster poster(state, journal, window, window, noUpload);
-        window.show();
+        poster_ = std::make_unique<vakto::Poster>(state_, journal_, *window_, *window_, noUpload_);
+        window_->show();
         QApplication::processEvents();
-        window.repaint();
-        for (int batch = 0; batch < batches; ++batch) {
-            qint64 post = 0, floor = 0, settings = 0, paint = 0;
-            QElapsedTimer timer;
-            for (int i = 0; i < postsPerBatch; ++i) {
-                const QString text =
-                    QStringLiteral("Benchmark line %1 with a few words").arg(batch * postsPerBatch + i);
-                const auto timePost = [&] {
-                    timer.start();
-                    poster.PostMessage(vakto::KindBlog, -1, text);
-                    const qint64 stored = timer.nsecsElapsed();
-                    // The paint the operator sees: the event loop paints what the post changed.
-                    QApplication::processEvents();
-                    const qint64 all = timer.nsecsElapsed();
-                    post += all;
-                    paint += all - stored;
-                };
-                const auto timeFloor = [&] {
-                    const QString record = vakto::BuildRecord(vakto::KindBlog, -1, 0, text);
-                    const QByteArray historyLine =
-                        vakto::ToAnsi(vakto::HistoryLine(record, QStringLiteral("1405"))) + "\r\n";
-                    const QByteArray queueLine = vakto::ToAnsi(vakto::QueueLine(record)) + "\r\n";
-                    timer.start();
-                    AppendAndSync(floorHistory, historyLine);
-                    AppendAndSync(floorQueue, queueLine);
-                    floor += timer.nsecsElapsed();
-                };
-                const auto timeSettings = [&] {
-                    timer.start();
-                    vakto::ProfileFile ini(settingsPath);
-                    ini.WriteInteger(vakto::SettingsSection, QStringLiteral("MsgCount"), state.MsgCount);
-                    ini.Close();
-                    settings += timer.nsecsElapsed();
-                };
-                // The three take turns at coming first: a sync leaves the disk busier for what
-                // follows it (the settings save's rename and folder sync most of all), and each
-                // should pay that as often as the others.
-                switch (i % 3) {
-                    case 0: timePost(); timeFloor(); timeSettings(); break;
-                    case 1: timeFloor(); timeSettings(); timePost(); break;
-                    default: timeSettings(); timePost(); timeFloor(); break;
-                }
-            }
-            postTimes.push_back(post / 1e3 / postsPerBatch);
-            floorTimes.push_back(floor / 1e3 / postsPerBatch);
-            settingsTimes.push_back(settings / 1e3 / postsPerBatch);
-            paintTimes.push_back(paint / 1e3 / postsPerBatch);
-            // Each batch starts from an empty queue, as after an upload.
-            QFile::remove(journal.OutgoingQueue());
-            QFile::remove(floorQueue);
-        }
+        window_->repaint();
     }
-    return {Median(postTimes), Median(floorTimes), Median(settingsTimes), Median(paintTimes)};
-}
+
+    // One batch of posts; its means per post are kept.
+    void RunBatch(int posts) {
+        qint64 post = 0, floor = 0, settings = 0, paint = 0;
+        QElapsedTimer timer;
+        for (int i = 0; i < posts; ++i) {
+            const QString text = QStringLiteral("Benchmark line %1 with a few words").arg(posted_++);
+            const auto timePost = [&] {
+                timer.start();
+                poster_->PostMessage(vakto::KindBlog, -1, text);
+                const qint64 stored = timer.nsecsElapsed();
+                // The paint the operator sees: the event loop paints what the post changed.
+                QApplication::processEvents();
+                const qint64 all = timer.nsecsElapsed();
+                post += all;
+                paint += all - stored;
+            };
+            const auto timeFloor = [&] {
+                const QString record = vakto::BuildRecord(vakto::KindBlog, -1, 0, text);
+                const QByteArray historyLine =
+                    vakto::ToAnsi(vakto::HistoryLine(record, QStringLiteral("1405"))) + "\r\n";
+                const QByteArray queueLine = vakto::ToAnsi(vakto::QueueLine(record)) + "\r\n";
+                timer.start();
+                AppendAndSync(floorHistory_, historyLine);
+                AppendAndSync(floorQueue_, queueLine);
+                floor += timer.nsecsElapsed();
+            };
+            const auto timeSettings = [&] {
+                timer.start();
+                vakto::ProfileFile ini(settingsPath_);
+                ini.WriteInteger(vakto::SettingsSection, QStringLiteral("MsgCount"), state_.MsgCount);
+                ini.Close();
+                settings += timer.nsecsElapsed();
+            };
+            // The three take turns at coming first: a sync leaves the disk busier for what
+            // follows it (the settings save's rename and folder sync most of all), and each
+            // should pay that as often as the others.
+            switch (i % 3) {
+                case 0: timePost(); timeFloor(); timeSettings(); break;
+                case 1: timeFloor(); timeSettings(); timePost(); break;
+                default: timeSettings(); timePost(); timeFloor(); break;
+            }
+        }
+        postTimes_.push_back(post / 1e3 / posts);
+        floorTimes_.push_back(floor / 1e3 / posts);
+        settingsTimes_.push_back(settings / 1e3 / posts);
+        paintTimes_.push_back(paint / 1e3 / posts);
+        // Each batch starts from an empty queue, as after an upload.
+        QFile::remove(journal_.OutgoingQueue());
+        QFile::remove(floorQueue_);
+    }
+
+    void ForgetBatches() {
+        postTimes_.clear();
+        floorTimes_.clear();
+        settingsTimes_.clear();
+        paintTimes_.clear();
+    }
+
+    // The median batch of each figure.
+    Result Figures() const {
+        return {Median(postTimes_), Median(floorTimes_), Median(settingsTimes_), Median(paintTimes_)};
+    }
+
+private:
+    QTemporaryDir dir_;
+    const vakto::Journal journal_;
+    const QString settingsPath_;
+    const QString floorHistory_;
+    const QString floorQueue_;
+    vakto::StationState state_;
+    NoUpload noUpload_;
+    std::unique_ptr<TForm_Main> window_;
+    std::unique_ptr<vakto::Poster> poster_;
+    int posted_ = 0;
+    std::vector<double> postTimes_, floorTimes_, settingsTimes_, paintTimes_;
+};
 
 }  // namespace
 
@@ -148,14 +171,22 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    TimePosts(0, 1, 20);  // warm up
-
     const int batches = 7;
     const int postsPerBatch = 100;
-    const Result empty = TimePosts(0, batches, postsPerBatch);
-    const Result full = TimePosts(100000, batches, postsPerBatch);
+    // The two windows take turns, batch by batch: the disk, whose syncs vary a great deal from
+    // minute to minute on a shared machine, is then the same for both.
+    PostBench emptyBench(0);
+    PostBench fullBench(100000);
+    emptyBench.RunBatch(20);  // warm up
+    fullBench.RunBatch(20);
+    PostBench* const benches[] = {&emptyBench, &fullBench};
+    for (PostBench* bench : benches) bench->ForgetBatches();
+    for (int batch = 0; batch < batches; ++batch)
+        for (PostBench* bench : benches) bench->RunBatch(postsPerBatch);
+    const Result empty = emptyBench.Figures();
+    const Result full = fullBench.Figures();
     std::printf("Local part of one post while not connected, with paint (%d batches of %d posts, "
-                "median batch):\n",
+                "the two windows in turn; median batch):\n",
                 batches, postsPerBatch);
     std::printf("  empty history:    %9.1f us/post\n", empty.perPostUs);
     std::printf("  100,000 records:  %9.1f us/post\n", full.perPostUs);
@@ -166,6 +197,8 @@ int main(int argc, char** argv) {
                 empty.perPostUs, empty.floorUs, empty.perPostUs / empty.floorUs);
     std::printf("  100,000 records:  post %9.1f us, floor %9.1f us, ratio %.2f (goal at most 1.3)\n",
                 full.perPostUs, full.floorUs, full.perPostUs / full.floorUs);
+    std::printf("  the post's cost beyond the floor: %.1f us (empty), %.1f us (100,000)\n",
+                empty.perPostUs - empty.floorUs, full.perPostUs - full.floorUs);
     std::printf("Saving the counter to the settings file after each post (not done) would add:\n");
     std::printf("  %9.1f us/post, a post would cost %.2f times as much\n", empty.settingsUs,
                 (empty.perPostUs + empty.settingsUs) / empty.perPostUs);
