@@ -23,7 +23,8 @@ void ExpectRow(const JournalColumn& column, int row, const Cells& cells) {
 
 TEST(JournalColumnStore, CellsComeBackAsTheyWentIn) {
     JournalColumn column(QColor(192, 192, 192));
-    const QString longLatin1 = QString(70000, QChar(0xE9));  // longer than a store block
+    const QString longLatin1 = QString(70000, QChar(0xE9));  // longer than the first store block
+    const QString hugeLatin1 = QString(3 * 1024 * 1024, QLatin1Char('h'));  // than any block
     const Cells rows[] = {
         {"1200", " ", "plain text"},
         {"1201", "*", QStringLiteral("Windows-1252 \u20ac \u201cquoted\u201d \u0152")},
@@ -34,7 +35,9 @@ TEST(JournalColumnStore, CellsComeBackAsTheyWentIn) {
         {"1205", QString(), "no marker"},
         {"1206", " ", longLatin1},
         {"1207", " ", longLatin1 + QStringLiteral("\u20ac")},
-        {"1208", " ", "after the long ones"},
+        {"1208", " ", hugeLatin1},
+        {"1209", " ", hugeLatin1 + QStringLiteral("\u20ac")},
+        {"1210", " ", "after the long ones"},
     };
     for (const Cells& cells : rows) column.InsertJournalRow(cells.time, cells.marker, cells.text);
     const int count = static_cast<int>(std::size(rows));
@@ -47,10 +50,14 @@ TEST(JournalColumnStore, CellsComeBackAsTheyWentIn) {
                                 i % 10 == 0 ? QStringLiteral("row %1 \u20ac").arg(i)
                                             : QStringLiteral("row %1").arg(i));
     ASSERT_EQ(column.RowCount(), count + 20000);
-    for (int i : {0, 1, 9, 10, 4567, 19990, 19999})
-        ExpectRow(column, 19999 - i,
-                  {QString::number(i), " ",
-                   i % 10 == 0 ? QStringLiteral("row %1 \u20ac").arg(i) : QStringLiteral("row %1").arg(i)});
+    // Every row: the rows are kept in chunks and their cells in blocks, and a row on either side
+    // of any of those boundaries must come back as it went in.
+    for (int i = 0; i < 20000; ++i) {
+        const QString text =
+            i % 10 == 0 ? QStringLiteral("row %1 \u20ac").arg(i) : QStringLiteral("row %1").arg(i);
+        ASSERT_EQ(column.Cell(19999 - i, 0), QString::number(i)) << i;
+        ASSERT_EQ(column.Cell(19999 - i, 2), text) << i;
+    }
     for (int i = 0; i < count; ++i) ExpectRow(column, 20000 + count - 1 - i, rows[i]);
 }
 
