@@ -7,7 +7,7 @@ namespace vakto {
 
 // The journal column's scroll bar. Every new record changes its range, but once the slider is
 // as short as the style lets it be and the view stays at the top, nothing the bar shows moves:
-// it then skips the repaint (the style's gradients made it the dearest part of a post's paint).
+// it then skips the repaint (the style's gradients made it a large part of a post's paint).
 // Whatever a change makes visible — the slider's place or length, an end reached or left, the
 // enabled state — is painted as before.
 class JournalScrollBar : public QScrollBar {
