@@ -25,6 +25,9 @@ namespace {
 // Tall enough for any wrapped cell text; the measure only needs the width.
 constexpr int MeasureHeight = 1 << 20;
 
+// Rows up to this many default row heights tall are painted from kept pictures.
+constexpr int PictureLines = 4;
+
 // The cell store grows by blocks of this size (a larger row gets a block of its own).
 constexpr std::size_t StoreBlockSize = 64 * 1024;
 
@@ -444,10 +447,17 @@ void JournalColumn::paintEvent(QPaintEvent* event) {
     y = 0;
     for (int row = firstRow; row < RowCount() && y < viewHeight; ++row) {
         const int rowHeight = RowHeight(row);
-        if (y + rowHeight > dirty.top() && y <= dirty.bottom())
-            painter.drawPixmap(QRect(0, y, viewport()->width(), rowHeight),
-                               RowPictures(row, rowHeight, cursorCellHeight),
-                               QRect(0, row % 2 == 0 ? 0 : rowHeight, viewport()->width(), rowHeight));
+        if (y + rowHeight > dirty.top() && y <= dirty.bottom()) {
+            // A row of a few lines is copied from its pictures; a taller one (a long text wrapped
+            // over many lines) is drawn straight into the view, so that its pictures never take
+            // megabytes.
+            if (rowHeight <= PictureLines * defaultRowHeight_)
+                painter.drawPixmap(QRect(0, y, viewport()->width(), rowHeight),
+                                   RowPictures(row, rowHeight, cursorCellHeight),
+                                   QRect(0, row % 2 == 0 ? 0 : rowHeight, viewport()->width(), rowHeight));
+            else
+                PaintRow(painter, row, y, rowHeight, row % 2 == 0, cursorCellHeight);
+        }
         lastRow = row;
         y += rowHeight;
     }

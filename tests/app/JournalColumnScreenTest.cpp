@@ -128,6 +128,18 @@ INSTANTIATE_TEST_SUITE_P(
                  paint();
                  c.SetDefaultRowHeight(30);
              }},
+        // A long text wrapped over many lines is drawn straight into the view.
+        Case{"TallRowsAmongShortOnes",
+             [](JournalColumn& c, const std::function<void()>& paint) {
+                 AddRows(c, 0, 3);
+                 QString words;
+                 for (int i = 0; i < 300; ++i) words += QStringLiteral("word%1 ").arg(i);
+                 c.InsertJournalRow("1300", " ", words);
+                 paint();
+                 AddRows(c, 3, 2);
+                 paint();
+                 AddRows(c, 5, 1);
+             }},
         Case{"CutBackThenAdded",
              [](JournalColumn& c, const std::function<void()>& paint) {
                  AddRows(c, 0, 30);

@@ -213,6 +213,22 @@ TEST_F(JournalColumnTest, PaintsEvenRowsInTheBandColourAndOddRowsWhite) {
     EXPECT_EQ(QColor(image.pixel(35 + 10 + 212 + 3, 2)), QColor(Qt::white));
 }
 
+// A row of many lines is drawn straight into the view rather than from kept pictures: it takes
+// the colour of its place all the same.
+TEST_F(JournalColumnTest, TallRowTakesTheColourOfItsPlace) {
+    SetWindowWidths();
+    column->InsertJournalRow("1200", " ", "x");
+    column->InsertJournalRow("1201", " ", LongText(300));
+    Paint();
+    ASSERT_GT(column->RowHeight(0), 4 * line) << "the long text makes a tall row";
+    const int marker = 35 + 5;  // the blank marker cell: only its fill
+    EXPECT_EQ(QColor(Paint().pixel(marker, 2)), BlogBand);
+    column->InsertJournalRow("1202", " ", "y");
+    const QImage image = Paint();
+    EXPECT_EQ(QColor(image.pixel(marker, 2)), BlogBand);
+    EXPECT_EQ(QColor(image.pixel(marker, column->RowHeight(0) + 2)), QColor(Qt::white));
+}
+
 TEST_F(JournalColumnTest, OnlyRowsInViewAreMeasured) {
     SetWindowWidths();
     const QString text = LongText(30);
