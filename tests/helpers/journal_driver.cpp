@@ -7,6 +7,7 @@
 // so that the test knows which posts were acknowledged when it kills the driver.
 //
 //   journal_driver SETTINGS_PATH TAG post|start
+#include "Fakes.h"
 #include "common/StationState.h"
 #include "common/TextFile.h"
 #include "journal/Journal.h"
@@ -35,22 +36,6 @@ void Say(const QByteArray& line) {
         done += n;
     }
 }
-
-class NoWindow : public SettingsWindow, public JournalView, public OutgoingStatus {
-public:
-    int WindowLeft() const override { return 10; }
-    int WindowTop() const override { return 20; }
-    int WindowHeight() const override { return 400; }
-    void SetWindowLeft(int) override {}
-    void SetWindowTop(int) override {}
-    void SetWindowHeight(int) override {}
-    int ModeIndex() const override { return 0; }
-    void SetModeIndex(int) override {}
-    int BandIndex() const override { return 2; }
-    void SetBandIndex(int) override {}
-    void ShowRecord(const QString&) override {}
-    void UpdateOutgoingStatus() override {}
-};
 
 // Every fifth call "stores" the queue: its bytes go to Server.txt (synced), then the queue file
 // is removed, in the order the server connection keeps.
@@ -87,7 +72,9 @@ int main(int argc, char** argv) {
     RemoveStaleTemporaryFiles(settingsPath);
     journal.RemoveStaleTemporaryFiles();
     StationState state;
-    NoWindow window;
+    FakeWindow window;
+    FakeView view;
+    FakeStatus status;
     FileUploader uploader(journal);
     try {
         LoadSettings(settingsPath, state, window);
@@ -97,7 +84,7 @@ int main(int argc, char** argv) {
 
         // As a log-in right after the start would.
         journal.MarkQueuedDelayed();
-        Poster poster(state, journal, window, window, uploader);
+        Poster poster(state, journal, view, status, uploader);
         for (int i = 0; i < 5000; ++i) {
             const QString text = tag + u'p' + QString::number(i);
             poster.PostMessage(i % 2 == 0 ? KindBlog : KindLog, -1, text);

@@ -4,6 +4,7 @@
 // and a file-size limit (RLIMIT_FSIZE with SIGXFSZ ignored, as the program does). In every case
 // the old file stays byte for byte, no temporary file is left, the error names the system's
 // reason, and nothing is uploaded.
+#include "Fakes.h"
 #include "PyFtpServer.h"
 #include "TempDir.h"
 
@@ -53,20 +54,6 @@ QByteArray PageSized(const QList<QByteArray>& lastLines, const QByteArray& fille
     first += QByteArray(room - first.size(), 'x');
     return first + "\r\n" + tail;
 }
-
-class NullWindow : public SettingsWindow {
-public:
-    int WindowLeft() const override { return 10; }
-    int WindowTop() const override { return 20; }
-    int WindowHeight() const override { return 400; }
-    void SetWindowLeft(int) override {}
-    void SetWindowTop(int) override {}
-    void SetWindowHeight(int) override {}
-    int ModeIndex() const override { return 0; }
-    void SetModeIndex(int) override {}
-    int BandIndex() const override { return 2; }
-    void SetBandIndex(int) override {}
-};
 
 class CountingView : public JournalView, public OutgoingStatus, public QueueUploader, public ConnectionIndicator {
 public:
@@ -148,7 +135,7 @@ TEST_P(FullDiskTest, SettingsSaveKeepsTheOldFileAndNamesTheReason) {
     StationState state;
     state.MsgCount = 5;
     state.Locator = "JO01AB";
-    NullWindow window;
+    FakeWindow window;
     SaveSettings(settings, state, window);
     const QByteArray before = ReadBytes(settings);
 

@@ -2,9 +2,7 @@
 // to passive mode, refusals around TLS, and every wait ending within its bound however the
 // server misbehaves (trickled, endless or huge replies, a passive port that never accepts, a
 // stalled transfer, a close of the program).
-#include "ScriptedFtpServer.h"
-#include "TempDir.h"
-#include "server/FtpClient.h"
+#include "ScriptedClientTest.h"
 #include "server/NetworkWait.h"
 #include "server/ServerLog.h"
 
@@ -38,18 +36,9 @@ constexpr qint64 Slack = 1200;
 
 using Lines = std::vector<std::string>;
 
-class FtpBoundsTest : public InTempDir {
+class FtpBoundsTest : public ScriptedClientTest {
 protected:
-    void StartServer(ScriptedFtpServer::Handler handler = {}, std::string greeting = {}) {
-        server = std::make_unique<ScriptedFtpServer>(std::move(handler));
-        if (!greeting.empty()) server->greeting = greeting;
-        ASSERT_TRUE(server->Start());
-        client = std::make_unique<FtpClient>(Fast);
-        client->setHost("127.0.0.1");
-        client->setPort(server->Port());
-        client->setUser("vakto");
-        client->setPassword("pw");
-    }
+    FtpBoundsTest() : ScriptedClientTest(Fast) {}
     void TearDown() override {
         vakto::networkwait::ClearStop();
         vakto::networkwait::SetSliceHook({});
@@ -57,28 +46,11 @@ protected:
         server.reset();
         InTempDir::TearDown();
     }
-    // Runs the call; returns the failure text ("" when it returned normally) and its duration.
-    template <typename F>
-    std::string FailureOf(F&& call, qint64* elapsedMs = nullptr) {
-        QElapsedTimer t;
-        t.start();
-        std::string failure;
-        try {
-            call();
-        } catch (const FtpError& e) {
-            failure = e.what()[0] ? e.what() : "(empty)";
-        }
-        if (elapsedMs) *elapsedMs = t.elapsed();
-        return failure;
-    }
     // The commands after the log-in (USER, PASS, TYPE, SYST).
     Lines AfterLogIn() const {
         Lines all = server->Commands();
         return all.size() > 4 ? Lines(all.begin() + 4, all.end()) : Lines{};
     }
-
-    std::unique_ptr<ScriptedFtpServer> server;
-    std::unique_ptr<FtpClient> client;
 };
 
 }  // namespace

@@ -1,8 +1,6 @@
 // The FTP client against scripted servers: what goes on the wire, which replies count as
 // success, and how each kind of failure leaves the control connection.
-#include "ScriptedFtpServer.h"
-#include "TempDir.h"
-#include "server/FtpClient.h"
+#include "ScriptedClientTest.h"
 
 #include <QRegularExpression>
 
@@ -23,31 +21,9 @@ constexpr FtpTimeouts Fast{1500, 500, 600};
 
 using Lines = std::vector<std::string>;
 
-class FtpClientTest : public InTempDir {
+class FtpClientTest : public ScriptedClientTest {
 protected:
-    void StartServer(ScriptedFtpServer::Handler handler = {}, std::string greeting = {}) {
-        server = std::make_unique<ScriptedFtpServer>(std::move(handler));
-        if (!greeting.empty()) server->greeting = greeting;
-        ASSERT_TRUE(server->Start());
-        client = std::make_unique<FtpClient>(Fast);
-        client->setHost("127.0.0.1");
-        client->setPort(server->Port());
-        client->setUser("vakto");
-        client->setPassword("pw");
-    }
-    // Runs the call and returns the failure text, or "" when it returned normally.
-    template <typename F>
-    std::string FailureOf(F&& call) {
-        try {
-            call();
-        } catch (const FtpError& e) {
-            return e.what()[0] ? e.what() : "(empty)";
-        }
-        return {};
-    }
-
-    std::unique_ptr<ScriptedFtpServer> server;
-    std::unique_ptr<FtpClient> client;
+    FtpClientTest() : ScriptedClientTest(Fast) {}
 };
 
 std::string PortLinePattern() { return R"(^PORT 127,0,0,1,\d{1,3},\d{1,3}$)"; }
