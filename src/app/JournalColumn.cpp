@@ -1,14 +1,13 @@
 #include "app/JournalColumn.h"
 
 #include "app/JournalScrollBar.h"
+#include "app/WrappedText.h"
 
 #include <QEvent>
-#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QTextOption>
 #include <QTimer>
 
 #include <algorithm>
@@ -21,9 +20,6 @@
 namespace vakto {
 
 namespace {
-
-// Tall enough for any wrapped cell text; the measure only needs the width.
-constexpr int MeasureHeight = 1 << 20;
 
 // Rows up to this many default row heights tall are painted from kept pictures.
 constexpr int PictureLines = 4;
@@ -54,10 +50,14 @@ void JournalColumn::InsertJournalRow(const QString& time, const QString& marker,
                                      const QString& text) {
     // The rows are kept newest-last, so a new top row is one append; the rows below stay where
     // they are and simply move down one place in the view.
-    if (!IsEmpty())
+    if (!IsEmpty()) {
         rows_.emplace_back();
-    else
-        pictures_.remove(rows_.size() - 1);  // the empty row filled in place looks different
+    } else {
+        // The empty row filled in place is measured, laid out and drawn again.
+        pictures_.remove(rows_.size() - 1);
+        laidOut_.erase(rows_.size() - 1);
+        rows_.back().layout = 0;
+    }
     StoreCells(RowAt(0), time, marker, text);
     UpdateScrollBar();
     SetCursor(0, cursorColumn_);
@@ -221,46 +221,59 @@ void JournalColumn::DropLayouts() {
     }
 }
 
-void JournalColumn::MeasureRow(Row& row, const QFontMetrics& metrics) {
-    if (row.layout == layoutGeneration_) return;
-    ++rowMeasurements_;
-    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+std::array<int, 3> JournalColumn::LayOutCells(int row, CellLayouts& cells) const {
+    std::array<int, 3> heights{};
+    const Row& r = RowAt(row);
+    const std::uint32_t lengths[] = {r.timeLength, r.markerLength, r.textLength};
     for (int column = 0; column < 3; ++column) {
         const int width = widths_[static_cast<size_t>(column)];
-        int height = 0;
-        if (width > 0) {
-            height = metrics.boundingRect(QRect(0, 0, width, MeasureHeight), flags, CellText(row, column))
-                         .height();
+        std::unique_ptr<QTextLayout>& cell = cells[static_cast<size_t>(column)];
+        cell.reset();
+        if (width <= 0) continue;
+        if (lengths[column] == 0) {
+            heights[static_cast<size_t>(column)] = EmptyCellHeight();
+            continue;
         }
-        row.cellHeights[column] = static_cast<std::uint16_t>(std::clamp(height, 0, 0xFFFF));
+        cell = std::make_unique<QTextLayout>();
+        heights[static_cast<size_t>(column)] = LayOutWrappedText(*cell, CellText(r, column), font(), width);
     }
-    // The cursor cell holds no text; it is measured like any other cell, as empty text.
-    const int cursorWidth = widths_[ColumnCount - 1];
-    const int cursorHeight =
-        cursorWidth > 0 ? metrics.boundingRect(QRect(0, 0, cursorWidth, MeasureHeight), flags, QString()).height() : 0;
-    row.needed = std::max({row.cellHeights[0], row.cellHeights[1], row.cellHeights[2],
-                           static_cast<std::uint16_t>(std::clamp(cursorHeight, 0, 0xFFFF))});
-    row.layout = layoutGeneration_;
+    return heights;
 }
 
-JournalColumn::CellTexts& JournalColumn::LaidOutCells(int row) {
+int JournalColumn::EmptyCellHeight() const {
+    // It depends on the font only: taken once for each font and set of widths.
+    if (emptyHeightLayout_ != layoutGeneration_) {
+        QTextLayout empty;
+        emptyHeight_ = LayOutWrappedText(empty, QString(), font(), 0);
+        emptyHeightLayout_ = layoutGeneration_;
+    }
+    return emptyHeight_;
+}
+
+void JournalColumn::MeasureRow(int row) {
+    Row& r = RowAt(row);
+    if (r.layout == layoutGeneration_) return;
+    ++rowMeasurements_;
+    const std::size_t index = rows_.size() - 1 - static_cast<std::size_t>(row);
+    const std::array<int, 3> heights = LayOutCells(row, laidOut_[index]);
+    for (int column = 0; column < 3; ++column)
+        r.cellHeights[column] = static_cast<std::uint16_t>(std::clamp(heights[static_cast<size_t>(column)], 0, 0xFFFF));
+    // The cursor cell holds no text; it is measured like any other cell, as empty text.
+    const int cursorHeight = widths_[ColumnCount - 1] > 0 ? EmptyCellHeight() : 0;
+    r.needed = std::max({r.cellHeights[0], r.cellHeights[1], r.cellHeights[2],
+                         static_cast<std::uint16_t>(std::clamp(cursorHeight, 0, 0xFFFF))});
+    r.layout = layoutGeneration_;
+}
+
+JournalColumn::CellLayouts& JournalColumn::LaidOutCells(int row) {
     const std::size_t index = rows_.size() - 1 - static_cast<std::size_t>(row);
     auto it = laidOut_.find(index);
-    if (it != laidOut_.end()) return *it;
-    // The rows once in view are kept; a column scrolled through from end to end starts over.
-    if (laidOut_.size() >= 4096) laidOut_.clear();
-    CellTexts cells;
-    QTextOption option(Qt::AlignLeft | Qt::AlignTop);
-    option.setWrapMode(QTextOption::WordWrap);
-    for (int column = 0; column < 3; ++column) {
-        QStaticText& text = cells[static_cast<size_t>(column)];
-        text.setTextFormat(Qt::PlainText);
-        text.setTextOption(option);
-        text.setTextWidth(widths_[static_cast<size_t>(column)]);
-        text.setText(CellText(RowAt(row), column));
-        text.prepare(QTransform(), font());
-    }
-    return *laidOut_.insert(index, std::move(cells));
+    if (it != laidOut_.end()) return it->second;
+    // A row measured before whose layouts were dropped since (it left the view) is laid out
+    // again; its measures stand.
+    CellLayouts& cells = laidOut_[index];
+    LayOutCells(row, cells);
+    return cells;
 }
 
 int JournalColumn::ColumnWidth(int column) const {
@@ -412,7 +425,6 @@ int JournalColumn::ColumnAtX(int x) const {
 void JournalColumn::paintEvent(QPaintEvent* event) {
     repaintRequested_ = false;
     SyncScrollBar();
-    const QFontMetrics metrics(font());
     const int viewHeight = viewport()->height();
 
     // The rows in view get their measures (taken once) and grow to fit their tallest cell. A row
@@ -420,8 +432,8 @@ void JournalColumn::paintEvent(QPaintEvent* event) {
     bool grew = false;
     int y = 0;
     for (int row = TopRow(); row < RowCount() && y < viewHeight; ++row) {
-        Row& r = RowAt(row);
-        MeasureRow(r, metrics);
+        MeasureRow(row);
+        const Row& r = RowAt(row);
         if (RowHeight(row) < r.needed) {
             GrowRow(row, r.needed);
             grew = true;
@@ -433,13 +445,7 @@ void JournalColumn::paintEvent(QPaintEvent* event) {
         SyncScrollBar();
     }
 
-    const int cursorWidth = widths_[ColumnCount - 1];
-    const int cursorCellHeight =
-        cursorWidth > 0 ? metrics
-                              .boundingRect(QRect(0, 0, cursorWidth, MeasureHeight),
-                                            Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, QString())
-                              .height()
-                        : 0;
+    const int cursorCellHeight = widths_[ColumnCount - 1] > 0 ? EmptyCellHeight() : 0;
     QPainter painter(viewport());
     const QRect dirty = event->rect();
     const int firstRow = TopRow();
@@ -487,7 +493,7 @@ void JournalColumn::PaintRow(QPainter& painter, int row, int y, int rowHeight, b
     painter.setPen(palette().color(QPalette::Text));
     const Row& r = RowAt(row);
     const QColor fill = band ? bandColour_ : background;
-    CellTexts* texts = nullptr;
+    CellLayouts* texts = nullptr;
     int x = 0;
     for (int column = 0; column < ColumnCount; ++column) {
         const int width = widths_[static_cast<size_t>(column)];
@@ -504,8 +510,10 @@ void JournalColumn::PaintRow(QPainter& painter, int row, int y, int rowHeight, b
             column == 0 ? r.timeLength : column == 1 ? r.markerLength : column == 2 ? r.textLength : 0;
         if (length == 0) continue;
         if (texts == nullptr) texts = &LaidOutCells(row);
+        const QTextLayout* text = (*texts)[static_cast<size_t>(column)].get();
+        if (text == nullptr) continue;
         painter.setClipRect(cell);
-        painter.drawStaticText(cell.topLeft(), (*texts)[static_cast<size_t>(column)]);
+        text->draw(&painter, cell.topLeft());
         painter.setClipping(false);
     }
     const int viewWidth = viewport()->width();
@@ -516,16 +524,25 @@ void JournalColumn::PrunePictures(int firstRow, int lastRow) {
     // Rows that left the view by a few places are dropped; a handful more than the view may
     // be kept for a moment, the view itself always.
     constexpr int Margin = 4;
-    const int inView = lastRow - firstRow + 1;
-    if (pictures_.size() <= inView + 3 * Margin) return;
+    const qsizetype inView = lastRow - firstRow + 1;
     const std::size_t newest = rows_.size() - 1;
     const std::size_t high = newest - static_cast<std::size_t>(std::max(0, firstRow - Margin));
     const std::size_t low = newest - static_cast<std::size_t>(std::min(RowCount() - 1, lastRow + Margin));
-    for (auto it = pictures_.begin(); it != pictures_.end();) {
-        if (it.key() < low || it.key() > high)
-            it = pictures_.erase(it);
-        else
-            ++it;
+    if (pictures_.size() > inView + 3 * Margin) {
+        for (auto it = pictures_.begin(); it != pictures_.end();) {
+            if (it.key() < low || it.key() > high)
+                it = pictures_.erase(it);
+            else
+                ++it;
+        }
+    }
+    if (static_cast<qsizetype>(laidOut_.size()) > inView + 3 * Margin) {
+        for (auto it = laidOut_.begin(); it != laidOut_.end();) {
+            if (it->first < low || it->first > high)
+                it = laidOut_.erase(it);
+            else
+                ++it;
+        }
     }
 }
 

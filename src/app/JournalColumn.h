@@ -5,13 +5,14 @@
 #include <QColor>
 #include <QHash>
 #include <QPixmap>
-#include <QStaticText>
 #include <QString>
+#include <QTextLayout>
 
 #include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace vakto {
@@ -92,7 +93,8 @@ private:
         std::uint16_t needed = 0;  // the tallest cell, the empty cursor cell included
         std::uint16_t layout = 0;
     };
-    using CellTexts = std::array<QStaticText, 3>;
+    // The laid-out texts of a row's three cells (none for an empty cell or one of no width).
+    using CellLayouts = std::array<std::unique_ptr<QTextLayout>, 3>;
 
     // View row r is element size-1-r.
     Row& RowAt(int row) { return rows_[rows_.size() - 1 - static_cast<size_t>(row)]; }
@@ -103,10 +105,16 @@ private:
     // Copies the cells into the cell store and points the row at them.
     void StoreCells(Row& row, QStringView time, QStringView marker, QStringView text);
     void GrowRow(int row, int height);
-    // Measures the row's cells unless they were measured for the current font and widths.
-    void MeasureRow(Row& row, const QFontMetrics& metrics);
-    // The laid-out texts of a row in view, kept until the font or a width changes.
-    CellTexts& LaidOutCells(int row);
+    // Measures the row's cells unless they were measured for the current font and widths. The
+    // measure lays the texts out, and the layouts are kept for drawing them: a text is shaped
+    // once for both.
+    void MeasureRow(int row);
+    // Lays out the row's cells; their heights.
+    std::array<int, 3> LayOutCells(int row, CellLayouts& cells) const;
+    // The laid-out texts of a row in or near the view, kept until the font or a width changes.
+    CellLayouts& LaidOutCells(int row);
+    // The height of an empty cell (the cursor cell's, say) in the column's font.
+    int EmptyCellHeight() const;
     // The font or a column's width changed: every row is measured and laid out again when next
     // in view.
     void DropLayouts();
@@ -116,7 +124,7 @@ private:
     // their colours: the paint after a post then copies pictures instead of drawing text again.
     const QPixmap& RowPictures(int row, int rowHeight, int cursorCellHeight);
     void PaintRow(QPainter& painter, int row, int y, int rowHeight, bool band, int cursorCellHeight);
-    // Keeps only the pictures of the rows in view and a few rows around it.
+    // Keeps only the pictures and layouts of the rows in view and a few rows around it.
     void PrunePictures(int firstRow, int lastRow);
     // Marks the scroll bar's range as stale. Setting the range costs a relayout of the scroll
     // bars each time, so a burst of new rows (a whole history at start-up) sets it only once:
@@ -142,7 +150,9 @@ private:
     int defaultRowHeight_ = InitialRowHeight;
     std::uint16_t layoutGeneration_ = 1;
     int rowMeasurements_ = 0;
-    QHash<std::size_t, CellTexts> laidOut_;  // by element index, rows that were in view
+    mutable int emptyHeight_ = 0;
+    mutable std::uint16_t emptyHeightLayout_ = 0;  // the layout generation emptyHeight_ is for
+    std::unordered_map<std::size_t, CellLayouts> laidOut_;  // by element index, rows in or near the view
     QHash<std::size_t, QPixmap> pictures_;  // by element index, rows in or near the view
     int cursorRow_ = 0;
     int cursorColumn_ = 0;

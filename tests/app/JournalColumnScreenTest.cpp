@@ -97,6 +97,14 @@ INSTANTIATE_TEST_SUITE_P(
                  paint();
                  AddRows(c, 0, 1);
              }},
+        // The first record of an empty column is measured again: a long one grows its row.
+        Case{"EmptyRowFilledInPlaceWithALongText",
+             [](JournalColumn& c, const std::function<void()>& paint) {
+                 paint();
+                 c.InsertJournalRow("1000", "*",
+                                    "A long first record that wraps over several lines of the text "
+                                    "column, so that its row must grow to show all of it");
+             }},
         Case{"PaletteChanged",
              [](JournalColumn& c, const std::function<void()>& paint) {
                  AddRows(c, 0, 5);
