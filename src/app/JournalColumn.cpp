@@ -213,6 +213,7 @@ void JournalColumn::SetColumnWidth(int column, int width) {
 
 void JournalColumn::DropLayouts() {
     laidOut_.clear();
+    for (auto& shared : sharedTexts_) shared.clear();
     pictures_.clear();
     if (++layoutGeneration_ == 0) {
         // After 65535 changes the generations come round again: no row may look measured.
@@ -226,18 +227,34 @@ std::array<int, 3> JournalColumn::LayOutCells(int row, CellLayouts& cells) const
     const Row& r = RowAt(row);
     const std::uint32_t lengths[] = {r.timeLength, r.markerLength, r.textLength};
     for (int column = 0; column < 3; ++column) {
-        const int width = widths_[static_cast<size_t>(column)];
-        std::unique_ptr<QTextLayout>& cell = cells[static_cast<size_t>(column)];
-        cell.reset();
-        if (width <= 0) continue;
+        const auto at = static_cast<size_t>(column);
+        cells[at].reset();
+        if (widths_[at] <= 0) continue;
         if (lengths[column] == 0) {
-            heights[static_cast<size_t>(column)] = EmptyCellHeight();
+            heights[at] = EmptyCellHeight();
             continue;
         }
-        cell = std::make_unique<QTextLayout>();
-        heights[static_cast<size_t>(column)] = LayOutWrappedText(*cell, CellText(r, column), font(), width);
+        cells[at] = LayOutCell(column, CellText(r, column));
+        heights[at] = cells[at]->height;
     }
     return heights;
+}
+
+std::shared_ptr<const JournalColumn::LaidOutText> JournalColumn::LayOutCell(int column, const QString& text) const {
+    const auto layOut = [&] {
+        auto laid = std::make_shared<LaidOutText>();
+        laid->height = LayOutWrappedText(laid->layout, text, font(), widths_[static_cast<size_t>(column)]);
+        return laid;
+    };
+    // A time or a marker is one of few short texts: it is laid out once for all the rows that
+    // show it.
+    constexpr qsizetype SharedLength = 8;
+    constexpr qsizetype SharedTexts = 1024;
+    if (column >= 2 || text.size() > SharedLength) return layOut();
+    auto& shared = sharedTexts_[column];
+    if (const auto it = shared.constFind(text); it != shared.constEnd()) return *it;
+    if (shared.size() >= SharedTexts) shared.clear();
+    return *shared.insert(text, layOut());
 }
 
 int JournalColumn::EmptyCellHeight() const {
@@ -510,10 +527,10 @@ void JournalColumn::PaintRow(QPainter& painter, int row, int y, int rowHeight, b
             column == 0 ? r.timeLength : column == 1 ? r.markerLength : column == 2 ? r.textLength : 0;
         if (length == 0) continue;
         if (texts == nullptr) texts = &LaidOutCells(row);
-        const QTextLayout* text = (*texts)[static_cast<size_t>(column)].get();
+        const LaidOutText* text = (*texts)[static_cast<size_t>(column)].get();
         if (text == nullptr) continue;
         painter.setClipRect(cell);
-        text->draw(&painter, cell.topLeft());
+        text->layout.draw(&painter, cell.topLeft());
         painter.setClipping(false);
     }
     const int viewWidth = viewport()->width();

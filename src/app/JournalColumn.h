@@ -93,8 +93,15 @@ private:
         std::uint16_t needed = 0;  // the tallest cell, the empty cursor cell included
         std::uint16_t layout = 0;
     };
-    // The laid-out texts of a row's three cells (none for an empty cell or one of no width).
-    using CellLayouts = std::array<std::unique_ptr<QTextLayout>, 3>;
+    // A cell's text laid out, and the height it needs.
+    struct LaidOutText {
+        QTextLayout layout;
+        int height = 0;
+    };
+    // The laid-out texts of a row's three cells (none for an empty cell or one of no width). The
+    // short texts of the time and marker cells ("1405", "*") repeat from row to row and share one
+    // layout.
+    using CellLayouts = std::array<std::shared_ptr<const LaidOutText>, 3>;
 
     // View row r is element size-1-r.
     Row& RowAt(int row) { return rows_[rows_.size() - 1 - static_cast<size_t>(row)]; }
@@ -111,6 +118,7 @@ private:
     void MeasureRow(int row);
     // Lays out the row's cells; their heights.
     std::array<int, 3> LayOutCells(int row, CellLayouts& cells) const;
+    std::shared_ptr<const LaidOutText> LayOutCell(int column, const QString& text) const;
     // The laid-out texts of a row in or near the view, kept until the font or a width changes.
     CellLayouts& LaidOutCells(int row);
     // The height of an empty cell (the cursor cell's, say) in the column's font.
@@ -153,6 +161,7 @@ private:
     mutable int emptyHeight_ = 0;
     mutable std::uint16_t emptyHeightLayout_ = 0;  // the layout generation emptyHeight_ is for
     std::unordered_map<std::size_t, CellLayouts> laidOut_;  // by element index, rows in or near the view
+    mutable QHash<QString, std::shared_ptr<const LaidOutText>> sharedTexts_[2];  // time and marker cells
     QHash<std::size_t, QPixmap> pictures_;  // by element index, rows in or near the view
     int cursorRow_ = 0;
     int cursorColumn_ = 0;
