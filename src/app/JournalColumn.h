@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QAbstractScrollArea>
-#include <QFontMetrics>
 #include <QColor>
 #include <QHash>
 #include <QPixmap>
