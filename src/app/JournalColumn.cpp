@@ -55,7 +55,7 @@ void JournalColumn::InsertJournalRow(const QString& time, const QString& marker,
     } else {
         // The empty row filled in place is measured, laid out and drawn again.
         pictures_.remove(rows_.size() - 1);
-        laidOut_.erase(rows_.size() - 1);
+        laidOut_.remove(rows_.size() - 1);
         rows_.back().layout = 0;
     }
     StoreCells(RowAt(0), time, marker, text);
@@ -285,7 +285,7 @@ void JournalColumn::MeasureRow(int row) {
 JournalColumn::CellLayouts& JournalColumn::LaidOutCells(int row) {
     const std::size_t index = rows_.size() - 1 - static_cast<std::size_t>(row);
     auto it = laidOut_.find(index);
-    if (it != laidOut_.end()) return it->second;
+    if (it != laidOut_.end()) return it.value();
     // A row measured before whose layouts were dropped since (it left the view) is laid out
     // again; its measures stand.
     CellLayouts& cells = laidOut_[index];
@@ -545,22 +545,17 @@ void JournalColumn::PrunePictures(int firstRow, int lastRow) {
     const std::size_t newest = rows_.size() - 1;
     const std::size_t high = newest - static_cast<std::size_t>(std::max(0, firstRow - Margin));
     const std::size_t low = newest - static_cast<std::size_t>(std::min(RowCount() - 1, lastRow + Margin));
-    if (pictures_.size() > inView + 3 * Margin) {
-        for (auto it = pictures_.begin(); it != pictures_.end();) {
+    const auto prune = [&](auto& kept) {
+        if (kept.size() <= inView + 3 * Margin) return;
+        for (auto it = kept.begin(); it != kept.end();) {
             if (it.key() < low || it.key() > high)
-                it = pictures_.erase(it);
+                it = kept.erase(it);
             else
                 ++it;
         }
-    }
-    if (static_cast<qsizetype>(laidOut_.size()) > inView + 3 * Margin) {
-        for (auto it = laidOut_.begin(); it != laidOut_.end();) {
-            if (it->first < low || it->first > high)
-                it = laidOut_.erase(it);
-            else
-                ++it;
-        }
-    }
+    };
+    prune(pictures_);
+    prune(laidOut_);
 }
 
 void JournalColumn::resizeEvent(QResizeEvent* event) {

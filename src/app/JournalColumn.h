@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 namespace vakto {
@@ -159,7 +158,7 @@ private:
     int rowMeasurements_ = 0;
     mutable int emptyHeight_ = 0;
     mutable std::uint16_t emptyHeightLayout_ = 0;  // the layout generation emptyHeight_ is for
-    std::unordered_map<std::size_t, CellLayouts> laidOut_;  // by element index, rows in or near the view
+    QHash<std::size_t, CellLayouts> laidOut_;  // by element index, rows in or near the view
     mutable QHash<QString, std::shared_ptr<const LaidOutText>> sharedTexts_[2];  // time and marker cells
     QHash<std::size_t, QPixmap> pictures_;  // by element index, rows in or near the view
     int cursorRow_ = 0;
