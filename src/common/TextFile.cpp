@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -81,6 +82,16 @@ int SyncFolderOf(const QString& path) {
     return 0;
 }
 
+// Why a path that exists is not a file the program reads or writes; empty for a regular file.
+QString NotRegularReason(mode_t mode) {
+    if (S_ISREG(mode)) return {};
+    if (S_ISDIR(mode)) return SystemReason(EISDIR);
+    if (S_ISFIFO(mode)) return QStringLiteral("Is a named pipe (FIFO), not a regular file");
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return QStringLiteral("Is a device, not a regular file");
+    if (S_ISSOCK(mode)) return QStringLiteral("Is a socket, not a regular file");
+    return QStringLiteral("Is not a regular file");
+}
+
 }  // namespace
 
 QString SystemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
@@ -90,10 +101,39 @@ bool FileExists(const QString& path) {
     return info.exists() && !info.isDir();
 }
 
-QByteArray ReadFileBytes(const QString& path) {
+int OpenRegularFile(const QString& path, int flags, bool* created) {
     const QByteArray name = Native(path);
-    Descriptor fd(::open(name.constData(), O_RDONLY | O_CLOEXEC));
-    if (!fd.valid()) Fail(QStringLiteral("Cannot open file"), path, SystemReason(errno));
+    struct stat before {};
+    const bool existed = ::stat(name.constData(), &before) == 0;
+    const QString opening = existed || (flags & O_CREAT) == 0 ? QStringLiteral("Cannot open file")
+                                                                : QStringLiteral("Cannot create file");
+    // A FIFO opened for writing without O_NONBLOCK waits for a reader, and for reading waits for
+    // a writer; a device may never end. Such paths are refused before they are opened, and the
+    // open itself never blocks in case the path changed in between.
+    if (existed) {
+        const QString reason = NotRegularReason(before.st_mode);
+        if (!reason.isEmpty()) Fail(opening, path, reason);
+    }
+    const int fd = ::open(name.constData(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) Fail(opening, path, SystemReason(errno));
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        Fail(opening, path, SystemReason(error));
+    }
+    const QString reason = NotRegularReason(info.st_mode);
+    if (!reason.isEmpty()) {
+        ::close(fd);
+        Fail(opening, path, reason);
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (created != nullptr) *created = !existed;
+    return fd;
+}
+
+QByteArray ReadFileBytes(const QString& path) {
+    Descriptor fd(OpenRegularFile(path, O_RDONLY));
     struct stat info {};
     QByteArray bytes;
     if (::fstat(fd.get(), &info) == 0 && info.st_size > 0) bytes.reserve(static_cast<qsizetype>(info.st_size));
@@ -131,20 +171,28 @@ bool HasHighControl(const char* bytes, qsizetype size) {
     return false;
 }
 
+// The last LF in bytes[from, size), or -1.
+qsizetype LastLineFeed(const QByteArray& bytes, qsizetype from) {
+    const void* hit = ::memrchr(bytes.constData() + from, '\n', static_cast<size_t>(bytes.size() - from));
+    return hit == nullptr ? -1 : static_cast<const char*>(hit) - bytes.constData();
+}
+
 }  // namespace
 
 void ForEachTextLine(const QString& path, const std::function<void(const QString& line)>& visit) {
-    constexpr qint64 PieceSize = 64 * 1024;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) Fail(QStringLiteral("Cannot open file"), path, file.errorString());
-    QByteArray pending;  // bytes read but not yet handed out as lines
+    constexpr qsizetype PieceSize = 64 * 1024;
+    Descriptor fd(OpenRegularFile(path, O_RDONLY));
+    QByteArray pending;  // bytes read but not yet handed out as lines; never holds an LF
     QString line;
     bool first = true;
     for (;;) {
         const qsizetype kept = pending.size();
         pending.resize(kept + PieceSize);
-        const qint64 got = file.read(pending.data() + kept, PieceSize);
-        if (got < 0) Fail(QStringLiteral("Cannot read file"), path, file.errorString());
+        ssize_t got;
+        do {
+            got = ::read(fd.get(), pending.data() + kept, static_cast<size_t>(PieceSize));
+        } while (got < 0 && errno == EINTR);
+        if (got < 0) Fail(QStringLiteral("Cannot read file"), path, SystemReason(errno));
         pending.resize(kept + got);
         const bool atEnd = got == 0;
         if (first && (pending.size() >= 3 || atEnd)) {
@@ -153,7 +201,10 @@ void ForEachTextLine(const QString& path, const std::function<void(const QString
         }
         // Every line up to the last LF is complete: a CR before that LF has its end already and
         // nothing read later can join those lines. At the end of the file all of it is complete.
-        const qsizetype complete = atEnd ? pending.size() : pending.lastIndexOf('\n') + 1;
+        // The bytes kept from before hold no LF, so only the new ones are searched: a file with
+        // no line break costs one look at each byte, not one at each byte for every piece.
+        const qsizetype complete =
+            atEnd ? pending.size() : LastLineFeed(pending, std::min(kept, pending.size())) + 1;
         // The lines as SplitLines gives them: the CR LF of a pair are never split, as
         // complete ends right after an LF.
         ForEachLineIn(pending.constData(), complete, [&](const char* text, qsizetype length) {
@@ -174,9 +225,7 @@ namespace {
 // The rewrite for a folder that takes no new file: the file is overwritten and cut to its new
 // size; when that fails, the old contents are written back.
 void WriteInPlace(const QString& path, const QByteArray& bytes) {
-    const QByteArray name = Native(path);
-    Descriptor fd(::open(name.constData(), O_RDWR | O_CLOEXEC));
-    if (!fd.valid()) Fail(QStringLiteral("Cannot open file"), path, SystemReason(errno));
+    Descriptor fd(OpenRegularFile(path, O_RDWR));
     QByteArray old;
     for (;;) {
         char piece[4096];
@@ -205,26 +254,60 @@ mode_t NewFileMode() {
     return 0666 & ~mask;
 }
 
+// The temporary name beside target for mkostemp: prefix, name, ".XXXXXX".
+QByteArray TemporaryTemplate(const QString& target) {
+    const QFileInfo info(target);
+    return Native(info.dir().filePath(TemporaryFilePrefix + info.fileName() + QStringLiteral(".XXXXXX")));
+}
+
 }  // namespace
 
+QString RewriteTarget(const QString& path) {
+    // Follows the links one by one (a relative link counts from its own folder), as the system
+    // does, up to its own limit of hops; a link that leads nowhere names the file to create.
+    QString current = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        const QFileInfo info(current);
+        if (!info.isSymLink()) return current;
+        const QByteArray name = Native(current);
+        QByteArray target(4096, Qt::Uninitialized);
+        const ssize_t n = ::readlink(name.constData(), target.data(), static_cast<size_t>(target.size()));
+        if (n <= 0 || n >= target.size()) return current;
+        target.resize(n);
+        const QString next = QFile::decodeName(target);
+        current = QDir::isAbsolutePath(next) ? next : QDir::cleanPath(info.dir().filePath(next));
+    }
+    return current;
+}
+
 void WriteTextLines(const QString& path, const QStringList& lines, bool inPlaceWhenFolderReadOnly) {
-    const QByteArray bytes = JoinLinesCrLf(lines);
-    const QByteArray name = Native(path);
-    QByteArray temporary = name + ".XXXXXX";
+    WriteFileBytes(path, JoinLinesCrLf(lines), inPlaceWhenFolderReadOnly);
+}
+
+void WriteFileBytes(const QString& path, const QByteArray& bytes, bool inPlaceWhenFolderReadOnly) {
+    // A link (a log shared with another program, say) stays a link: its target is replaced.
+    const QString target = RewriteTarget(path);
+    const QByteArray name = Native(target);
+    struct stat old {};
+    const bool existed = ::stat(name.constData(), &old) == 0;
+    if (existed) {
+        const QString reason = NotRegularReason(old.st_mode);
+        if (!reason.isEmpty()) Fail(QStringLiteral("Cannot write file"), path, reason);
+    }
+    QByteArray temporary = TemporaryTemplate(target);
     Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (!fd.valid()) {
         const int error = errno;
         if (inPlaceWhenFolderReadOnly && (error == EACCES || error == EROFS || error == EPERM) &&
             ::access(name.constData(), W_OK) == 0) {
-            WriteInPlace(path, bytes);
+            WriteInPlace(target, bytes);
             return;
         }
         Fail(QStringLiteral("Cannot create file"), path, SystemReason(error));
     }
     // The new file keeps the old one's permissions (a new one gets the usual ones, not mkstemp's
     // owner-only ones).
-    struct stat old {};
-    const mode_t mode = ::stat(name.constData(), &old) == 0 ? (old.st_mode & 07777) : NewFileMode();
+    const mode_t mode = existed ? (old.st_mode & 07777) : NewFileMode();
     ::fchmod(fd.get(), mode);
 
     // Every byte written, the data on the disk and the file closed without an error: only then
@@ -237,20 +320,13 @@ void WriteTextLines(const QString& path, const QStringList& lines, bool inPlaceW
         ::unlink(temporary.constData());
         Fail(QStringLiteral("Cannot write file"), path, SystemReason(error));
     }
-    if (const int folderError = SyncFolderOf(path))
+    if (const int folderError = SyncFolderOf(target))
         Fail(QStringLiteral("Cannot write file"), path, SystemReason(folderError));
 }
 
-void AppendTextLine(const QString& path, const QString& line, bool flushToDisk) {
-    const QByteArray name = Native(path);
-    struct stat before {};
-    const bool existed = ::stat(name.constData(), &before) == 0;
-    int flags = O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC;
-    Descriptor fd(::open(name.constData(), flags, 0666));
-    if (!fd.valid()) {
-        Fail(existed ? QStringLiteral("Cannot open file") : QStringLiteral("Cannot create file"), path,
-             SystemReason(errno));
-    }
+AppendedLine AppendTextLine(const QString& path, const QString& line, bool flushToDisk) {
+    bool created = false;
+    Descriptor fd(OpenRegularFile(path, O_RDWR | O_APPEND | O_CREAT, &created));
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0) Fail(QStringLiteral("Cannot open file"), path, SystemReason(errno));
     const off_t oldSize = info.st_size;
@@ -272,25 +348,50 @@ void AppendTextLine(const QString& path, const QString& line, bool flushToDisk) 
 
     int error = WriteAll(fd.get(), bytes.constData(), bytes.size());
     if (error == 0 && flushToDisk) error = DataSync(fd.get());
-    if (error == 0 && flushToDisk && !existed) error = SyncFolderOf(path);
+    if (error == 0 && flushToDisk && created) error = SyncFolderOf(path);
     if (error == 0) error = fd.Close();
-    if (error == 0) return;
+    if (error == 0) return AppendedLine{path, static_cast<qint64>(oldSize), created, flushToDisk};
     // A line that did not go in whole is taken out again: a torn line would run into the next
     // one, and a record that failed must not be left half queued.
     if (fd.valid()) {
         if (::ftruncate(fd.get(), oldSize) == 0 && flushToDisk) DataSync(fd.get());
         fd.Close();
     }
-    if (!existed) {
-        ::unlink(name.constData());
+    if (created) {
+        ::unlink(Native(path).constData());
         if (flushToDisk) SyncFolderOf(path);
     }
     Fail(QStringLiteral("Cannot write file"), path, SystemReason(error));
 }
 
+void TakeBackLine(const AppendedLine& appended) {
+    const QString& path = appended.path;
+    if (appended.created) {
+        if (::unlink(Native(path).constData()) != 0 && errno != ENOENT)
+            Fail(QStringLiteral("Cannot take the line back out of file"), path, SystemReason(errno));
+        if (appended.synced) {
+            if (const int error = SyncFolderOf(path))
+                Fail(QStringLiteral("Cannot take the line back out of file"), path, SystemReason(error));
+        }
+        return;
+    }
+    Descriptor fd(OpenRegularFile(path, O_RDWR));
+    int error = 0;
+    if (::ftruncate(fd.get(), static_cast<off_t>(appended.oldSize)) != 0) error = errno;
+    if (error == 0 && appended.synced) error = DataSync(fd.get());
+    if (error == 0) error = fd.Close();
+    if (error != 0) Fail(QStringLiteral("Cannot take the line back out of file"), path, SystemReason(error));
+}
+
 void DeleteFileIfExists(const QString& path) {
-    if (!FileExists(path)) return;
     const QByteArray name = Native(path);
+    struct stat info {};
+    if (::lstat(name.constData(), &info) != 0) return;
+    // A link goes, its target stays; anything but a file or a link is not the program's to remove.
+    if (!S_ISLNK(info.st_mode)) {
+        const QString reason = NotRegularReason(info.st_mode);
+        if (!reason.isEmpty()) Fail(QStringLiteral("Cannot delete file"), path, reason);
+    }
     if (::unlink(name.constData()) != 0 && errno != ENOENT)
         Fail(QStringLiteral("Cannot delete file"), path, SystemReason(errno));
     // A removed queue must not come back after a power cut and go up a second time.
@@ -313,18 +414,22 @@ bool IsTemporarySuffix(QStringView suffix) {
 }  // namespace
 
 void RemoveStaleTemporaryFiles(const QString& path) {
-    const QFileInfo info(path);
+    const QFileInfo info(RewriteTarget(path));
     const QDir folder = info.absoluteDir();
-    const QString prefix = info.fileName() + u'.';
+    const QString prefix = TemporaryFilePrefix + info.fileName() + u'.';
     bool removed = false;
     const QStringList names =
         folder.entryList({prefix + QStringLiteral("??????")}, QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& entry : names) {
         if (!entry.startsWith(prefix) || !IsTemporarySuffix(QStringView(entry).sliced(prefix.size())))
             continue;
-        removed = QFile::remove(folder.filePath(entry)) || removed;
+        // Only plain files: a link or anything else of that name was not made by a rewrite.
+        const QString full = folder.filePath(entry);
+        struct stat st {};
+        if (::lstat(Native(full).constData(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        removed = QFile::remove(full) || removed;
     }
-    if (removed) SyncFolderOf(path);
+    if (removed) SyncFolderOf(info.filePath());
 }
 
 }  // namespace vakto

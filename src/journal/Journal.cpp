@@ -66,9 +66,7 @@ qsizetype FirstWholeLineOf(const QByteArray& tail) {
 // is read in growing pieces until it holds n whole lines (or the whole file).
 void MarkLastHistoryLines(const QString& path, qsizetype n) {
     if (n <= 0) return;
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) Fail(QStringLiteral("Cannot open file"), path, errno);
+    const int fd = OpenRegularFile(path, O_RDWR);
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }

@@ -2,6 +2,8 @@
 
 #include "BuildConfig.h"
 #include "common/AnsiText.h"
+#include "common/TextFile.h"
+#include "common/VaktoError.h"
 #include "server/NetworkWait.h"
 #include "server/ServerLog.h"
 
@@ -25,6 +27,7 @@
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <cerrno>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -694,10 +697,20 @@ struct FtpClient::Impl {
         Begin("STOR");
         if (HoldsLineBreak(remoteName)) Fail("a command argument holds a line break");
         RequireOpen();
-        QFile file(localFile);
-        // Read straight into the transfer buffer, without a buffer of its own in between.
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        // Only a regular file goes up, and opening it never blocks (a FIFO would wait for a
+        // writer).
+        int fd = -1;
+        try {
+            fd = OpenRegularFile(localFile, O_RDONLY);
+        } catch (const VaktoError&) {
             Fail("the local file cannot be opened");
+        }
+        QFile file;
+        // Read straight into the transfer buffer, without a buffer of its own in between.
+        if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            Fail("the local file cannot be opened");
+        }
 
         std::unique_ptr<QSslSocket> data =
             passive || passiveFallback ? OpenPassiveData(remoteName) : OpenActiveData(remoteName);

@@ -9,10 +9,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
+#include <utility>
+#include <unistd.h>
 #include <sys/stat.h>
 
 using namespace vakto;
@@ -78,27 +82,115 @@ TEST_F(DurableFileTest, RewriteKeepsPermissionsAndLeavesNothingBeside) {
     EXPECT_EQ(QDir(dirPath()).entryList(QDir::Files | QDir::Hidden), (QStringList{"f.txt", "g.txt"}));
 }
 
-TEST_F(DurableFileTest, StaleTemporaryFilesOfThatFileAloneAreRemoved) {
-    const QStringList stale{"vakto.ini.Ab3dE9", "vakto.ini.zzzzzz", "vakto.ini.000000"};
-    const QStringList kept{"vakto.ini",        "vakto.ini.bak",     "vakto.ini.Ab3dE",
-                           "vakto.ini.Ab3dE9x", "vakto.ini.Ab-dE9", "other.ini.Ab3dE9",
-                           "Vakto.ini.Ab3dE9",  "vakto.ini.Ab3dE9.txt"};
+TEST_F(DurableFileTest, OnlyTheProgramsOwnTemporaryFilesAreRemovedAtStart) {
+    // A rewrite's new file has a name no person gives a file; an operator's backups and the files
+    // an earlier version may have left all look like a name, a dot and six letters or digits.
+    const QStringList stale{".vakto-tmp-vakto.ini.Ab3dE9", ".vakto-tmp-vakto.ini.zzzzzz",
+                            ".vakto-tmp-vakto.ini.000000"};
+    const QStringList kept{"vakto.ini",          "vakto.ini.bak",      "vakto.ini.before",
+                           "vakto.ini.Ab3dE9",   "vakto.ini.241216",   ".vakto-tmp-vakto.ini.Ab3dE",
+                           ".vakto-tmp-vakto.ini.Ab3dE9x", ".vakto-tmp-vakto.ini.Ab-dE9",
+                           ".vakto-tmp-other.ini.Ab3dE9",  ".vakto-tmp-Vakto.ini.Ab3dE9",
+                           "VaktoLog.adi.backup", "VaktoHistory.txt.241216", "VaktoHistory.txt.2024v1",
+                           "VaktoOutgoing.txt.Zz9Yy8"};
     for (const QString& name : stale + kept) WriteBytes(path(name), "x");
-    QDir().mkdir(path("vakto.ini.folder"));
+    QDir().mkdir(path(".vakto-tmp-vakto.ini.folder"));
+    ASSERT_EQ(::symlink("vakto.ini", QFile::encodeName(path(".vakto-tmp-vakto.ini.Link01")).constData()), 0);
     RemoveStaleTemporaryFiles(path("vakto.ini"));
     QStringList expected = kept;
-    expected << "vakto.ini.folder";
+    expected << ".vakto-tmp-vakto.ini.folder" << ".vakto-tmp-vakto.ini.Link01";
     expected.sort();
     QStringList left = Entries();
     left.sort();
     EXPECT_EQ(left, expected);
     // The journal does the same for each of its three files, and for nothing else.
-    for (const char* name : {"VaktoHistory.txt.q1W2e3", "VaktoOutgoing.txt.Zz9Yy8", "VaktoLog.adi.000000"})
+    for (const char* name : {".vakto-tmp-VaktoHistory.txt.q1W2e3", ".vakto-tmp-VaktoOutgoing.txt.Zz9Yy8",
+                             ".vakto-tmp-VaktoLog.adi.000000"})
         WriteBytes(path(name), "x");
     journal.RemoveStaleTemporaryFiles();
     left = Entries();
     left.sort();
     EXPECT_EQ(left, expected);
+}
+
+TEST_F(DurableFileTest, ARewriteThroughALinkKeepsTheLinkAndReplacesItsTarget) {
+    // A log shared with another program, reached through a link in the journal folder.
+    QDir().mkdir(path("shared"));
+    WriteBytes(path("shared/log.adi"), "old\r\n");
+    ASSERT_EQ(::symlink("shared/log.adi", QFile::encodeName(path("VaktoLog.adi")).constData()), 0);
+    ASSERT_EQ(::symlink("VaktoLog.adi", QFile::encodeName(path("second-link")).constData()), 0);
+    WriteTextLines(path("second-link"), {"new", "lines"});
+    EXPECT_TRUE(QFileInfo(path("VaktoLog.adi")).isSymLink());
+    EXPECT_TRUE(QFileInfo(path("second-link")).isSymLink());
+    EXPECT_EQ(ReadBytes(path("shared/log.adi")), QByteArray("new\r\nlines\r\n"));
+    AppendTextLine(path("VaktoLog.adi"), "appended", true);
+    EXPECT_TRUE(QFileInfo(path("VaktoLog.adi")).isSymLink());
+    EXPECT_EQ(ReadBytes(path("shared/log.adi")), QByteArray("new\r\nlines\r\nappended\r\n"));
+    EXPECT_EQ(QDir(path("shared")).entryList(QDir::Files | QDir::Hidden), QStringList{"log.adi"});
+
+    // Stale new files of the target are found beside the target.
+    WriteBytes(path("shared/.vakto-tmp-log.adi.a1b2c3"), "x");
+    RemoveStaleTemporaryFiles(path("VaktoLog.adi"));
+    EXPECT_EQ(QDir(path("shared")).entryList(QDir::Files | QDir::Hidden), QStringList{"log.adi"});
+
+    // A link that leads nowhere names the file a rewrite creates; removing the link leaves the
+    // target alone.
+    ASSERT_EQ(::symlink("shared/new.adi", QFile::encodeName(path("dangling")).constData()), 0);
+    WriteTextLines(path("dangling"), {"made"});
+    EXPECT_EQ(ReadBytes(path("shared/new.adi")), QByteArray("made\r\n"));
+    DeleteFileIfExists(path("VaktoLog.adi"));
+    EXPECT_FALSE(QFileInfo(path("VaktoLog.adi")).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(path("shared/log.adi")));
+}
+
+TEST_F(DurableFileTest, SpecialFilesAreRefusedWithoutBlocking) {
+    // Each would block or never end if it were opened like a file: a FIFO without a writer (or a
+    // reader), a device that has no end. None of the calls may wait, and each names the file.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("fifo")).constData(), 0600), 0);
+    QDir().mkdir(path("folder"));
+    struct Case {
+        QString path;
+        QString reason;
+    } cases[] = {
+        {path("fifo"), "Is a named pipe (FIFO), not a regular file"},
+        {QStringLiteral("/dev/zero"), "Is a device, not a regular file"},
+        {path("folder"), SystemReason(EISDIR)},
+    };
+    using Call = std::function<void(const QString&)>;
+    const std::pair<const char*, Call> calls[] = {
+        {"read", [](const QString& p) { ReadFileBytes(p); }},
+        {"lines", [](const QString& p) { ReadTextLines(p); }},
+        {"each line", [](const QString& p) { ForEachTextLine(p, [](const QString&) {}); }},
+        {"append", [](const QString& p) { AppendTextLine(p, "x", true); }},
+        {"rewrite", [](const QString& p) { WriteTextLines(p, {"x"}); }},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [name, call] : calls) {
+            if (c.path.startsWith("/dev/") && (QString(name) == "rewrite")) continue;  // not ours to try
+            try {
+                call(c.path);
+                ADD_FAILURE() << name << " " << c.path.toStdString();
+            } catch (const VaktoError& e) {
+                EXPECT_TRUE(e.message().contains(c.path)) << e.message().toStdString();
+                EXPECT_EQ(e.reason(), c.reason) << name << " " << c.path.toStdString();
+            }
+        }
+    }
+    EXPECT_THROW(DeleteFileIfExists(path("fifo")), VaktoError) << "not a file the program made";
+    EXPECT_TRUE(QFileInfo::exists(path("fifo")));
+}
+
+TEST_F(DurableFileTest, ALineAppendedCanBeTakenBack) {
+    WriteBytes(path("f.txt"), "1;1;0;old;0900");  // no final line break: the append adds one
+    const AppendedLine appended = AppendTextLine(path("f.txt"), "1;1;0;new;0901", true);
+    EXPECT_EQ(ReadBytes(path("f.txt")), QByteArray("1;1;0;old;0900\r\n1;1;0;new;0901\r\n"));
+    TakeBackLine(appended);
+    EXPECT_EQ(ReadBytes(path("f.txt")), QByteArray("1;1;0;old;0900"));
+
+    const AppendedLine made = AppendTextLine(path("g.txt"), "first", true);
+    EXPECT_TRUE(made.created);
+    TakeBackLine(made);
+    EXPECT_FALSE(QFileInfo::exists(path("g.txt"))) << "a file the append made goes again";
 }
 
 TEST_F(DurableFileTest, FailuresNameTheSystemsReason) {

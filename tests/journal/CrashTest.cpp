@@ -31,9 +31,11 @@ QStringList Lines(const QString& path) {
     return lines;
 }
 
-// The leftovers of a rewrite: the file's name, "." and six letters or digits.
+// The leftovers of a rewrite: the program's prefix, the file's name, "." and six letters or
+// digits.
 QStringList TemporaryFiles(const QString& dir) {
-    const QRegularExpression pattern(R"(^(vakto\.ini|VaktoHistory\.txt|VaktoOutgoing\.txt)\.[A-Za-z0-9]{6}$)");
+    const QRegularExpression pattern(
+        R"(^\.vakto-tmp-(vakto\.ini|VaktoHistory\.txt|VaktoOutgoing\.txt)\.[A-Za-z0-9]{6}$)");
     QStringList found;
     for (const QString& name : QDir(dir).entryList(QDir::Files | QDir::Hidden))
         if (pattern.match(name).hasMatch()) found << name;
