@@ -2,6 +2,7 @@
 
 #include "common/TextFile.h"
 #include "common/UtcStamp.h"
+#include "common/VaktoError.h"
 #include "journal/MessageRecord.h"
 
 namespace vakto {
@@ -18,9 +19,27 @@ void Poster::PostMessage(int kind, int code, const QString& text) {
     // The history gets the record before the queue: a queued record is always in the history.
     // Both lines are on the disk when the post returns: after a power cut the queue never holds
     // a record that the history lacks, which the delayed marking relies on.
-    AppendTextLine(journal_.HistoryFile(), historyLine, true);
+    const AppendedLine inHistory = AppendTextLine(journal_.HistoryFile(), historyLine, true);
+    try {
+        AppendTextLine(journal_.OutgoingQueue(), QueueLine(record), true);
+    } catch (const VaktoError& queueFailure) {
+        // A post is whole or absent: a record in the history but not in the queue would be shown
+        // at every start and never uploaded.
+        try {
+            TakeBackLine(inHistory);
+        } catch (const VaktoError& takeBackFailure) {
+            throw VaktoError(queueFailure.message() +
+                                 QStringLiteral(". The line is in the history but not queued, so it "
+                                                "will not be uploaded: ") +
+                                 takeBackFailure.message(),
+                             queueFailure.reason());
+        }
+        throw VaktoError(queueFailure.message() +
+                             QStringLiteral(". Nothing was posted: the line was taken back out of the "
+                                            "history."),
+                         queueFailure.reason());
+    }
     view_.ShowRecord(historyLine);
-    AppendTextLine(journal_.OutgoingQueue(), QueueLine(record), true);
     ++state_.MsgCount;
     status_.UpdateOutgoingStatus();
     uploader_.UploadQueue();

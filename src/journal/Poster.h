@@ -12,9 +12,9 @@ public:
     Poster(StationState& state, const Journal& journal, JournalView& view, OutgoingStatus& status,
            QueueUploader& uploader);
 
-    // Throws VaktoError when a journal file cannot be written: a failure on the history file
-    // changes nothing; one on the queue file leaves the record in the history and the view but
-    // not queued and not counted.
+    // Throws VaktoError when a journal file cannot be written. A post is whole or absent: a
+    // failure on either file leaves both files, the view and the counter as they were (a queue
+    // line that fails takes the history line back out), and the error says so.
     void PostMessage(int kind, int code, const QString& text);
 
 private:

@@ -225,6 +225,35 @@ TEST_P(FullDiskTest, PostLeavesBothFilesAsTheyWereAndCountsNothing) {
     EXPECT_EQ(window.uploads, 0);
 }
 
+TEST_P(FullDiskTest, QueueWithoutRoomTakesTheHistoryLineBack) {
+    // The disk has room for the history line but not for the queue line: the post is absent
+    // from both, never in the history alone.
+    const QByteArray history = "1;1;0;earlier;1100\r\n";
+    const QByteArray queue = PageSized({"1;1;0;earlier"}, "1;1;0;older ");
+    WriteBytes(journal.HistoryFile(), history);
+    WriteBytes(journal.OutgoingQueue(), queue);
+    StationState state;
+    state.MsgCount = 9;
+    CountingView window;
+    Poster poster(state, journal, window, window, window);
+
+    FillDisk(queue.size());
+    try {
+        poster.PostMessage(KindLog, -1, "OK1ABC 59 59");
+        ADD_FAILURE() << "the post must fail";
+    } catch (const VaktoError& e) {
+        EXPECT_TRUE(e.message().contains(journal.OutgoingQueue())) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(Reason())) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains("taken back")) << e.message().toStdString();
+    }
+    MakeRoom();
+    EXPECT_EQ(ReadBytes(journal.HistoryFile()), history);
+    EXPECT_EQ(ReadBytes(journal.OutgoingQueue()), queue);
+    EXPECT_EQ(state.MsgCount, 9);
+    EXPECT_EQ(window.shown, 0);
+    EXPECT_EQ(window.uploads, 0);
+}
+
 TEST_P(FullDiskTest, AdifAppendKeepsTheOldLog) {
     StationState state;
     LogFields contact;

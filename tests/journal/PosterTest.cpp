@@ -49,11 +49,11 @@ protected:
 
 }  // namespace
 
-TEST_F(PosterTest, StoresShowsQueuesCountsAndUploadsInThisOrder) {
+TEST_F(PosterTest, StoresQueuesShowsCountsAndUploadsInThisOrder) {
     state.MsgCount = 7;
     poster.PostMessage(KindBlog, -1, "Good conditions on 2 m");
     EXPECT_EQ(calls.log, (std::vector<QString>{
-                             "show 1;1;0;Good conditions on 2 m;1405 | history 1 | queue 0 | count 7",
+                             "show 1;1;0;Good conditions on 2 m;1405 | history 1 | queue 1 | count 7",
                              "status | history 1 | queue 1 | count 8",
                              "upload | history 1 | queue 1 | count 8",
                          }));
@@ -120,11 +120,21 @@ TEST_F(PosterTest, HistoryFailureChangesNothing) {
     EXPECT_EQ(state.MsgCount, 5);
 }
 
-TEST_F(PosterTest, QueueFailureKeepsHistoryAndRowButDoesNotCountOrUpload) {
+TEST_F(PosterTest, QueueFailureTakesTheHistoryLineBackAndSaysSo) {
+    // A post is whole or absent: a record in the history but not queued would show at every
+    // start and never go up.
+    WriteBytes(journal.HistoryFile(), "1;1;1;earlier;1300");  // cut short: the append adds CR LF
     ASSERT_TRUE(QDir().mkdir(journal.OutgoingQueue()));
     state.MsgCount = 5;
-    EXPECT_THROW(poster.PostMessage(KindBlog, -1, "kept"), VaktoError);
-    EXPECT_EQ(ReadBytes(journal.HistoryFile()), QByteArray("1;1;0;kept;1405\r\n"));
-    EXPECT_EQ(calls.log, (std::vector<QString>{"show 1;1;0;kept;1405 | history 1 | queue 0 | count 5"}));
+    try {
+        poster.PostMessage(KindBlog, -1, "kept?");
+        ADD_FAILURE() << "the post must fail";
+    } catch (const VaktoError& e) {
+        EXPECT_TRUE(e.message().contains(journal.OutgoingQueue())) << e.message().toStdString();
+        EXPECT_TRUE(e.message().endsWith("Nothing was posted: the line was taken back out of the history."))
+            << e.message().toStdString();
+    }
+    EXPECT_EQ(ReadBytes(journal.HistoryFile()), QByteArray("1;1;1;earlier;1300"));
+    EXPECT_TRUE(calls.log.empty());
     EXPECT_EQ(state.MsgCount, 5);
 }
