@@ -248,6 +248,7 @@ void TForm_Main::StringGridMouseDown() {
 
 void TForm_Main::Button_ConnectionClick() {
     if (state_.Connected == Connected::No) {
+        if (!state_.ConnectionBlocked.isEmpty()) ShowConnectionBlocked();
         connection_.ConnectServer();
     } else if (CurrentPrompts().AskYesNoCancel(
                    this, false, QStringLiteral("Are you sure you want to disconnect?")) ==

@@ -423,6 +423,7 @@ void TForm_Main::StartUpSteps() {
     // A settings file that cannot be created is reported; the start goes on with the values the
     // state holds, so that the window is usable all the same.
     Handled(&TForm_Main::ReadSettingsFile)();
+    if (!state_.ConnectionBlocked.isEmpty()) ShowConnectionBlocked();
     ftp_.setHost(HostOrDefault(state_.Host));
     ftp_.setPort(state_.Port);
     ftp_.setPassive(state_.Passive);
@@ -459,7 +460,23 @@ void TForm_Main::ReadSettingsFile() {
 }
 
 void TForm_Main::WriteSettingsFile() {
+    // A settings file that could not be read at start is not written over: its lines are
+    // unknown, and the operator was told at start.
+    if (!state_.SettingsUnreadable.isEmpty()) return;
     SaveSettings(settingsPath_, state_, *this);
+}
+
+void TForm_Main::ShowConnectionBlocked() {
+    QString text = QStringLiteral("Vakto does not connect to the page server in this run:");
+    for (const QString& problem : state_.ConnectionBlocked) text += QStringLiteral("\n- ") + problem;
+    text += state_.SettingsUnreadable.isEmpty()
+                ? QStringLiteral("\n\nMend the settings file %1 and start Vakto again. Until then it works "
+                                 "offline: every line is kept and waits in the queue.")
+                      .arg(settingsPath_)
+                : QStringLiteral("\n\nStart Vakto again once the file can be read. Until then it works "
+                                 "offline: every line is kept and waits in the queue, and the file is "
+                                 "not written at exit.");
+    CurrentPrompts().ShowError(this, text);
 }
 
 void TForm_Main::LoadHistory() {

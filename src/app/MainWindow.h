@@ -136,6 +136,8 @@ private:
     void StartUpSteps();
     void ReadSettingsFile();
     void WriteSettingsFile();
+    // Says why the page server is not reached in this run (a setting that cannot be used).
+    void ShowConnectionBlocked();
 
     // --- Event handlers: each is connected through Handled, which runs it inside RunHandler
     void Button_SendClick();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace vakto {
 
@@ -37,6 +38,14 @@ struct StationState {
     QString ServerPassword;  // held in memory only: never written, logged or shown
     QString UploadBase;      // lower-case StationCall, "/" replaced by "_"; set by StartUp
     QString DecoratedCall;   // set when the information dialog closes with OK; never saved
+
+    // Why the page server may not be reached this run: each entry names a settings key and the
+    // value that cannot be used as it stands, or says that the settings file cannot be read.
+    // While it holds anything, no connection starts.
+    QStringList ConnectionBlocked;
+    // The settings file exists but cannot be read: the system's reason. The file is then not
+    // written at exit, so that nothing in it is lost.
+    QString SettingsUnreadable;
 
     QString Host;  // empty: the FTP client's built-in host
     int Port = 21;

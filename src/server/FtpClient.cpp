@@ -4,6 +4,7 @@
 #include "common/AnsiText.h"
 #include "common/TextFile.h"
 #include "common/VaktoError.h"
+#include "settings/ServerSettings.h"
 #include "server/NetworkWait.h"
 #include "server/ServerLog.h"
 
@@ -215,20 +216,6 @@ protected:
 };
 
 }  // namespace
-
-QByteArray ParseSha256Fingerprint(const QString& text) {
-    QByteArray hex;
-    for (QChar c : text) {
-        if (c == QLatin1Char(':') || c.isSpace()) continue;
-        if (!c.isDigit() && !(c >= QLatin1Char('a') && c <= QLatin1Char('f')) &&
-            !(c >= QLatin1Char('A') && c <= QLatin1Char('F')))
-            return {};
-        if (c.unicode() > 127) return {};
-        hex += static_cast<char>(c.unicode());
-    }
-    if (hex.size() != 64) return {};
-    return QByteArray::fromHex(hex);
-}
 
 struct FtpClient::Impl {
     FtpTimeouts timeouts;

@@ -63,10 +63,6 @@ inline constexpr qint64 MaxReplyBytes = 1024 * 1024;
 inline constexpr int MaxReplyLines = 10000;
 inline constexpr qsizetype MaxReplyLine = 16384;
 
-// Parses a SHA-256 fingerprint written in hex, with or without colons (or blanks) between the
-// bytes. Empty when the text is not exactly 32 bytes of hex.
-QByteArray ParseSha256Fingerprint(const QString& text);
-
 // Built in: the host is the build's default FTP host, the port 21, the user the build's fixed
 // account name; the settings may replace host and port and choose passive mode and TLS, the
 // password is set before a connect.

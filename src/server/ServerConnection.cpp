@@ -56,6 +56,13 @@ void ServerConnection::Drop() {
 
 void ServerConnection::ConnectServer(bool mayReconnect) {
     if (inCall_ > 0) return;
+    // A server or security setting that cannot be used as it stands: nothing goes on the wire
+    // (never a clear-text log-in in place of TLS). It counts as a failed log-in.
+    if (!state_.ConnectionBlocked.isEmpty()) {
+        Drop();
+        journal_.MarkQueuedDelayed();
+        return;
+    }
     ftp_.setPassword(state_.ServerPassword);
     try {
         NetworkBusyScope busy(*this);

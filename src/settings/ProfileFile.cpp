@@ -114,13 +114,14 @@ std::optional<int> ParseInteger(const QString& text) {
 }  // namespace
 
 ProfileFile::ProfileFile(const QString& path) : path_(path) {
+    // Anything at the path counts: a folder or a FIFO of that name is unreadable, not missing.
     if (!QFileInfo::exists(path)) return;
     try {
         lines_ = ReadTextLines(path);
     } catch (const VaktoError& e) {
         lines_.clear();
         unreadable_ = true;
-        unreadableReason_ = e.reason();
+        unreadableReason_ = e.reason().isEmpty() ? e.message() : e.reason();
     }
 }
 

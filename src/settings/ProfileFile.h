@@ -31,6 +31,10 @@ public:
     void Close();
 
     const QString& path() const { return path_; }
+    // Something is at the path but could not be read (no permission, not a regular file): the
+    // system's reason; empty when the file was read or does not exist.
+    QString UnreadableReason() const { return unreadable_ ? unreadableReason_ : QString(); }
+    bool Unreadable() const { return unreadable_; }
 
 private:
     QString path_;

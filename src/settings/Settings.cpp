@@ -4,10 +4,14 @@
 #include "common/UtcStamp.h"
 #include "settings/IdentityKeys.h"
 #include "settings/ProfileFile.h"
+#include "settings/ServerSettings.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace vakto {
@@ -81,6 +85,62 @@ SettingsKey Flag(const char* name, bool StationState::*member, Access access) {
     return k;
 }
 
+// The page-server keys are read strictly (settings/ServerSettings.h): a value that is present
+// but cannot be used as it stands blocks the connection for the run and says why, instead of
+// falling back to a default that may be the weaker choice (clear text for TLS).
+void Block(StationState& state, const QString& key, const QString& value, const QString& why) {
+    state.ConnectionBlocked << QStringLiteral("%1=\"%2\" %3").arg(key, ShownValue(value), why);
+}
+
+SettingsKey ServerSwitch(const char* name, bool StationState::*member) {
+    return {QLatin1StringView(name),
+            [member](const ProfileFile& ini, const QString& key, StationState& state, SettingsWindow&) {
+                const QString value = ini.ReadString(SettingsSection, key, QString());
+                state.*member = false;
+                if (value.isEmpty()) return;
+                if (const std::optional<bool> on = ParseSwitch(value))
+                    state.*member = *on;
+                else
+                    Block(state, key, value, QStringLiteral("is not one of 0, 1, true, false, yes, no, on, off"));
+            },
+            {}};
+}
+
+SettingsKey ServerHost() {
+    return {QStringLiteral("Host"),
+            [](const ProfileFile& ini, const QString& key, StationState& state, SettingsWindow&) {
+                state.Host = ini.ReadString(SettingsSection, key, QString());
+                if (!state.Host.isEmpty() && !IsUsableHost(state.Host))
+                    Block(state, key, state.Host, QStringLiteral("holds a blank or a control character"));
+            },
+            {}};
+}
+
+SettingsKey ServerPort() {
+    return {QStringLiteral("Port"),
+            [](const ProfileFile& ini, const QString& key, StationState& state, SettingsWindow&) {
+                const QString value = ini.ReadString(SettingsSection, key, QString());
+                state.Port = 21;
+                if (value.isEmpty()) return;
+                if (const std::optional<int> port = ParsePort(value))
+                    state.Port = *port;
+                else
+                    Block(state, key, value, QStringLiteral("is not a port number from 1 to 65535"));
+            },
+            {}};
+}
+
+SettingsKey ServerFingerprint() {
+    return {QStringLiteral("TLSFingerprint"),
+            [](const ProfileFile& ini, const QString& key, StationState& state, SettingsWindow&) {
+                state.TLSFingerprint = ini.ReadString(SettingsSection, key, QString());
+                if (!state.TLSFingerprint.isEmpty() && ParseSha256Fingerprint(state.TLSFingerprint).isEmpty())
+                    Block(state, key, state.TLSFingerprint,
+                          QStringLiteral("is not a SHA-256 fingerprint (64 hex digits, colons allowed)"));
+            },
+            {}};
+}
+
 SettingsKey WindowNumber(const char* name, int (SettingsWindow::*get)() const, void (SettingsWindow::*set)(int),
                          int defaultValue) {
     return {QLatin1StringView(name),
@@ -99,11 +159,11 @@ const std::vector<SettingsKey>& SettingsKeys() {
     constexpr auto RO = Access::ReadOnly;
     constexpr auto RW = Access::ReadWrite;
     static const std::vector<SettingsKey> keys{
-        Text("Host", &StationState::Host, RO),
-        Number("Port", &StationState::Port, 21, RO),
-        Flag("Passive", &StationState::Passive, RO),
-        Flag("TLS", &StationState::TLS, RO),
-        Text("TLSFingerprint", &StationState::TLSFingerprint, RO),
+        ServerHost(),
+        ServerPort(),
+        ServerSwitch("Passive", &StationState::Passive),
+        ServerSwitch("TLS", &StationState::TLS),
+        ServerFingerprint(),
         Text("LeftExt", &StationState::LeftExt, RW),
         Text("RightExt", &StationState::RightExt, RW),
         Text("Locator", &StationState::Locator, RW),
@@ -130,10 +190,20 @@ const std::vector<SettingsKey>& SettingsKeys() {
 }  // namespace
 
 void LoadSettings(const QString& path, StationState& state, SettingsWindow& window) {
-    // A file that holds only the callsign stored before the first start counts as new.
-    if (!FileExists(path) || HoldsOnlyCallKey(path)) SaveSettings(path, state, window);
+    state.ConnectionBlocked.clear();
+    state.SettingsUnreadable.clear();
+    // A file that holds only the callsign stored before the first start counts as new. Anything
+    // else at the path (a file that cannot be read, a folder) is never written over.
+    if (!QFileInfo::exists(path) || HoldsOnlyCallKey(path)) SaveSettings(path, state, window);
 
     ProfileFile ini(path);
+    if (ini.Unreadable()) {
+        // The page-server keys in it are unknown: the program must not fall back to the built-in
+        // host in clear text. It works offline until it is started with a readable file.
+        state.SettingsUnreadable = ini.UnreadableReason();
+        state.ConnectionBlocked << QStringLiteral("the settings file %1 cannot be read: %2")
+                                       .arg(path, state.SettingsUnreadable);
+    }
     for (const SettingsKey& key : SettingsKeys()) key.read(ini, key.name, state, window);
     ini.Close();
 }

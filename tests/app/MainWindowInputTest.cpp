@@ -63,7 +63,7 @@ TEST_F(MainWindowInput, QuotesStayAsTypedInHistoryAndViewAndGetABackslashInTheQu
     EXPECT_EQ(FileLines(journal.OutgoingQueue()), QStringList({"1;1;0;It\\'s \\\"QRV\\\" \\o/"}));
 }
 
-TEST_F(MainWindowInput, AQueueThatCannotBeWrittenShowsTheErrorAndKeepsTheInput) {
+TEST_F(MainWindowInput, AQueueThatCannotBeWrittenPostsNothingShowsTheErrorAndKeepsTheInput) {
     Start();
     ShowActive();
     ASSERT_TRUE(QDir().mkdir(journal.OutgoingQueue()));  // the queue line cannot be appended
@@ -73,9 +73,10 @@ TEST_F(MainWindowInput, AQueueThatCannotBeWrittenShowsTheErrorAndKeepsTheInput) 
     ASSERT_EQ(prompts.Count(RecordingPrompts::Kind::Error), 1);
     EXPECT_TRUE(prompts.shown.back().text.contains(journal.OutgoingQueue()));
     EXPECT_TRUE(prompts.shown.back().text.endsWith(u'.'));
-    // The record stays in the history and the view, but is neither queued nor counted.
-    EXPECT_EQ(FileLines(journal.HistoryFile()), QStringList({"1;1;0;Good conditions;1234"}));
-    EXPECT_EQ(Texts(Blog()), QStringList({"Good conditions"}));
+    // Nothing was posted: the history line was taken back, the view has no row for it.
+    EXPECT_TRUE(prompts.shown.back().text.contains("Nothing was posted")) << prompts.shown.back().text.toStdString();
+    EXPECT_EQ(ReadBytes(journal.HistoryFile()), QByteArray());
+    EXPECT_EQ(Texts(Blog()), QStringList({""}));
     EXPECT_EQ(state.MsgCount, 0);
     EXPECT_EQ(Label("Panel_OutgoingStatus")->text(), QStringLiteral("Outgoing OK"));
     EXPECT_EQ(Edit("Edit_Input")->text(), QStringLiteral("Good conditions"));

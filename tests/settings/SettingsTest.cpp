@@ -11,6 +11,7 @@
 #include "TempDir.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <functional>
@@ -108,7 +109,8 @@ TEST_F(SettingsTest, EveryKeysDefaultAndAdjustment) {
         {"Port=ftp", "Port", port, "21"},
         {nullptr, "Passive", passive, "false"},
         {"Passive=1", "Passive", passive, "true"},
-        {"Passive=yes", "Passive", passive, "false"},
+        {"Passive=yes", "Passive", passive, "true"},
+        {"Passive=maybe", "Passive", passive, "false"},
         {nullptr, "TLS", tls, "false"},
         {"TLS=1", "TLS", tls, "true"},
         {"TLS=0", "TLS", tls, "false"},
@@ -253,24 +255,33 @@ TEST_F(SettingsTest, BandOutsideTheListIsSavedAsNoSelection) {
 
 TEST_F(SettingsTest, FailedFirstWritePassesOutBeforeAnyKeyIsRead) {
     WriteBytes(path("plain"), "x");
-    QDir().mkdir(path("folder.ini"));
-    for (const QString& file : {path("plain/vakto.ini"), path("folder.ini")}) {
-        StationState s;
-        FakeWindow w;
-        try {
-            LoadSettings(file, s, w);
-            ADD_FAILURE() << "loading " << file.toStdString() << " must fail";
-        } catch (const VaktoError& e) {
-            // The system's reason follows: no folder there, or a folder (that cannot be read as a
-            // file) in the file's place.
-            EXPECT_EQ(e.message(), "Unable to write to " + file + ". " +
-                                       SystemReason(file.contains("/plain/") ? ENOTDIR : EISDIR))
-                << e.message().toStdString();
-        }
-        EXPECT_TRUE(w.calls.isEmpty());
-        EXPECT_EQ(s.StartDate, "");
-        EXPECT_THROW(SaveSettings(file, s, w), VaktoError);
+    const QString file = path("plain/vakto.ini");
+    StationState s;
+    FakeWindow w;
+    try {
+        LoadSettings(file, s, w);
+        ADD_FAILURE() << "loading " << file.toStdString() << " must fail";
+    } catch (const VaktoError& e) {
+        // The system's reason follows: no folder there.
+        EXPECT_EQ(e.message(), "Unable to write to " + file + ". " + SystemReason(ENOTDIR)) << e.message().toStdString();
     }
+    EXPECT_TRUE(w.calls.isEmpty());
+    EXPECT_EQ(s.StartDate, "");
+    EXPECT_THROW(SaveSettings(file, s, w), VaktoError);
+}
+
+TEST_F(SettingsTest, AFolderInTheFilesPlaceIsUnreadableNotNew) {
+    // Something is there that cannot be read: it is not written over, the keys take their
+    // defaults, and the page server is not reached in this run.
+    QDir().mkdir(path("folder.ini"));
+    StationState s;
+    FakeWindow w;
+    LoadSettings(path("folder.ini"), s, w);
+    EXPECT_EQ(s.SettingsUnreadable, SystemReason(EISDIR));
+    EXPECT_EQ(s.ConnectionBlocked.size(), 1);
+    EXPECT_EQ(s.FontSize, 8);
+    EXPECT_TRUE(QFileInfo(path("folder.ini")).isDir());
+    EXPECT_THROW(SaveSettings(path("folder.ini"), s, w), VaktoError);
 }
 
 TEST_F(SettingsTest, NetworkContactsRoundTripsAfterTheFifteenKeysAndThePortAndGroupAreNeverWritten) {
