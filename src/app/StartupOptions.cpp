@@ -1,5 +1,6 @@
 #include "app/StartupOptions.h"
 
+#include "common/AnsiText.h"
 #include "common/UtcStamp.h"
 
 namespace vakto {
@@ -108,6 +109,12 @@ StartupOptions ParseStartupOptions(const QStringList& args, const QProcessEnviro
     result.inDataFolder = inDataFolder;
     result.exitCode = 0;
     const QString password = env.value(PasswordVariable);
+    // The wire carries Windows-1252: a character outside it would go out as "?", and a server
+    // whose password is that would let the log-in through with the wrong one.
+    if (!password.isEmpty() && !IsAnsiText(password))
+        return Failure(QStringLiteral("the password in %1 holds a character that cannot be sent to the "
+                                      "page server (only Windows-1252 characters can).")
+                           .arg(PasswordVariable));
     if (!password.isEmpty()) {
         result.password = password;
         result.passwordFromEnvironment = true;

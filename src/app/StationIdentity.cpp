@@ -1,11 +1,18 @@
 #include "app/StationIdentity.h"
 
+#include "common/AnsiText.h"
 #include "common/VaktoError.h"
 #include "settings/IdentityKeys.h"
 
 #include <utility>
 
 namespace vakto {
+
+QString UnsendablePasswordText() {
+    return QStringLiteral("The password holds a character that cannot be sent to the page server: only "
+                          "the characters of Windows-1252 (Western European letters, digits and signs) "
+                          "can be.");
+}
 
 QString ProvideStationCall(const StartupOptions& options, const QString& settingsPath,
                            IdentityPrompts& prompts) {
@@ -37,9 +44,15 @@ bool PasswordKeeper::Provide(const StartupOptions& options, StationState& state)
     }
     const KeptPassword kept = store_.Read(account_, host_);
     if (kept.status == KeptPassword::Status::Found) {
-        state.ServerPassword = kept.password;
-        usingKept_ = true;
-        return true;
+        if (IsAnsiText(kept.password)) {
+            state.ServerPassword = kept.password;
+            usingKept_ = true;
+            return true;
+        }
+        prompts_.ShowWarning(nullptr, UnsendablePasswordText() +
+                                          QStringLiteral("\nThe password kept in the system keyring is not "
+                                                         "used; type the password."));
+        return Ask(nullptr, state, QString());
     }
     return Ask(nullptr, state,
                kept.status == KeptPassword::Status::Unavailable
@@ -49,8 +62,12 @@ bool PasswordKeeper::Provide(const StartupOptions& options, StationState& state)
 }
 
 bool PasswordKeeper::Ask(QWidget* parent, StationState& state, const QString& keyringProblem) {
-    const IdentityPrompts::PasswordAnswer answer =
-        prompts_.AskPassword(parent, state.StationCall, keyringProblem);
+    IdentityPrompts::PasswordAnswer answer = prompts_.AskPassword(parent, state.StationCall, keyringProblem);
+    // A password the wire cannot carry is refused, never sent as "?": the operator types it again.
+    while (answer.accepted && !IsAnsiText(answer.password)) {
+        prompts_.ShowWarning(parent, UnsendablePasswordText());
+        answer = prompts_.AskPassword(parent, state.StationCall, keyringProblem);
+    }
     if (!answer.accepted) return false;
     state.ServerPassword = answer.password;
     usingKept_ = false;

@@ -35,6 +35,9 @@ public:
 // The real dialogs.
 IdentityPrompts& DialogIdentityPrompts();
 
+// Why a password with a character outside Windows-1252 is refused.
+QString UnsendablePasswordText();
+
 // The callsign for the run: the command line's or VAKTO_CALL's, else the settings key "Call",
 // else the one the operator types, which is then stored as "Call" (a file that cannot be
 // written is reported and the call still used). Empty when the operator cancelled.

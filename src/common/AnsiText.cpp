@@ -78,6 +78,12 @@ QString FromAnsi(const QByteArray& bytes) { return DecodeAnsi(bytes.constData(),
 
 qsizetype AnsiLength(const QString& text) { return ToAnsi(text).size(); }
 
+bool IsAnsiText(const QString& text) {
+    for (const QChar c : text)
+        if (c.isSurrogate() || (ByteFor(c.unicode()) == '?' && c != u'?')) return false;
+    return true;
+}
+
 QString TrimControls(const QString& text) {
     qsizetype begin = 0;
     qsizetype end = text.size();

@@ -15,6 +15,8 @@ QByteArray ToAnsi(const QString& text);
 QString FromAnsi(const QByteArray& bytes);
 // Number of bytes the text takes in Windows-1252.
 qsizetype AnsiLength(const QString& text);
+// Every character of the text has a byte in Windows-1252 (ToAnsi turns none into "?").
+bool IsAnsiText(const QString& text);
 
 // Removes every leading and trailing character whose code is 32 (blank) or less.
 QString TrimControls(const QString& text);

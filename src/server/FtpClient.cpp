@@ -442,6 +442,9 @@ struct FtpClient::Impl {
         if (IsOpen()) Fail("already connected");
         if (HoldsLineBreak(user) || HoldsLineBreak(password))
             Fail("a command argument holds a line break");
+        // The wire carries Windows-1252: a character outside it would go out as "?".
+        if (!IsAnsiText(user) || !IsAnsiText(password))
+            Fail("a command argument holds a character outside Windows-1252");
         if (port < 1 || port > 65535) Fail("invalid port");
         if (tls && !QSslSocket::supportsSsl()) Fail("no TLS support on this system");
         Close();

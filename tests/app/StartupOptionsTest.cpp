@@ -133,6 +133,13 @@ TEST(StartupOptions, PasswordComesFromTheEnvironmentWhenSet) {
     EXPECT_EQ(o.action, Action::Run);
     EXPECT_FALSE(o.passwordFromEnvironment) << "an empty password is asked for";
 
+    // A password the wire cannot carry ends the start with a word and exit status 2.
+    o = Parse({"--call", "QX7K"}, Env({{"VAKTO_PASSWORD", QStringLiteral("\u043f\u0430\u0440\u043e\u043b\u044c")}}));
+    EXPECT_EQ(o.action, Action::Error);
+    EXPECT_EQ(o.exitCode, 2);
+    EXPECT_TRUE(o.message.contains("VAKTO_PASSWORD holds a character that cannot be sent")) << o.message.toStdString();
+    EXPECT_TRUE(o.password.isEmpty());
+
     o = Parse({"--call", "bad call"}, Env({{"VAKTO_PASSWORD", "s3cret"}}));
     EXPECT_EQ(o.action, Action::Error);
     EXPECT_TRUE(o.password.isEmpty());

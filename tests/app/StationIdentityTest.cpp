@@ -130,6 +130,39 @@ TEST_F(Passwords, AKeptPasswordIsTakenWithoutAsking) {
     EXPECT_TRUE(prompts.asked.isEmpty());
 }
 
+TEST_F(Passwords, APasswordTheWireCannotCarryIsRefusedNeverSentAsQuestionMarks) {
+    // Typed: refused with a word, then asked again; the next one that can be sent is taken.
+    prompts.passwords = {Typed(QStringLiteral("\u043f\u0430\u0440\u043e\u043b\u044c"), true),
+                         Typed(QStringLiteral("gr\u00fc\u00df 42"), true)};
+    ASSERT_TRUE(keeper.Provide(Options(), state));
+    EXPECT_EQ(state.ServerPassword, QStringLiteral("gr\u00fc\u00df 42")) << "Windows-1252 letters are fine";
+    ASSERT_EQ(prompts.warnings.size(), 1);
+    EXPECT_EQ(prompts.warnings[0], UnsendablePasswordText());
+    EXPECT_EQ(prompts.asked.size(), 2);
+    EXPECT_EQ(keyring.kept[Entry], QStringLiteral("gr\u00fc\u00df 42")) << "only the accepted one is kept";
+
+    // Kept in the keyring (by another program, say): not used, and the operator is asked.
+    FakeKeyring other;
+    other.kept[Entry] = QStringLiteral("\U0001F4E1 dish");
+    FakeIdentityPrompts asked;
+    asked.passwords = {Typed("plain", false)};
+    PasswordKeeper keeper2(other, asked, "vakto", "ftp.example.org");
+    StationState s;
+    ASSERT_TRUE(keeper2.Provide(Options(), s));
+    EXPECT_EQ(s.ServerPassword, "plain");
+    EXPECT_FALSE(keeper2.UsingKeptPassword());
+    ASSERT_EQ(asked.warnings.size(), 1);
+    EXPECT_TRUE(asked.warnings[0].startsWith(UnsendablePasswordText()));
+
+    // Cancelled after the refusal: the start ends.
+    FakeIdentityPrompts cancelled;
+    cancelled.passwords = {Typed(QStringLiteral("\u0436"), false)};
+    PasswordKeeper keeper3(keyring, cancelled, "vakto", "other.example.org");
+    StationState c;
+    EXPECT_FALSE(keeper3.Provide(Options(), c));
+    EXPECT_TRUE(c.ServerPassword.isEmpty());
+}
+
 TEST_F(Passwords, ATypedPasswordIsKeptOnlyWhenTheBoxIsTicked) {
     prompts.passwords = {Typed("typed pw", false)};
     ASSERT_TRUE(keeper.Provide(Options(), state));

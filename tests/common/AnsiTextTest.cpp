@@ -123,3 +123,11 @@ TEST_F(TextFileTest, AnAppendThatDoesNotGoInWholeIsTakenOutAgain) {
     AppendTextLine(path("q.txt"), "1;1;0;third");
     EXPECT_EQ(ReadTextLines(path("q.txt")), (QStringList{"1;1;0;first", "1;1;0;third"}));
 }
+
+TEST(AnsiText, TellsWhetherEveryCharacterHasItsByte) {
+    EXPECT_TRUE(IsAnsiText(QString()));
+    EXPECT_TRUE(IsAnsiText(QStringLiteral("who? \u20ac \u00fc\u00df \u0178 \u2122")));
+    EXPECT_FALSE(IsAnsiText(QStringLiteral("\u043f\u0430\u0440\u043e\u043b\u044c")));
+    EXPECT_FALSE(IsAnsiText(QStringLiteral("dish \U0001F4E1")));
+    EXPECT_FALSE(IsAnsiText(QStringLiteral("\u0100")));
+}

@@ -328,6 +328,11 @@ TEST_F(FtpClientTest, LineBreakInAnArgumentIsRefusedWithNothingSent) {
     c.setPassword("pw");
     c.setUser("vakto\nx");
     EXPECT_THROW(c.Connect(), FtpError);
+    // A password the wire cannot carry would go out as "??????" and log in where that is the
+    // password.
+    c.setUser("vakto");
+    c.setPassword(QStringLiteral("\u043f\u0430\u0440\u043e\u043b\u044c"));
+    EXPECT_THROW(c.Connect(), FtpError);
     other->Stop();
     EXPECT_EQ(other->Sessions(), 0);
 }
