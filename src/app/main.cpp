@@ -2,6 +2,7 @@
 // runs the event loop and writes the settings back when the window has been closed.
 #include "BuildConfig.h"
 #include "app/MainWindow.h"
+#include "app/ProcessHardening.h"
 #include "app/Prompts.h"
 #include "app/SignalCloser.h"
 #include "app/StartupOptions.h"
@@ -9,6 +10,7 @@
 #include "common/StationState.h"
 #include "common/TextFile.h"
 #include "journal/Journal.h"
+#include "journal/JournalLock.h"
 #include "settings/IdentityKeys.h"
 #include "settings/PasswordStore.h"
 #include "settings/Settings.h"
@@ -19,7 +21,6 @@
 #include <QStandardPaths>
 #include <QStringList>
 
-#include <csignal>
 #include <cstdio>
 #include <memory>
 
@@ -46,9 +47,9 @@ bool DisplayAvailable(const QProcessEnvironment& env) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // A write past a file-size limit (ulimit -f) fails like a full disk, is taken out again and
-    // shown in the error box; it never kills the program in the middle of a line.
-    std::signal(SIGXFSZ, SIG_IGN);
+    // No core file and no tracer ever sees the password; a file-size limit fails a write like a
+    // full disk.
+    vakto::HardenProcess();
 
     QStringList args;
     for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
@@ -97,6 +98,17 @@ int main(int argc, char** argv) {
     // The journal files live in the working folder: the current directory at start, or the
     // data folder just entered.
     const vakto::Journal journal(QStringLiteral("."));
+
+    // One copy per journal folder: a second one would lose records of the first.
+    vakto::JournalLock lock(journal.Folder());
+    if (lock.TryLock() == vakto::JournalLock::Result::HeldByAnother) {
+        const QString text = QStringLiteral("Vakto already runs in the folder %1.\n\nOnly one copy works on "
+                                            "a folder's journal at a time: use the window that is open.")
+                                 .arg(lock.Folder());
+        Print(stderr, QStringLiteral("vakto: ") + text + QLatin1Char('\n'));
+        vakto::CurrentPrompts().ShowError(nullptr, text);
+        return 1;
+    }
 
     // A rewrite that was interrupted (a kill, a power cut) left its new file beside the old one.
     vakto::RemoveStaleTemporaryFiles(settingsPath);

@@ -1,0 +1,113 @@
+// What only the running program can show: its own limits, one copy per journal folder, a lock
+// left by a crash.
+#include "ProgramRun.h"
+#include "TempDir.h"
+
+#include "app/ProcessHardening.h"
+#include "journal/JournalLock.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QHostInfo>
+#include <QSysInfo>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace vakto;
+
+namespace {
+
+class ProgramProcess : public InTempDir {};
+
+// The "Max core file size" line of /proc/PID/limits: its soft and hard values.
+QString CoreLimitOf(qint64 pid) {
+    QFile limits(QStringLiteral("/proc/%1/limits").arg(pid));
+    if (!limits.open(QIODevice::ReadOnly)) return {};
+    for (const QByteArray& line : limits.readAll().split('\n'))
+        if (line.startsWith("Max core file size"))
+            return QString::fromLatin1(line.mid(26)).simplified().section(u' ', 0, 1);
+    return {};
+}
+
+TEST_F(ProgramProcess, TheRunningProgramMakesNoCoreFile) {
+    ProgramRun program;
+    ASSERT_TRUE(program.Start(dirPath())) << program.ErrorOutput().toStdString();
+    // The limit is set first thing; once the window runs (its lock is there) it has long been.
+    ASSERT_TRUE(ProgramRun::WaitFor([&] { return QFile::exists(path(JournalLock::FileName)); }, 20000))
+        << program.ErrorOutput().toStdString();
+    EXPECT_EQ(CoreLimitOf(program.Pid()), "0 0");
+    program.Signal(SIGTERM);
+    EXPECT_TRUE(program.WaitForEnd(10000));
+}
+
+TEST_F(ProgramProcess, HardeningTurnsOffCoreFilesAndTracing) {
+    // In a child of its own, so that the test process keeps its limits.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        HardenProcess();
+        rlimit core{};
+        ::getrlimit(RLIMIT_CORE, &core);
+        const bool ok = core.rlim_cur == 0 && core.rlim_max == 0 && ::prctl(PR_GET_DUMPABLE) == 0 &&
+                        std::signal(SIGXFSZ, SIG_DFL) == SIG_IGN;
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST_F(ProgramProcess, ASecondCopyOnTheSameFolderSaysSoAndTouchesNothing) {
+    ProgramRun first;
+    ASSERT_TRUE(first.Start(dirPath())) << first.ErrorOutput().toStdString();
+    ASSERT_TRUE(ProgramRun::WaitFor([&] { return QFile::exists(path(JournalLock::FileName)); }, 20000));
+    WriteBytes(path("VaktoOutgoing.txt"), "1;1;0;waiting\r\n");
+    const QStringList before = Entries();
+
+    ProgramRun second;
+    ASSERT_TRUE(second.Start(dirPath()));
+    ASSERT_TRUE(ProgramRun::WaitFor([&] { return second.ErrorOutput().contains("already runs"); }, 20000))
+        << second.ErrorOutput().toStdString();
+    EXPECT_TRUE(second.ErrorOutput().contains(QDir(dirPath()).absolutePath())) << second.ErrorOutput().toStdString();
+    // Its box waits for the operator; it has made, changed and removed nothing.
+    EXPECT_EQ(Entries(), before);
+    EXPECT_EQ(ReadBytes(path("VaktoOutgoing.txt")), QByteArray("1;1;0;waiting\r\n"));
+    second.Signal(SIGTERM);
+    EXPECT_TRUE(second.WaitForEnd(10000));
+
+    // Another folder is another journal: a copy runs there.
+    QTemporaryDir other;
+    ProgramRun elsewhere;
+    ASSERT_TRUE(elsewhere.Start(other.path()));
+    EXPECT_TRUE(ProgramRun::WaitFor([&] { return QFile::exists(other.filePath(JournalLock::FileName)); }, 20000));
+    elsewhere.Signal(SIGTERM);
+    EXPECT_TRUE(elsewhere.WaitForEnd(10000));
+
+    first.Signal(SIGTERM);
+    EXPECT_TRUE(first.WaitForEnd(10000));
+    EXPECT_FALSE(QFile::exists(path(JournalLock::FileName))) << "the lock goes with the program";
+}
+
+TEST_F(ProgramProcess, ALockLeftByACrashIsTakenOver) {
+    // The lock of a process that no longer runs, on this computer.
+    const qint64 gone = 4194303;  // above every process number in use here
+    ASSERT_NE(::kill(static_cast<pid_t>(gone), 0), 0);
+    WriteBytes(path(JournalLock::FileName),
+               QByteArray::number(gone) + "\n" + QCoreApplication::applicationName().toUtf8() + "\n" +
+                   QSysInfo::machineHostName().toUtf8() + "\n");
+    JournalLock lock(dirPath());
+    EXPECT_EQ(lock.TryLock(), JournalLock::Result::Locked);
+
+    // One held by a running copy (this process) is not.
+    JournalLock second(dirPath());
+    EXPECT_EQ(second.TryLock(), JournalLock::Result::HeldByAnother);
+}
+
+}  // namespace
