@@ -6,7 +6,10 @@
 // built, StartUp run, window shown and painted — with 100,000 records against an empty history
 // once inside this process (fonts and styles already loaded; for comparison) and once as a
 // fresh process each time (program start to the first painted window, as the operator sees it;
-// goal: at most 2.0). Prints figures only; it is not a test.
+// goal: at most 2.0). Last, a history of 64 MiB that holds no line break at all (a damaged or
+// foreign file) against the same size with a line break every 100 bytes, each loaded into a shown
+// and painted window: the load must stay linear in the file's size whatever its lines (goal: at
+// most 1.5). Prints figures only; it is not a test.
 #include "app/MainWindow.h"
 #include "common/StationState.h"
 #include "journal/MessageRecord.h"
@@ -58,15 +61,39 @@ QByteArray MakeHistory(int n) {
     return bytes;
 }
 
+// size bytes of history: records of 100 bytes each (98 and CR LF), or, with lineBreaks false,
+// one run of text with no line break anywhere.
+QByteArray MakeSizedHistory(qsizetype size, bool lineBreaks) {
+    QByteArray bytes;
+    bytes.reserve(size);
+    if (!lineBreaks) {
+        bytes = "1;1;0;";
+        const QByteArray words = "Tropo is opening up on 144 and 432 MHz tonight ";
+        while (bytes.size() + words.size() <= size - 5) bytes += words;
+        bytes += QByteArray(size - 5 - bytes.size(), 'x');
+        bytes += ";1405";
+        return bytes;
+    }
+    for (int i = 0; bytes.size() + 100 <= size; ++i) {
+        QByteArray line = "1;1;0;Tropo is opening up on 144 and 432 MHz tonight, record " + QByteArray::number(i);
+        line += QByteArray(93 - line.size(), '.');
+        line += ";1405\r\n";
+        bytes += line;
+    }
+    return bytes;
+}
+
 struct Workspace {
     QTemporaryDir dir;
     vakto::Journal journal{dir.path()};
     explicit Workspace(int records) {
-        if (records > 0) {
-            QFile file(journal.HistoryFile());
-            file.open(QIODevice::WriteOnly);
-            file.write(MakeHistory(records));
-        }
+        if (records > 0) Write(MakeHistory(records));
+    }
+    explicit Workspace(const QByteArray& history) { Write(history); }
+    void Write(const QByteArray& history) {
+        QFile file(journal.HistoryFile());
+        file.open(QIODevice::WriteOnly);
+        file.write(history);
     }
     QString SettingsPath() const { return dir.filePath(QStringLiteral("vakto.ini")); }
 };
@@ -93,8 +120,13 @@ double TimeLoadHistory(int records, int runs) {
 }
 
 // Window built, started up, shown and painted, in milliseconds (the median of a few runs).
+double TimeStartToShown(Workspace& work, int runs);
 double TimeStartToShown(int records, int runs) {
     Workspace work(records);
+    return TimeStartToShown(work, runs);
+}
+
+double TimeStartToShown(Workspace& work, int runs) {
     std::vector<double> times;
     for (int run = 0; run < runs; ++run) {
         QFile::remove(work.SettingsPath());
@@ -188,5 +220,23 @@ int main(int argc, char** argv) {
     std::printf("  empty history:    %9.2f ms\n", emptyProcess);
     std::printf("  100,000 records:  %9.2f ms\n", fullProcess);
     std::printf("  ratio: %.2f (goal at most 2.0)\n", fullProcess / emptyProcess);
+
+    constexpr qsizetype Size = 64 * 1024 * 1024;
+    std::vector<double> unbroken, broken;
+    {
+        Workspace lines(MakeSizedHistory(Size, true));
+        Workspace oneLine(MakeSizedHistory(Size, false));
+        // Turn by turn, so that both see the same machine.
+        for (int run = 0; run < 3; ++run) {
+            broken.push_back(TimeStartToShown(lines, 1));
+            unbroken.push_back(TimeStartToShown(oneLine, 1));
+        }
+    }
+    const double withBreaks = Median(broken);
+    const double withoutBreaks = Median(unbroken);
+    std::printf("A 64 MiB history into a started, shown and painted window (in this process):\n");
+    std::printf("  a line break every 100 bytes: %9.2f ms\n", withBreaks);
+    std::printf("  no line break at all:         %9.2f ms\n", withoutBreaks);
+    std::printf("  ratio: %.2f (goal at most 1.5)\n", withoutBreaks / withBreaks);
     return 0;
 }

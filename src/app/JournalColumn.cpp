@@ -27,6 +27,12 @@ constexpr int PictureLines = 4;
 // The cell store grows by blocks of this size (a larger row gets a block of its own).
 constexpr std::size_t StoreBlockSize = 64 * 1024;
 
+// A cell is laid out and drawn up to this many characters. A row taller than the view shows only
+// its top, and this many characters wrapped to a column are taller than any screen, so nothing
+// that could be seen is left out; a text of megabytes (a damaged history line) costs no more to
+// show than this.
+constexpr std::size_t MaxLaidOutCharacters = 32 * 1024;
+
 }  // namespace
 
 JournalColumn::JournalColumn(const QColor& bandColour, QWidget* parent)
@@ -95,7 +101,7 @@ void JournalColumn::CutBackToTopRow() {
     viewport()->update();
 }
 
-QString JournalColumn::CellText(const Row& row, int column) {
+QString JournalColumn::CellText(const Row& row, int column, std::size_t maxLength) {
     std::size_t offset = 0;
     std::size_t length = row.timeLength;
     if (column >= 1) {
@@ -106,6 +112,7 @@ QString JournalColumn::CellText(const Row& row, int column) {
         offset += row.markerLength;
         length = row.textLength;
     }
+    length = std::min(length, maxLength);
     if (length == 0) return QString();
     if (row.wide)
         return QString(reinterpret_cast<const QChar*>(row.chars) + offset,
@@ -234,7 +241,7 @@ std::array<int, 3> JournalColumn::LayOutCells(int row, CellLayouts& cells) const
             heights[at] = EmptyCellHeight();
             continue;
         }
-        cells[at] = LayOutCell(column, CellText(r, column));
+        cells[at] = LayOutCell(column, CellText(r, column, MaxLaidOutCharacters));
         heights[at] = cells[at]->height;
     }
     return heights;

@@ -104,7 +104,8 @@ private:
     // View row r is element size-1-r.
     Row& RowAt(int row) { return rows_[rows_.size() - 1 - static_cast<size_t>(row)]; }
     const Row& RowAt(int row) const { return rows_[rows_.size() - 1 - static_cast<size_t>(row)]; }
-    static QString CellText(const Row& row, int column);
+    // The cell's text, or its first maxLength characters.
+    static QString CellText(const Row& row, int column, std::size_t maxLength = SIZE_MAX);
     // Room for bytes at the end of the cell store.
     char* StoreBytes(std::size_t bytes, std::size_t alignment);
     // Copies the cells into the cell store and points the row at them.

@@ -171,52 +171,99 @@ bool HasHighControl(const char* bytes, qsizetype size) {
     return false;
 }
 
-// The last LF in bytes[from, size), or -1.
-qsizetype LastLineFeed(const QByteArray& bytes, qsizetype from) {
-    const void* hit = ::memrchr(bytes.constData() + from, '\n', static_cast<size_t>(bytes.size() - from));
-    return hit == nullptr ? -1 : static_cast<const char*>(hit) - bytes.constData();
-}
-
 }  // namespace
 
-void ForEachTextLine(const QString& path, const std::function<void(const QString& line)>& visit) {
+void ForEachTextLine(const QString& path, const std::function<void(const QString& line)>& visit,
+                     qsizetype maxLineBytes) {
     constexpr qsizetype PieceSize = 64 * 1024;
     Descriptor fd(OpenRegularFile(path, O_RDONLY));
-    QByteArray pending;  // bytes read but not yet handed out as lines; never holds an LF
+    QByteArray piece(PieceSize, Qt::Uninitialized);
+    // The line being read when it runs past the end of a piece: all of it, or, once it is longer
+    // than maxLineBytes, its first half of that and, in tail, the bytes since (of which only the
+    // last half are kept).
+    QByteArray head;
+    QByteArray tail;
+    const qsizetype half = maxLineBytes / 2;
+    bool longLine = false;
+    bool lineOpen = false;
     QString line;
+    const auto hand = [&](const char* text, qsizetype length) {
+        // Assigning Latin-1 text reuses the line's buffer once the visitor let go of it.
+        if (HasHighControl(text, length))
+            line = FromAnsi(QByteArray::fromRawData(text, length));
+        else
+            line = QLatin1StringView(text, length);
+        visit(line);
+    };
+    const auto add = [&](const char* text, qsizetype length) {
+        lineOpen = true;
+        if (!longLine) {
+            head.append(text, length);
+            if (maxLineBytes > 0 && head.size() > maxLineBytes) {
+                longLine = true;
+                tail = head.sliced(half);
+                head.truncate(half);
+            }
+        } else {
+            tail.append(text, length);
+        }
+        // Dropping the front of the tail now and then keeps the work linear in the line's length.
+        if (longLine && tail.size() > 4 * half) tail.remove(0, tail.size() - half);
+    };
+    const auto finish = [&] {
+        if (longLine) {
+            head.append(tail.right(half));
+            tail.clear();
+            longLine = false;
+        }
+        hand(head.constData(), head.size());
+        head.truncate(0);
+        lineOpen = false;
+    };
+
     bool first = true;
+    bool crEnded = false;  // the last piece ended with a CR: an LF that follows is part of its line end
     for (;;) {
-        const qsizetype kept = pending.size();
-        pending.resize(kept + PieceSize);
         ssize_t got;
         do {
-            got = ::read(fd.get(), pending.data() + kept, static_cast<size_t>(PieceSize));
+            got = ::read(fd.get(), piece.data(), static_cast<size_t>(PieceSize));
         } while (got < 0 && errno == EINTR);
         if (got < 0) Fail(QStringLiteral("Cannot read file"), path, SystemReason(errno));
-        pending.resize(kept + got);
-        const bool atEnd = got == 0;
-        if (first && (pending.size() >= 3 || atEnd)) {
-            first = false;
-            if (const qsizetype mark = ByteOrderMarkLength(pending)) pending.remove(0, mark);
+        if (got == 0) {
+            if (lineOpen) finish();
+            return;
         }
-        // Every line up to the last LF is complete: a CR before that LF has its end already and
-        // nothing read later can join those lines. At the end of the file all of it is complete.
-        // The bytes kept from before hold no LF, so only the new ones are searched: a file with
-        // no line break costs one look at each byte, not one at each byte for every piece.
-        const qsizetype complete =
-            atEnd ? pending.size() : LastLineFeed(pending, std::min(kept, pending.size())) + 1;
-        // The lines as SplitLines gives them: the CR LF of a pair are never split, as
-        // complete ends right after an LF.
-        ForEachLineIn(pending.constData(), complete, [&](const char* text, qsizetype length) {
-            // Assigning Latin-1 text reuses the line's buffer once the visitor let go of it.
-            if (HasHighControl(text, length))
-                line = FromAnsi(QByteArray::fromRawData(text, length));
-            else
-                line = QLatin1StringView(text, length);
-            visit(line);
-        });
-        if (complete > 0) pending.remove(0, complete);
-        if (atEnd) return;
+        const char* data = piece.constData();
+        const qsizetype size = got;
+        qsizetype start = 0;
+        if (first) {
+            first = false;
+            start = ByteOrderMarkLength(data, size);
+        }
+        if (crEnded && start < size && data[start] == '\n') ++start;
+        crEnded = false;
+        // The one line rule of every file (ForEachLineIn), across the pieces: a line ends at CR
+        // LF, a lone CR or a lone LF, and a final line end starts no other line.
+        while (start < size) {
+            const qsizetype end = FindLineEnd(data, start, size);
+            if (end == size) {
+                add(data + start, end - start);
+                break;
+            }
+            if (!lineOpen && (maxLineBytes <= 0 || end - start <= maxLineBytes))
+                hand(data + start, end - start);  // a whole line in the piece: no copy
+            else {
+                add(data + start, end - start);
+                finish();
+            }
+            start = end + 1;
+            if (data[end] == '\r') {
+                if (start < size && data[start] == '\n')
+                    ++start;
+                else if (start == size)
+                    crEnded = true;
+            }
+        }
     }
 }
 

@@ -31,8 +31,11 @@ QStringList ReadTextLines(const QString& path);
 
 // The same lines handed to visit one at a time while the file is read piece by piece, so that a
 // long file never has all its lines in memory at once. The work grows with the file's size, also
-// for a file with no line break at all.
-void ForEachTextLine(const QString& path, const std::function<void(const QString& line)>& visit);
+// for a file with no line break at all. With maxLineBytes, a line longer than that is handed on
+// shortened to its first and its last maxLineBytes / 2 bytes: a reader that needs only the
+// beginning and the end of a line (the journal view) does not hold a line of megabytes.
+void ForEachTextLine(const QString& path, const std::function<void(const QString& line)>& visit,
+                     qsizetype maxLineBytes = 0);
 
 // Replaces the file with the lines, each followed by CR LF. The new contents are written to a
 // new file beside it (see TemporaryFilePrefix), which is synced and then renamed over the old

@@ -147,12 +147,18 @@ void Journal::MarkQueuedDelayed() const {
 qsizetype Journal::ForEachHistoryRecord(const std::function<void(const QString& line)>& show) const {
     if (!FileExists(history_)) return 0;
     qsizetype records = 0;
-    ForEachTextLine(history_, [&](const QString& raw) {
-        const QString line = TrimControls(raw);
-        if (line.isEmpty()) return;
-        ++records;
-        show(line);
-    });
+    // A line of megabytes (a damaged or foreign file) is shortened in its middle: its kind and
+    // flag at the start, its time at the end and more of its text than a column can show stay.
+    constexpr qsizetype LongestShownLine = 128 * 1024;
+    ForEachTextLine(
+        history_,
+        [&](const QString& raw) {
+            const QString line = TrimControls(raw);
+            if (line.isEmpty()) return;
+            ++records;
+            show(line);
+        },
+        LongestShownLine);
     return records;
 }
 

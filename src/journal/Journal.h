@@ -40,7 +40,8 @@ public:
     void MarkQueuedDelayed() const;
 
     // Hands every history line, trimmed, to show, skipping empty lines, and returns how many it
-    // handed out. No history file: none.
+    // handed out. No history file: none. A line longer than 128 KiB (never written by the
+    // program) is handed on without its middle: its first and last 64 KiB.
     qsizetype ForEachHistoryRecord(const std::function<void(const QString& line)>& show) const;
 
     // Records wait in the queue: "Outgoing pending" rather than "Outgoing OK".

@@ -10,6 +10,8 @@
 #include <QToolTip>
 #include <QRandomGenerator>
 
+#include <sys/stat.h>
+
 using namespace vakto;
 
 namespace {
@@ -370,12 +372,35 @@ TEST_F(MainWindowStart, BadHistoryBytesStartWithoutACrash) {
     (void)w.grab();  // paints the rows in view, the 1 MB one included
 
     EXPECT_GE(Blog().RowCount(), 2);
+    // A line of a megabyte is shown without its middle: its start, more of its text than a
+    // column can show, and its time.
     bool foundHuge = false;
-    for (int r = 0; r < Blog().RowCount(); ++r)
-        foundHuge = foundHuge || Blog().Cell(r, 2).size() == (1 << 20);
+    for (int r = 0; r < Blog().RowCount(); ++r) {
+        if (Blog().Cell(r, 0) != "0902") continue;
+        foundHuge = true;
+        EXPECT_EQ(Blog().Cell(r, 1), "*");
+        EXPECT_GE(Blog().Cell(r, 2).size(), 64 * 1024 - 6);
+        EXPECT_LT(Blog().Cell(r, 2).size(), 128 * 1024);
+        EXPECT_EQ(Blog().Cell(r, 2).count(u'x'), Blog().Cell(r, 2).size());
+    }
     EXPECT_TRUE(foundHuge);
     EXPECT_EQ(Row(Log(), 0), QStringList({"0903", "*", QStringLiteral("after \u00e9\u00b7\u20ac")}));
     EXPECT_TRUE(prompts.shown.empty());
+}
+
+TEST_F(MainWindowStart, AHistoryThatIsNoFileIsReportedAndTheWindowWorks) {
+    // A FIFO in the history's place would hold the start forever if it were opened like a file.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(journal.HistoryFile()).constData(), 0600), 0);
+    Start();
+    ASSERT_EQ(prompts.Count(RecordingPrompts::Kind::Error), 1);
+    EXPECT_TRUE(prompts.shown[0].text.contains(journal.HistoryFile())) << prompts.shown[0].text.toStdString();
+    EXPECT_TRUE(prompts.shown[0].text.contains("named pipe")) << prompts.shown[0].text.toStdString();
+    EXPECT_EQ(Texts(Blog()), QStringList({""}));
+    // A post cannot go to it either, and says so at once.
+    Edit("Edit_Input")->setText("hello");
+    Button("Button_Send")->click();
+    EXPECT_EQ(prompts.Count(RecordingPrompts::Kind::Error), 2);
+    EXPECT_EQ(Edit("Edit_Input")->text(), "hello");
 }
 
 TEST_F(MainWindowStart, FontSizesSetWidthsRowHeightsMarksAndTheWindowFont) {

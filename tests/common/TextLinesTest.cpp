@@ -135,6 +135,34 @@ TEST_F(ForEachTextLineTest, GivesTheLinesOfReadTextLinesWhereverThePiecesEnd) {
     Check(QByteArray(2 * Piece + 5, 'y'), "one long line");
 }
 
+TEST_F(ForEachTextLineTest, ALineLongerThanTheLimitKeepsItsBeginningAndItsEnd) {
+    constexpr qsizetype Piece = 64 * 1024;
+    constexpr qsizetype Max = 1000;
+    std::mt19937 random(5);
+    // Lines of every kind of length around the limit and across pieces, with every line end.
+    QList<QByteArray> lines;
+    for (qsizetype length : {qsizetype(0), Max - 1, Max, Max + 1, 3 * Max + 7, Piece - 3, Piece + 11, 5 * Piece}) {
+        QByteArray line;
+        while (line.size() < length) line += static_cast<char>('a' + random() % 26);
+        lines << line;
+    }
+    lines << QByteArray(2 * Piece, 'z') + "\xe9;1405";  // a history line's end: its time
+    const char* const ends[] = {"\r\n", "\r", "\n"};
+    QByteArray bytes = "\xEF\xBB\xBF";
+    for (qsizetype i = 0; i < lines.size(); ++i) bytes += lines[i] + ends[i % 3];
+    WriteBytes(path("f.txt"), bytes);
+
+    QStringList got;
+    ForEachTextLine(path("f.txt"), [&got](const QString& line) { got << line; }, Max);
+    ASSERT_EQ(got.size(), lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QByteArray& line = lines[i];
+        const QByteArray expected = line.size() <= Max ? line : line.left(Max / 2) + line.right(Max / 2);
+        EXPECT_EQ(got[i], FromAnsi(expected)) << "line " << i << " of " << line.size() << " bytes";
+    }
+    EXPECT_TRUE(got.last().endsWith(QStringLiteral("\u00e9;1405")));
+}
+
 TEST_F(ForEachTextLineTest, MissingFileThrowsWithItsName) {
     int seen = 0;
     try {
