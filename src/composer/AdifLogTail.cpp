@@ -66,11 +66,12 @@ bool OnlyBlanksAndLineEnds(QByteArrayView bytes) {
 
 // The contact whose record ends a stretch of bytes that has no known record start, as when what
 // comes before it is no log: the last of the stretch's last 64 lines that start with "<" from
-// which one whole record that is a contact runs to the stretch's end.
+// which one whole record that is a contact runs to the stretch's end. The stretch starts within a
+// line: its first byte starts none.
 std::optional<Recent> ContactEndingStretch(QByteArrayView stretch, const QDateTime& since) {
     int lines = 0;
     for (qsizetype at = stretch.size() - 1; at >= 0 && lines < 64; --at) {
-        if (stretch[at] != '<' || (at > 0 && !IsLineEnd(stretch[at - 1]))) continue;
+        if (stretch[at] != '<' || at == 0 || !IsLineEnd(stretch[at - 1])) continue;
         ++lines;
         int records = 0;
         std::optional<Recent> found;
@@ -102,7 +103,7 @@ QSet<QString> RecentContactKeys(const QString& logPath, const QDateTime& nowUtc,
         if (!file.seek(begin) || file.read(bytes.data(), bytes.size()) != bytes.size())
             Fail(QStringLiteral("Cannot read file"), logPath, file.errorString());
         const qsizetype from = begin == 0 ? AdifRecordsStart(bytes) : FirstRecordStart(bytes);
-        if (from < 0 || from == bytes.size()) {
+        if (begin > 0 && (from < 0 || from == bytes.size())) {
             // No whole record in the piece: a longer one, or no log any more. Then the record
             // that ends the piece (the one just before those already read) is looked for alone.
             if (size >= LongestRecord) {
