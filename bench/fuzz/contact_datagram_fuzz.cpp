@@ -1,6 +1,7 @@
 // libFuzzer target: every byte sequence a logging program (or anything else on the network) may
 // send to the contacts port. Reading must never crash, hang or read out of bounds, and whatever
-// it calls a contact must be one that can be posted: a call, a valid date and start time.
+// it calls a contact (logged, edited or deleted) must be one that can be posted: a call, a valid
+// date and start time.
 #include "composer/ContactDatagram.h"
 #include "composer/ContactEntry.h"
 
@@ -11,7 +12,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArrayView datagram(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const vakto::DatagramReading reading = vakto::ReadContactDatagram(datagram);
-    if (reading.kind == vakto::DatagramKind::Contact) {
+    // A logged, edited or deleted contact comes with the contact; nothing else does.
+    if (reading.kind == vakto::DatagramKind::Contact || reading.kind == vakto::DatagramKind::ContactReplaced ||
+        reading.kind == vakto::DatagramKind::ContactDeleted) {
         if (!reading.contact) std::abort();
         const vakto::LoggedContact& c = *reading.contact;
         if (c.call.isEmpty() || !c.date.isValid() || !c.timeOn.isValid()) std::abort();

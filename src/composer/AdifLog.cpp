@@ -208,16 +208,26 @@ QString AdifRecordLine(const AdifValues& v, const StationState& state) {
     line += AdifField(QStringLiteral("GRIDSQUARE"), v.gridsquare);
     line += AdifField(QStringLiteral("NOTES"), v.info);
     line += AdifField(QStringLiteral("COMMENT"), v.info);
-    line += AdifField(QStringLiteral("STATION_CALLSIGN"), state.DecoratedCall);
-    line += AdifField(QStringLiteral("MY_GRIDSQUARE"), state.Locator);
+    line += AdifField(QStringLiteral("STATION_CALLSIGN"),
+                      state.DecoratedCall.isEmpty() ? v.stationCall : state.DecoratedCall);
+    line += AdifField(QStringLiteral("MY_GRIDSQUARE"), state.Locator.isEmpty() ? v.myGridsquare : state.Locator);
     line += AdifField(QStringLiteral("ADIF_STUPIDITY"),
                       QStringLiteral("ADIF is the ultra incomplete, inconsistent and incoherent"));
-    if (!v.freq.isEmpty()) line += AdifField(QStringLiteral("FREQ"), v.freq);
-    if (!v.submode.isEmpty()) line += AdifField(QStringLiteral("SUBMODE"), v.submode);
+    const auto optional = [&line](const QString& name, const QString& value) {
+        if (!value.isEmpty()) line += AdifField(name, value);
+    };
+    optional(QStringLiteral("FREQ"), v.freq);
+    optional(QStringLiteral("SUBMODE"), v.submode);
+    optional(QStringLiteral("QSO_DATE_OFF"), v.qsoDateOff);
+    optional(QStringLiteral("OPERATOR"), v.operatorCall);
+    optional(QStringLiteral("NAME"), v.name);
+    optional(QStringLiteral("TX_PWR"), v.txPower);
+    optional(QStringLiteral("PROP_MODE"), v.propagationMode);
+    optional(QString::fromLatin1(LoggerIdField), v.loggerId);
     line += QStringLiteral("<EOR>");
-    // A record is one line of the file. A line break inside a value would split it, and the next
-    // rewrite (which ends every line with CR LF) would change the value's bytes under its length.
-    // Each CR or LF becomes one blank, so every length stays right.
+    // A record is one line of the file. A line break inside a value would split it (and a reader
+    // that takes lines would change the value's bytes under its length). Each CR or LF becomes
+    // one blank, so every length stays right.
     return WithoutLineBreaks(line);
 }
 
@@ -232,11 +242,17 @@ void AppendAdifRecord(const QString& logPath, const QString& text, const LogFiel
 }
 
 void AppendAdifRecord(const QString& logPath, const AdifValues& values, const StationState& state) {
-    // Everything is read and built before the file is touched; WriteTextLines replaces it in one
-    // step, so a failure leaves the old file as it was.
-    QStringList lines = FileExists(logPath) ? ReadTextLines(logPath) : AdifHeaderLines();
-    lines.append(AdifRecordLine(values, state));
-    WriteTextLines(logPath, lines);
+    const QString line = AdifRecordLine(values, state);
+    if (!FileExists(logPath)) {
+        // A new log appears whole: the header without a record is never on the disk.
+        QStringList lines = AdifHeaderLines();
+        lines.append(line);
+        WriteTextLines(logPath, lines);
+        return;
+    }
+    // The cost of a contact does not grow with the log: its line is appended and synced, and
+    // every byte already there (line ends and all) stays as it is.
+    AppendTextLine(logPath, line, /*flushToDisk=*/true);
 }
 
 }  // namespace vakto

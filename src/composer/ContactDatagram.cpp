@@ -1,6 +1,8 @@
 #include "composer/ContactDatagram.h"
 
+#include "composer/AdifBytes.h"
 #include "composer/AdifLog.h"
+#include "composer/AdifModes.h"
 #include "composer/TextRules.h"
 
 #include <QByteArray>
@@ -62,17 +64,24 @@ public:
         out = static_cast<qint64>(u);
         return true;
     }
-    // quint32 byte count, then that many UTF-8 bytes; 0xffffffff is a null string.
-    bool Utf8(QString& out) {
+    // quint32 byte count, then that many bytes (UTF-8 by the protocol); 0xffffffff is a null
+    // string.
+    bool Bytes(QByteArrayView& out) {
         quint32 n = 0;
         if (!U32(n)) return false;
         if (n == 0xffffffffu) {
-            out.clear();
+            out = {};
             return true;
         }
         if (n > static_cast<quint64>(Left())) return false;
-        out = QString::fromUtf8(data_.data() + pos_, static_cast<qsizetype>(n));
+        out = data_.sliced(pos_, static_cast<qsizetype>(n));
         pos_ += static_cast<qsizetype>(n);
+        return true;
+    }
+    bool Utf8(QString& out) {
+        QByteArrayView bytes;
+        if (!Bytes(bytes)) return false;
+        out = QString::fromUtf8(bytes);
         return true;
     }
     // qint64 Julian day, quint32 milliseconds of the day, quint8 time spec (0 local, 1 UTC,
@@ -92,7 +101,8 @@ public:
             out = QDateTime();
             return true;
         }
-        const QTime time = QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms));
+        // To the whole second, as the ADIF text of the same contact has it.
+        const QTime time = QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms / 1000 * 1000));
         if (spec == 1)
             out = QDateTime(date, time, Qt::UTC);
         else if (spec == 2)
@@ -122,16 +132,29 @@ DatagramReading Ignored(const QString& reason) {
     return r;
 }
 
-DatagramReading Taken(LoggedContact contact) {
+DatagramReading Taken(LoggedContact contact, DatagramKind kind = DatagramKind::Contact) {
     DatagramReading r;
-    r.kind = DatagramKind::Contact;
+    r.kind = kind;
     r.contact = std::move(contact);
     return r;
 }
 
+// A call or a locator from another program: cleaned, the letters a to z in upper case.
+QString Call(const QString& value) { return UpperCaseLetters(Clean(value)); }
+
+// An ADIF PROP_MODE value: a short word of letters, digits and "_" ("MS", "EME", "F2"); empty
+// for anything else.
+QString PropagationMode(const QString& value) {
+    const QString text = UpperCaseLetters(Clean(value));
+    if (text.size() > 16) return {};
+    for (QChar c : text)
+        if (!((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_')) return {};
+    return text;
+}
+
 // Type 5: date and time off, DX call, DX grid, Tx frequency, mode, reports, power, comments,
-// name, date and time on, operator call, my call, my grid, exchange sent and received. Fields
-// that newer versions append after these are not read.
+// name, date and time on, operator call, my call, my grid, exchange sent and received; newer
+// versions append the propagation mode. Whatever follows that is not read.
 DatagramReading ReadQsoLogged(StreamReader& in) {
     QDateTime timeOff, timeOn;
     QString call, grid, mode, sent, received, power, comments, name, operatorCall, myCall, myGrid,
@@ -143,22 +166,36 @@ DatagramReading ReadQsoLogged(StreamReader& in) {
         !in.Utf8(myCall) || !in.Utf8(myGrid) || !in.Utf8(exchangeSent) ||
         !in.Utf8(exchangeReceived))
         return Dropped(QStringLiteral("QSO Logged cut short"));
+    // The propagation mode, when it is there and is one.
+    QString propagation;
+    if (!in.Utf8(propagation)) propagation.clear();
 
     LoggedContact c;
-    c.call = UpperCaseLetters(Clean(call));
+    c.call = Call(call);
     if (c.call.isEmpty()) return Dropped(QStringLiteral("QSO Logged without a call"));
     const QDateTime start = timeOn.isValid() ? timeOn : timeOff;
     if (!start.isValid()) return Dropped(QStringLiteral("QSO Logged without a time"));
     c.date = start.date();
     c.timeOn = start.time();
-    if (timeOff.isValid()) c.timeOff = timeOff.time();
+    if (timeOff.isValid()) {
+        c.timeOff = timeOff.time();
+        c.dateOff = timeOff.date();
+    }
     c.frequencyHz = frequency;
     c.band = AdifBandOfFrequency(frequency);
-    c.mode = Clean(mode);
+    const AdifMode adifMode = AdifModeOf(Clean(mode));
+    c.mode = adifMode.mode;
+    c.submode = adifMode.submode;
     c.sentReport = Clean(sent);
     c.receivedReport = Clean(received);
-    c.locator = UpperCaseLetters(Clean(grid));
+    c.locator = Call(grid);
     c.comment = Clean(comments);
+    c.name = Clean(name);
+    c.txPower = Clean(power);
+    c.propagationMode = PropagationMode(propagation);
+    c.stationCall = Call(myCall);
+    c.stationGrid = Call(myGrid);
+    c.operatorCall = Call(operatorCall);
     return Taken(std::move(c));
 }
 
@@ -172,9 +209,9 @@ DatagramReading ReadWsjtx(QByteArrayView datagram) {
     if (schema != 2 && schema != 3) return Ignored(QStringLiteral("schema %1").arg(schema));
     if (type == 5) return ReadQsoLogged(in);
     if (type == 12) {
-        QString adif;
-        if (!in.Utf8(adif)) return Dropped(QStringLiteral("Logged ADIF cut short"));
-        std::optional<LoggedContact> contact = ContactOfAdif(adif);
+        QByteArrayView adif;
+        if (!in.Bytes(adif)) return Dropped(QStringLiteral("Logged ADIF cut short"));
+        std::optional<LoggedContact> contact = ContactOfAdifBytes(adif);
         if (!contact) return Dropped(QStringLiteral("Logged ADIF without a contact"));
         return Taken(std::move(*contact));
     }
@@ -194,6 +231,12 @@ bool AllDigits(QStringView text) {
     return !text.isEmpty();
 }
 
+// "YYYYMMDD"; invalid for anything else.
+QDate AdifDate(const QString& value) {
+    const QString text = value.trimmed();
+    return AllDigits(text) && text.size() == 8 ? QDate::fromString(text, QStringLiteral("yyyyMMdd")) : QDate();
+}
+
 // N1MM's frequencies are in units of 10 Hz.
 quint64 TenHertzUnits(const QString& text) {
     const QString t = text.trimmed();
@@ -201,13 +244,28 @@ quint64 TenHertzUnits(const QString& text) {
     return t.toULongLong() * 10;
 }
 
+// The logger's id of a contact: a short text (32 hex digits from N1MM); empty for anything
+// longer.
+QString LoggerId(const QString& value) {
+    const QString id = Clean(value);
+    return id.size() <= 64 ? id : QString();
+}
+
 DatagramReading ReadN1mm(QByteArrayView datagram) {
     QXmlStreamReader xml(QByteArray(datagram.data(), datagram.size()));
     xml.setEntityExpansionLimit(64);
     if (!xml.readNextStartElement())
         return Dropped(QStringLiteral("XML: ") + (xml.hasError() ? xml.errorString() : QStringLiteral("no element")));
-    if (xml.name() != QLatin1String("contactinfo"))
-        return Ignored(QStringLiteral("XML document ") + xml.name().toString());
+    const QString document = xml.name().toString();
+    DatagramKind kind;
+    if (document == QLatin1String("contactinfo"))
+        kind = DatagramKind::Contact;
+    else if (document == QLatin1String("contactreplace"))
+        kind = DatagramKind::ContactReplaced;
+    else if (document == QLatin1String("contactdelete"))
+        kind = DatagramKind::ContactDeleted;
+    else
+        return Ignored(QStringLiteral("XML document ") + document);
 
     QHash<QString, QString> values;
     while (xml.readNextStartElement()) {
@@ -217,54 +275,92 @@ DatagramReading ReadN1mm(QByteArrayView datagram) {
         if (!values.contains(name)) values.insert(name, text);
     }
     if (xml.hasError()) return Dropped(QStringLiteral("XML: ") + xml.errorString());
+    const auto value = [&values](const char* name) { return values.value(QLatin1String(name)); };
 
     LoggedContact c;
-    c.call = UpperCaseLetters(Clean(values.value(QStringLiteral("call"))));
-    if (c.call.isEmpty()) return Dropped(QStringLiteral("contactinfo without a call"));
-    const QDateTime stamp = QDateTime::fromString(values.value(QStringLiteral("timestamp")).trimmed(),
-                                                  QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    c.call = Call(value("call"));
+    if (c.call.isEmpty()) return Dropped(document + QStringLiteral(" without a call"));
+    const QDateTime stamp =
+        QDateTime::fromString(value("timestamp").trimmed(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (!stamp.isValid() || !PlausibleDate(stamp.date()))
-        return Dropped(QStringLiteral("contactinfo without a valid timestamp"));
+        return Dropped(document + QStringLiteral(" without a valid timestamp"));
     c.date = stamp.date();
     c.timeOn = stamp.time();
-    c.frequencyHz = TenHertzUnits(values.value(QStringLiteral("txfreq")));
-    if (c.frequencyHz == 0) c.frequencyHz = TenHertzUnits(values.value(QStringLiteral("rxfreq")));
-    c.band = AdifBandOfFrequency(HertzOfMegahertzText(values.value(QStringLiteral("band"))));
+    c.loggerId = LoggerId(value("id"));
+    c.band = AdifBandOfFrequency(HertzOfMegahertzText(value("band")));
+    if (kind == DatagramKind::ContactDeleted) {
+        // A deletion names the contact and little else; other values may be stale.
+        if (c.band.isEmpty()) c.band = AdifBandOfFrequency(TenHertzUnits(value("txfreq")));
+        return Taken(std::move(c), kind);
+    }
+    c.frequencyHz = TenHertzUnits(value("txfreq"));
+    if (c.frequencyHz == 0) c.frequencyHz = TenHertzUnits(value("rxfreq"));
     if (c.band.isEmpty()) c.band = AdifBandOfFrequency(c.frequencyHz);
-    c.mode = Clean(values.value(QStringLiteral("mode")));
-    c.sentReport = Clean(values.value(QStringLiteral("snt")));
-    c.receivedReport = Clean(values.value(QStringLiteral("rcv")));
-    c.locator = UpperCaseLetters(Clean(values.value(QStringLiteral("gridsquare"))));
-    c.comment = Clean(values.value(QStringLiteral("comment")));
-    return Taken(std::move(c));
+    const AdifMode adifMode = AdifModeOf(Clean(value("mode")));
+    c.mode = adifMode.mode;
+    c.submode = adifMode.submode;
+    c.sentReport = Clean(value("snt"));
+    c.receivedReport = Clean(value("rcv"));
+    c.locator = Call(value("gridsquare"));
+    c.comment = Clean(value("comment"));
+    c.stationCall = Call(value("mycall"));
+    c.operatorCall = Call(value("operator"));
+    DatagramReading reading = Taken(std::move(c), kind);
+    if (kind == DatagramKind::ContactReplaced) {
+        reading.oldCall = Call(value("oldcall"));
+        if (reading.oldCall.isEmpty()) reading.oldCall = reading.contact->call;
+    }
+    return reading;
 }
 
 }  // namespace
 
+std::optional<LoggedContact> ContactOfAdifRecord(const QHash<QString, QString>& r) {
+    const auto value = [&r](const char* name) { return r.value(QLatin1String(name)); };
+    LoggedContact c;
+    c.call = Call(value("CALL"));
+    c.date = AdifDate(value("QSO_DATE"));
+    const QString on = value("TIME_ON").trimmed();
+    c.timeOn = AllDigits(on) ? AdifTime(on) : QTime();
+    if (c.call.isEmpty() || !PlausibleDate(c.date) || !c.timeOn.isValid()) return std::nullopt;
+    const QString off = value("TIME_OFF").trimmed();
+    if (AllDigits(off)) c.timeOff = AdifTime(off);
+    c.dateOff = AdifDate(value("QSO_DATE_OFF"));
+    if (!PlausibleDate(c.dateOff)) c.dateOff = QDate();
+    c.frequencyHz = HertzOfMegahertzText(value("FREQ"));
+    c.band = KnownAdifBand(value("BAND"));
+    if (c.band.isEmpty()) c.band = AdifBandOfFrequency(c.frequencyHz);
+    const AdifMode adifMode = AdifModeOf(Clean(value("MODE")), Clean(value("SUBMODE")));
+    c.mode = adifMode.mode;
+    c.submode = adifMode.submode;
+    c.sentReport = Clean(value("RST_SENT"));
+    c.receivedReport = Clean(value("RST_RCVD"));
+    c.locator = Call(value("GRIDSQUARE"));
+    c.comment = Clean(value("COMMENT"));
+    if (c.comment.isEmpty()) c.comment = Clean(value("NOTES"));
+    c.name = Clean(value("NAME"));
+    c.txPower = Clean(value("TX_PWR"));
+    c.propagationMode = PropagationMode(value("PROP_MODE"));
+    c.stationCall = Call(value("STATION_CALLSIGN"));
+    c.stationGrid = Call(value("MY_GRIDSQUARE"));
+    c.operatorCall = Call(value("OPERATOR"));
+    return c;
+}
+
 std::optional<LoggedContact> ContactOfAdif(QStringView adif) {
-    for (const QHash<QString, QString>& r : ReadAdifRecords(adif)) {
-        LoggedContact c;
-        c.call = UpperCaseLetters(Clean(r.value(QStringLiteral("CALL"))));
-        const QString date = r.value(QStringLiteral("QSO_DATE")).trimmed();
-        c.date = AllDigits(date) && date.size() == 8 ? QDate::fromString(date, QStringLiteral("yyyyMMdd")) : QDate();
-        const QString on = r.value(QStringLiteral("TIME_ON")).trimmed();
-        c.timeOn = AllDigits(on) ? AdifTime(on) : QTime();
-        if (c.call.isEmpty() || !PlausibleDate(c.date) || !c.timeOn.isValid()) continue;
-        const QString off = r.value(QStringLiteral("TIME_OFF")).trimmed();
-        if (AllDigits(off)) c.timeOff = AdifTime(off);
-        c.frequencyHz = HertzOfMegahertzText(r.value(QStringLiteral("FREQ")));
-        c.band = KnownAdifBand(r.value(QStringLiteral("BAND")));
-        if (c.band.isEmpty()) c.band = AdifBandOfFrequency(c.frequencyHz);
-        c.mode = Clean(r.value(QStringLiteral("MODE")));
-        c.submode = Clean(r.value(QStringLiteral("SUBMODE")));
-        c.sentReport = Clean(r.value(QStringLiteral("RST_SENT")));
-        c.receivedReport = Clean(r.value(QStringLiteral("RST_RCVD")));
-        c.locator = UpperCaseLetters(Clean(r.value(QStringLiteral("GRIDSQUARE"))));
-        c.comment = Clean(r.value(QStringLiteral("COMMENT")));
-        if (c.comment.isEmpty()) c.comment = Clean(r.value(QStringLiteral("NOTES")));
-        return c;
-    }
+    for (const QHash<QString, QString>& record : ReadAdifRecords(adif))
+        if (std::optional<LoggedContact> contact = ContactOfAdifRecord(record)) return contact;
     return std::nullopt;
+}
+
+std::optional<LoggedContact> ContactOfAdifBytes(QByteArrayView adif) {
+    const AdifCoding coding = Utf8ElseLatin1(adif);
+    std::optional<LoggedContact> contact;
+    ForEachAdifRecord(adif, AdifRecordsStart(adif), [&](const AdifRecordBytes& record) {
+        contact = ContactOfAdifRecord(DecodeAdifRecord(record, coding));
+        return !contact.has_value();
+    });
+    return contact;
 }
 
 DatagramReading ReadContactDatagram(QByteArrayView datagram) {

@@ -1,5 +1,7 @@
 #include "composer/ContactEntry.h"
 
+#include "composer/AdifModes.h"
+
 namespace vakto {
 namespace {
 
@@ -34,11 +36,21 @@ AdifValues ContactAdifValues(const LoggedContact& contact) {
     v.call = typed.fields.callsign;
     v.sentReport = contact.sentReport;
     v.receivedReport = contact.receivedReport;
-    v.mode = contact.mode;
+    const AdifMode adifMode = AdifModeOf(contact.mode, contact.submode);
+    v.mode = adifMode.mode;
     v.gridsquare = typed.fields.locator;
     v.info = contact.comment;
     v.freq = AdifMegahertz(contact.frequencyHz);
-    v.submode = contact.submode;
+    v.submode = adifMode.submode;
+    v.stationCall = contact.stationCall;
+    v.myGridsquare = contact.stationGrid;
+    if (contact.dateOff.isValid() && contact.date.isValid() && contact.dateOff != contact.date)
+        v.qsoDateOff = contact.dateOff.toString(QStringLiteral("yyyyMMdd"));
+    v.operatorCall = contact.operatorCall;
+    v.name = contact.name;
+    v.txPower = contact.txPower;
+    v.propagationMode = contact.propagationMode;
+    v.loggerId = contact.loggerId;
     return v;
 }
 

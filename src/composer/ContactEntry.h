@@ -17,8 +17,10 @@ struct TypedContact {
 // case as their edits show them, the submode (else the mode) as the mode text, and as band the
 // band list's item for the contact's band, or the ADIF band name when the list has none.
 TypedContact ContactAsTyped(const LoggedContact& contact);
-// The ADIF record of the contact: its own date, times, band and values, with FREQ and SUBMODE
-// where it has them.
+// The ADIF record of the contact: its own date, times, band and values, MODE and SUBMODE as
+// ADIF 3 has them (MFSK and FT4), with FREQ, SUBMODE, QSO_DATE_OFF (when it ends on another
+// day), OPERATOR, NAME, TX_PWR, PROP_MODE and the logger's id where it has them, and its station
+// call and locator for a station information that gives none.
 AdifValues ContactAdifValues(const LoggedContact& contact);
 // What makes two announcements one contact: call, date, start time (HHMM) and band.
 QString ContactKey(const LoggedContact& contact);

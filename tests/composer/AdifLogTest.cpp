@@ -1,12 +1,20 @@
 #include "ExampleContact.h"
 #include "composer/AdifLog.h"
 
+#include "common/AnsiText.h"
+
 #include "common/UtcStamp.h"
 #include "common/VaktoError.h"
 
 #include "TempDir.h"
 
 #include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vakto;
 
@@ -23,6 +31,12 @@ StationState ExampleStation() {
     s.StationCall = QStringLiteral("XX1DX");
     s.Locator = QStringLiteral("KP20LE");
     return s;
+}
+
+ino_t Inode(const QString& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    return info.st_ino;
 }
 
 // Runs in a fresh folder with the UTC clock fixed at 15 January 2024, 12:40.
@@ -135,20 +149,75 @@ TEST_F(AdifFile, NewFileGetsTheHeaderThenTheRecord) {
     EXPECT_EQ(added.count("\r\n"), 1);
 }
 
-TEST_F(AdifFile, ExistingFileIsKeptAsItIsApartFromLineEnds) {
+TEST_F(AdifFile, ExistingFileKeepsEveryByteAndGetsTheRecordAppended) {
     struct Case { const char* name; QByteArray before; QByteArray kept; };
     const Case cases[] = {
         {"empty file: no header", "", ""},
-        {"LF only", "head\n<EOH>\nold<EOR>\n", "head\r\n<EOH>\r\nold<EOR>\r\n"},
-        {"lone CR and no final line end", "a\rb\r\nc", "a\r\nb\r\nc\r\n"},
+        {"LF only", "head\n<EOH>\nold<EOR>\n", "head\n<EOH>\nold<EOR>\n"},
+        {"lone CR and no final line end", "a\rb\r\nc", "a\rb\r\nc\r\n"},
+        {"last line ends with a lone CR", "a\r", "a\r"},
         {"Windows-1252 bytes", "caf\xe9 \x80\r\n", "caf\xe9 \x80\r\n"},
-        {"byte-order mark of an editor: not written back", "\xEF\xBB\xBFhead\r\n<EOH>\r\n", "head\r\n<EOH>\r\n"},
+        {"byte-order mark of an editor", "\xEF\xBB\xBFhead\r\n<EOH>\r\n", "\xEF\xBB\xBFhead\r\n<EOH>\r\n"},
+        // Another program's record with a line break inside a value: its length stays right.
+        {"line break inside a value", "<EOH>\n<CALL:3>A1A<NOTES:22>first line\nsecond line<EOR>\n",
+         "<EOH>\n<CALL:3>A1A<NOTES:22>first line\nsecond line<EOR>\n"},
     };
     for (const Case& c : cases) {
         WriteBytes(journal.AdifLogFile(), c.before);
         AppendAdifRecord(journal.AdifLogFile(), QStringLiteral("0115"), ExampleContact(), ExampleStation());
-        EXPECT_EQ(ReadBytes(journal.AdifLogFile()), c.kept + ExampleRecord.toLatin1() + "\r\n") << c.name;
+        const QByteArray after = ReadBytes(journal.AdifLogFile());
+        EXPECT_EQ(after, c.kept + ExampleRecord.toLatin1() + "\r\n") << c.name;
     }
+    // The other program's value reads back whole.
+    const auto records = ReadAdifRecords(FromAnsi(ReadBytes(journal.AdifLogFile())));
+    ASSERT_EQ(records.size(), 2);
+    EXPECT_EQ(records[0].value(QStringLiteral("NOTES")), QStringLiteral("first line\nsecond line"));
+    EXPECT_EQ(records[1].value(QStringLiteral("CALL")), QStringLiteral("XX9ABC"));
+}
+
+TEST_F(AdifFile, AppendsToALongLogWithoutRewritingIt) {
+    // 100,000 records as this program writes them.
+    QByteArray log;
+    for (const QString& line : AdifHeaderLines()) log += line.toLatin1() + "\r\n";
+    LogFields f = ExampleContact();
+    for (int i = 0; i < 100000; ++i) {
+        f.callsign = QStringLiteral("XX%1").arg(i);
+        log += AdifRecordLine(QStringLiteral("2024"), QStringLiteral("0115"), f, ExampleStation()).toLatin1() + "\r\n";
+    }
+    WriteBytes(journal.AdifLogFile(), log);
+    const ino_t inode = Inode(journal.AdifLogFile());
+
+    AppendAdifRecord(journal.AdifLogFile(), QStringLiteral("0115"), ExampleContact(), ExampleStation());
+
+    const QByteArray after = ReadBytes(journal.AdifLogFile());
+    ASSERT_EQ(after.size(), log.size() + ExampleRecord.size() + 2);
+    EXPECT_TRUE(after.startsWith(log));
+    EXPECT_EQ(after.mid(log.size()), ExampleRecord.toLatin1() + "\r\n");
+    // The same file, not a new one renamed over it.
+    EXPECT_EQ(Inode(journal.AdifLogFile()), inode);
+}
+
+TEST_F(AdifFile, AppendReadsNothingOfTheLogButItsEnd) {
+    // A log of 64 GiB (a hole of zero bytes after its header, which takes no room on the disk):
+    // a contact that read or copied the log could not be written.
+    QByteArray head;
+    for (const QString& line : AdifHeaderLines()) head += line.toLatin1() + "\r\n";
+    WriteBytes(journal.AdifLogFile(), head);
+    constexpr qint64 Huge = qint64(64) << 30;
+    if (::truncate(QFile::encodeName(journal.AdifLogFile()).constData(), Huge) != 0)
+        GTEST_SKIP() << "no sparse file of 64 GiB here: " << std::strerror(errno);
+
+    AppendAdifRecord(journal.AdifLogFile(), QStringLiteral("0115"), ExampleContact(), ExampleStation());
+
+    // The last byte was no line break: CR LF, then the record.
+    const QByteArray added = "\r\n" + ExampleRecord.toLatin1() + "\r\n";
+    QFile file(journal.AdifLogFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    ASSERT_EQ(file.size(), Huge + added.size());
+    ASSERT_TRUE(file.seek(Huge - 4));
+    EXPECT_EQ(file.read(4 + added.size()), QByteArray(4, '\0') + added);
+    ASSERT_TRUE(file.seek(0));
+    EXPECT_EQ(file.read(head.size()), head);
 }
 
 TEST_F(AdifFile, RecordCarriesTheUtcYearAtTheMomentOfSending) {

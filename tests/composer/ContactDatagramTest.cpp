@@ -132,9 +132,8 @@ TEST(ContactDatagram, OtherMessagesAreIgnored) {
         Message(2, 99, [](QDataStream&) {}),                                 // unknown type
         WithWord(QsoLoggedDatagram(QsoLogged{}), 4, 1),                      // schema 1
         "<?xml version=\"1.0\"?><RadioInfo><Freq>14400000</Freq></RadioInfo>",
-        "<contactreplace><call>A1A</call><timestamp>2024-01-15 00:00:00</timestamp></contactreplace>",
-        "<contactdelete><call>A1A</call><timestamp>2024-01-15 00:00:00</timestamp></contactdelete>",
         "<spot><dxcall>A1A</dxcall></spot>",
+        "<contactinfos><call>A1A</call><timestamp>2024-01-15 00:00:00</timestamp></contactinfos>",
     };
     for (const QByteArray& d : ignored) {
         const DatagramReading r = ReadContactDatagram(d);
@@ -295,14 +294,241 @@ TEST(ContactEntry, TypedAsTheOperatorWouldAndTheSameContactHasOneKey) {
 TEST(ContactEntry, AdifRecordHasTheContactsOwnValuesWithFreqAndSubmode) {
     StationState station;
     station.Locator = QStringLiteral("KP20LE");
+    // The station's call comes from the message while the station information gives none.
     EXPECT_EQ(AdifRecordLine(ContactAdifValues(Read(LoggedAdifDatagram(WsjtxAdif()))), station),
               QStringLiteral("<BAND:2>2M<QSO_DATE:8>20240115<TIME_ON:4>1234<TIME_OFF:4>1240<CALL:6>XX9ABC"
                              "<RST_SENT:3>-15<RST_RCVD:3>-12<MODE:4>MFSK<GRIDSQUARE:4>JO01<NOTES:3>tnx"
-                             "<COMMENT:3>tnx<STATION_CALLSIGN:0><MY_GRIDSQUARE:6>KP20LE<ADIF_STUPIDITY:57>"
+                             "<COMMENT:3>tnx<STATION_CALLSIGN:5>XX1DX<MY_GRIDSQUARE:6>KP20LE<ADIF_STUPIDITY:57>"
                              "ADIF is the ultra incomplete, inconsistent and incoherent<FREQ:6>144.17"
                              "<SUBMODE:3>Q65<EOR>"));
-    // N1MM gives no stop time and no submode.
+    // N1MM gives no stop time and no submode; its operator and its id of the contact are kept.
     const QString n1mm = AdifRecordLine(ContactAdifValues(Read(ContactInfoDatagram())), station);
     EXPECT_TRUE(n1mm.startsWith(QStringLiteral("<BAND:4>70CM<QSO_DATE:8>20240115<TIME_ON:4>1236<TIME_OFF:0>")));
-    EXPECT_TRUE(n1mm.endsWith(QStringLiteral("<FREQ:7>432.174<EOR>")));
+    EXPECT_TRUE(n1mm.contains(QStringLiteral("<STATION_CALLSIGN:5>XX1DX<MY_GRIDSQUARE:6>KP20LE<")));
+    EXPECT_TRUE(n1mm.endsWith(QStringLiteral("<FREQ:7>432.174<OPERATOR:5>XX1DX<APP_VAKTO_LOGGER_ID:6>a1b2c3<EOR>")))
+        << n1mm.toStdString();
+}
+
+// --- What the programs send beyond the contact's core ----------------------------------------
+
+namespace {
+
+// A "Logged ADIF" text as WSJT-X 2.6 writes it: the bytes as given (Latin-1), lower-case names,
+// a blank after each field, lengths counting bytes.
+QByteArray WsjtxAdifBytes(const QList<QPair<QByteArray, QByteArray>>& fields) {
+    QByteArray out = "\n<adif_ver:5>3.1.0 <programid:6>WSJT-X <EOH>\n";
+    for (const auto& [name, value] : fields) out += '<' + name + ':' + QByteArray::number(value.size()) + '>' + value + ' ';
+    return out + "<EOR>";
+}
+
+QByteArray LoggedAdifBytesDatagram(const QByteArray& adif, quint32 schema = 2) {
+    return Message(schema, 12, [&](QDataStream& out) { out << adif; });
+}
+
+}  // namespace
+
+TEST(ContactDatagram, LoggedAdifThatIsNotUtf8IsLatin1WithLengthsInBytes) {
+    const QByteArray latin1 = WsjtxAdifBytes({{"call", "DL1ABC"},
+                                              {"name", "Gr\xfc\xdf" "e"},  // 5 bytes in Latin-1
+                                              {"qso_date", "20240115"},
+                                              {"time_on", "123410"},
+                                              {"comment", "sch\xf6n"},
+                                              {"band", "2m"}});
+    ASSERT_FALSE(QByteArrayView(latin1).isValidUtf8());
+    const LoggedContact c = Read(LoggedAdifBytesDatagram(latin1));
+    EXPECT_EQ(c.name, QStringLiteral("Gr\u00fc\u00dfe"));
+    EXPECT_EQ(c.comment, QStringLiteral("sch\u00f6n"));
+    EXPECT_EQ(c.date, QDate(2024, 1, 15));  // the fields after the Latin-1 ones read right
+    EXPECT_EQ(c.band, QStringLiteral("2M"));
+
+    // Proper UTF-8 (7 bytes for the same name) is read as UTF-8.
+    const QByteArray utf8 = WsjtxAdifBytes({{"call", "DL1ABC"},
+                                            {"name", "Gr\xc3\xbc\xc3\x9f" "e"},
+                                            {"qso_date", "20240115"},
+                                            {"time_on", "1234"}});
+    EXPECT_EQ(Read(LoggedAdifBytesDatagram(utf8)).name, QStringLiteral("Gr\u00fc\u00dfe"));
+    // The same from the text function.
+    ASSERT_TRUE(ContactOfAdifBytes(latin1).has_value());
+    EXPECT_EQ(ContactOfAdifBytes(latin1)->name, QStringLiteral("Gr\u00fc\u00dfe"));
+}
+
+TEST(ContactDatagram, QsoLoggedCarriesTheStationOperatorNamePowerAndEnd) {
+    QsoLogged q;
+    q.name = QStringLiteral("Gr\u00fc\u00dfe");
+    q.power = QStringLiteral(" 500 ");
+    q.operatorCall = QStringLiteral("xx2op");
+    q.myCall = QStringLiteral("xx1dx/p");
+    q.myGrid = QStringLiteral("kp20le");
+    q.timeOn = QDateTime(QDate(2024, 1, 15), QTime(23, 58, 10, 456), Qt::UTC);
+    q.timeOff = QDateTime(QDate(2024, 1, 16), QTime(0, 1, 5, 999), Qt::UTC);
+    const LoggedContact c = Read(QsoLoggedDatagram(q));
+    EXPECT_EQ(c.name, QStringLiteral("Gr\u00fc\u00dfe"));
+    EXPECT_EQ(c.txPower, QStringLiteral("500"));
+    EXPECT_EQ(c.operatorCall, QStringLiteral("XX2OP"));
+    EXPECT_EQ(c.stationCall, QStringLiteral("XX1DX/P"));
+    EXPECT_EQ(c.stationGrid, QStringLiteral("KP20LE"));
+    EXPECT_EQ(c.timeOn, QTime(23, 58, 10));  // whole seconds, as the ADIF text has them
+    EXPECT_EQ(c.timeOff, QTime(0, 1, 5));
+    EXPECT_EQ(c.date, QDate(2024, 1, 15));
+    EXPECT_EQ(c.dateOff, QDate(2024, 1, 16));
+    EXPECT_EQ(c.propagationMode, QString());
+    EXPECT_EQ(c.loggerId, QString());
+}
+
+TEST(ContactDatagram, QsoLoggedReadsAnAppendedPropagationModeAndNothingElse) {
+    QsoLogged withMode;
+    withMode.propagationMode = true;  // "MS"
+    const QByteArray base = QsoLoggedDatagram(QsoLogged{});
+    const QByteArray appended = QsoLoggedDatagram(withMode);
+    const auto utf8Field = [](const QByteArray& text) {
+        QByteArray b(4, '\0');
+        for (int i = 0; i < 4; ++i) b[i] = char(text.size() >> (24 - 8 * i));
+        return b + text;
+    };
+    struct Case {
+        const char* name;
+        QByteArray datagram;
+        const char* propagation;
+    };
+    const Case cases[] = {
+        {"nothing appended", base, ""},
+        {"propagation mode", appended, "MS"},
+        {"propagation mode and more fields", appended + utf8Field("later") + QByteArray(7, '\x01'), "MS"},
+        {"lower case", base + utf8Field("eme"), "EME"},
+        {"a cut-off field", base + QByteArray::fromHex("000000"), ""},
+        {"a length past the end", base + QByteArray::fromHex("0000ffff") + "MS", ""},
+        {"a null string", base + QByteArray::fromHex("ffffffff"), ""},
+        {"not a propagation mode", base + utf8Field("<a lot of words>"), ""},
+    };
+    for (const Case& c : cases) {
+        const DatagramReading r = ReadContactDatagram(c.datagram);
+        ASSERT_EQ(r.kind, DatagramKind::Contact) << c.name;
+        EXPECT_EQ(r.contact->call, QStringLiteral("XX9ABC")) << c.name;
+        EXPECT_EQ(r.contact->propagationMode, QString::fromLatin1(c.propagation)) << c.name;
+    }
+}
+
+TEST(ContactDatagram, LoggedAdifCarriesTheFieldsWsjtxWrites) {
+    const QByteArray adif = WsjtxAdifBytes({{"call", "XX9ABC"},       {"mode", "MFSK"},
+                                            {"submode", "FT4"},       {"qso_date", "20240115"},
+                                            {"time_on", "235810"},    {"qso_date_off", "20240116"},
+                                            {"time_off", "000105"},   {"band", "2m"},
+                                            {"freq", "144.175500"},   {"tx_pwr", "500"},
+                                            {"name", "Al"},           {"prop_mode", "ms"},
+                                            {"operator", "xx2op"},    {"station_callsign", "XX1DX"},
+                                            {"my_gridsquare", "KP20LE"}});
+    const LoggedContact c = Read(LoggedAdifBytesDatagram(adif));
+    EXPECT_EQ(c.mode, QStringLiteral("MFSK"));
+    EXPECT_EQ(c.submode, QStringLiteral("FT4"));
+    EXPECT_EQ(c.dateOff, QDate(2024, 1, 16));
+    EXPECT_EQ(c.timeOff, QTime(0, 1, 5));
+    EXPECT_EQ(c.frequencyHz, 144175500u);
+    EXPECT_EQ(c.txPower, QStringLiteral("500"));
+    EXPECT_EQ(c.name, QStringLiteral("Al"));
+    EXPECT_EQ(c.propagationMode, QStringLiteral("MS"));
+    EXPECT_EQ(c.operatorCall, QStringLiteral("XX2OP"));
+    EXPECT_EQ(c.stationCall, QStringLiteral("XX1DX"));
+    EXPECT_EQ(c.stationGrid, QStringLiteral("KP20LE"));
+    // A bad end date is no end date.
+    const QByteArray badOff = WsjtxAdifBytes({{"call", "XX9ABC"}, {"qso_date", "20240115"}, {"time_on", "2358"},
+                                              {"qso_date_off", "2024011"}});
+    EXPECT_FALSE(Read(LoggedAdifBytesDatagram(badOff)).dateOff.isValid());
+}
+
+TEST(ContactDatagram, ModesFollowAdif3FromEveryProgram) {
+    struct Case {
+        const char* name;
+        QByteArray datagram;
+        const char* mode;
+        const char* submode;
+    };
+    QsoLogged ft4;
+    ft4.mode = QStringLiteral("FT4");
+    QsoLogged ft8;
+    ft8.mode = QStringLiteral("ft8");
+    const auto n1mm = [](const char* mode) {
+        return QByteArray("<contactinfo><call>A1A</call><timestamp>2024-01-15 00:00:00</timestamp><mode>") + mode +
+               "</mode></contactinfo>";
+    };
+    const Case cases[] = {
+        {"type 5 FT4", QsoLoggedDatagram(ft4), "MFSK", "FT4"},
+        {"type 5 FT8", QsoLoggedDatagram(ft8), "FT8", ""},
+        {"type 12 Q65 split", LoggedAdifDatagram(WsjtxAdif()), "MFSK", "Q65"},
+        {"type 12 FT4 alone",
+         LoggedAdifDatagram(QStringLiteral("<call:3>A1A<qso_date:8>20240115<time_on:4>1200<mode:3>FT4<eor>")), "MFSK",
+         "FT4"},
+        {"N1MM USB", n1mm("USB"), "SSB", "USB"},
+        {"N1MM LSB", n1mm("LSB"), "SSB", "LSB"},
+        {"N1MM PSK31", n1mm("PSK31"), "PSK", "PSK31"},
+        {"N1MM CW", n1mm("CW"), "CW", ""},
+        {"N1MM RTTY", n1mm("RTTY"), "RTTY", ""},
+        {"N1MM unknown", n1mm("Digi"), "DIGI", ""},
+    };
+    for (const Case& c : cases) {
+        const LoggedContact contact = Read(c.datagram);
+        EXPECT_EQ(contact.mode, QString::fromLatin1(c.mode)) << c.name;
+        EXPECT_EQ(contact.submode, QString::fromLatin1(c.submode)) << c.name;
+    }
+}
+
+TEST(ContactDatagram, N1mmCarriesTheStationOperatorAndItsIdOfTheContact) {
+    const LoggedContact c = Read(ContactInfoDatagram());
+    EXPECT_EQ(c.stationCall, QStringLiteral("XX1DX"));
+    EXPECT_EQ(c.operatorCall, QStringLiteral("XX1DX"));
+    EXPECT_EQ(c.loggerId, QStringLiteral("a1b2c3"));
+    EXPECT_EQ(c.stationGrid, QString());
+    // An id of more than 64 characters is no id.
+    const LoggedContact longId = Read("<contactinfo><call>A1A</call><timestamp>2024-01-15 00:00:00</timestamp><ID>" +
+                                      QByteArray(65, 'a') + "</ID></contactinfo>");
+    EXPECT_EQ(longId.loggerId, QString());
+}
+
+TEST(ContactDatagram, N1mmEditAndDeletion) {
+    const QByteArray id = "0123456789abcdef0123456789ABCDEF";
+    const QByteArray replace =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><contactreplace><app>N1MM</app>"
+        "<timestamp>2024-01-15 12:36:56</timestamp><mycall>XX1DX</mycall><band>144</band>"
+        "<rxfreq>14417400</rxfreq><txfreq>14417400</txfreq><operator>XX1DX</operator><mode>USB</mode>"
+        "<call>yy2zz</call><snt>59</snt><rcv>57</rcv><gridsquare>KO02</gridsquare><comment>edited</comment>"
+        "<oldcall>yy2z</oldcall><ID>" + id + "</ID></contactreplace>";
+    const DatagramReading r = ReadContactDatagram(replace);
+    ASSERT_EQ(r.kind, DatagramKind::ContactReplaced) << r.reason.toStdString();
+    ASSERT_TRUE(r.contact.has_value());
+    EXPECT_EQ(r.contact->call, QStringLiteral("YY2ZZ"));
+    EXPECT_EQ(r.oldCall, QStringLiteral("YY2Z"));
+    EXPECT_EQ(r.contact->loggerId, QString::fromLatin1(id));
+    EXPECT_EQ(r.contact->date, QDate(2024, 1, 15));
+    EXPECT_EQ(r.contact->timeOn, QTime(12, 36, 56));
+    EXPECT_EQ(r.contact->band, QStringLiteral("2M"));
+    EXPECT_EQ(r.contact->mode, QStringLiteral("SSB"));
+    EXPECT_EQ(r.contact->submode, QStringLiteral("USB"));
+    EXPECT_EQ(r.contact->comment, QStringLiteral("edited"));
+
+    // Without an old call the call is the old one too.
+    const DatagramReading same = ReadContactDatagram(
+        "<contactreplace><call>A1A</call><timestamp>2024-01-15 00:00:00</timestamp></contactreplace>");
+    ASSERT_EQ(same.kind, DatagramKind::ContactReplaced);
+    EXPECT_EQ(same.oldCall, QStringLiteral("A1A"));
+
+    const DatagramReading d = ReadContactDatagram(
+        "<?xml version=\"1.0\"?><contactdelete><app>N1MM</app><timestamp>2024-01-15 12:36:56</timestamp>"
+        "<call>yy2zz</call><band>144.0</band><mode>stale</mode><ID>" + id + "</ID></contactdelete>");
+    ASSERT_EQ(d.kind, DatagramKind::ContactDeleted) << d.reason.toStdString();
+    ASSERT_TRUE(d.contact.has_value());
+    EXPECT_EQ(d.contact->call, QStringLiteral("YY2ZZ"));
+    EXPECT_EQ(d.contact->date, QDate(2024, 1, 15));
+    EXPECT_EQ(d.contact->timeOn, QTime(12, 36, 56));
+    EXPECT_EQ(d.contact->band, QStringLiteral("2M"));
+    EXPECT_EQ(d.contact->loggerId, QString::fromLatin1(id));
+    EXPECT_EQ(d.contact->mode, QString());  // the rest is not read
+    EXPECT_EQ(d.oldCall, QString());
+
+    // Neither names a contact without a call and a time.
+    for (const char* bad : {"<contactreplace><timestamp>2024-01-15 00:00:00</timestamp></contactreplace>",
+                            "<contactdelete><call>A1A</call><ID>12</ID></contactdelete>",
+                            "<contactdelete><call>A1A</call><timestamp>2024-01-15"}) {
+        const DatagramReading r2 = ReadContactDatagram(bad);
+        EXPECT_EQ(r2.kind, DatagramKind::Malformed) << bad;
+        EXPECT_FALSE(r2.contact.has_value()) << bad;
+    }
 }

@@ -259,7 +259,11 @@ TEST_P(FullDiskTest, AdifAppendKeepsTheOldLog) {
     LogFields contact;
     contact.callsign = "OK1ABC";
     AppendAdifRecord(journal.AdifLogFile(), "0115", contact, state);
-    const QByteArray before = ReadBytes(journal.AdifLogFile());
+    // The log fills whole pages: a record is appended, not the log rewritten, and on a full tmpfs
+    // not even an append finds room in the log's last page.
+    QByteArray before = ReadBytes(journal.AdifLogFile());
+    before += QByteArray(Page - before.size() % Page - 2, 'x') + "\r\n";
+    WriteBytes(journal.AdifLogFile(), before);
 
     FillDisk(before.size() - 1);
     try {
