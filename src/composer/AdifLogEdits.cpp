@@ -3,7 +3,7 @@
 #include "common/AnsiText.h"
 #include "common/TextFile.h"
 #include "composer/AdifBytes.h"
-#include "composer/FileRewrite.h"
+#include "common/TextFile.h"
 #include "composer/TextRules.h"
 
 namespace vakto {
@@ -99,7 +99,7 @@ std::optional<QHash<QString, QString>> ReplaceAdifRecord(const QString& logPath,
     QByteArray replaced = bytes;
     replaced.replace(found->record.begin, found->record.end - found->record.begin,
                      ToAnsi(AdifRecordLine(values, state)));
-    ReplaceFileBytes(logPath, replaced);
+    WriteFileBytes(logPath, replaced);
     return found->fields;
 }
 
@@ -118,7 +118,7 @@ std::optional<QHash<QString, QString>> DeleteAdifRecord(const QString& logPath, 
     }
     QByteArray cut = bytes;
     cut.remove(begin, end - begin);
-    ReplaceFileBytes(logPath, cut);
+    WriteFileBytes(logPath, cut);
     return found->fields;
 }
 
