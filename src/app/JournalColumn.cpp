@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
+#include <QTransform>
+#include <QtMath>
 
 #include <algorithm>
 #include <cstring>
@@ -48,6 +50,7 @@ JournalColumn::JournalColumn(const QColor& bandColour, QWidget* parent)
     // The paint covers every pixel of the view itself: nothing beneath needs painting first.
     viewport()->setAutoFillBackground(false);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    picturesRatio_ = devicePixelRatioF();
     rangeStale_ = true;
     SyncScrollBar();
 }
@@ -448,6 +451,7 @@ int JournalColumn::ColumnAtX(int x) const {
 
 void JournalColumn::paintEvent(QPaintEvent* event) {
     repaintRequested_ = false;
+    FollowDevicePixelRatio();
     SyncScrollBar();
     const int viewHeight = viewport()->height();
 
@@ -482,9 +486,7 @@ void JournalColumn::paintEvent(QPaintEvent* event) {
             // over many lines) is drawn straight into the view, so that its pictures never take
             // megabytes.
             if (rowHeight <= PictureLines * defaultRowHeight_)
-                painter.drawPixmap(QRect(0, y, viewport()->width(), rowHeight),
-                                   RowPictures(row, rowHeight, cursorCellHeight),
-                                   QRect(0, row % 2 == 0 ? 0 : rowHeight, viewport()->width(), rowHeight));
+                DrawRowPicture(painter, row, y, rowHeight, cursorCellHeight);
             else
                 PaintRow(painter, row, y, rowHeight, row % 2 == 0, cursorCellHeight);
         }
@@ -496,22 +498,45 @@ void JournalColumn::paintEvent(QPaintEvent* event) {
     PrunePictures(firstRow, lastRow);
 }
 
-const QPixmap& JournalColumn::RowPictures(int row, int rowHeight, int cursorCellHeight) {
-    QPixmap& pictures = pictures_[rows_.size() - 1 - static_cast<std::size_t>(row)];
+const QPixmap& JournalColumn::RowPicture(int row, int rowHeight, bool band, int cursorCellHeight) {
+    Pictures& pictures = pictures_[rows_.size() - 1 - static_cast<std::size_t>(row)];
     const qreal ratio = devicePixelRatioF();
-    const QSize size(viewport()->width(), 2 * rowHeight);
-    if (pictures.isNull() || pictures.deviceIndependentSize().toSize() != size ||
-        pictures.devicePixelRatio() != ratio) {
-        pictures = QPixmap(size * ratio);
-        pictures.setDevicePixelRatio(ratio);
-        QPainter painter(&pictures);
-        PaintRow(painter, row, 0, rowHeight, true, cursorCellHeight);
-        PaintRow(painter, row, rowHeight, rowHeight, false, cursorCellHeight);
+    // Whole device pixels: at a ratio such as 1.5 a row of 13 pixels covers 19 or 20 device
+    // pixels, as its place in the view falls.
+    const QSize size(qCeil(viewport()->width() * ratio), qCeil(rowHeight * ratio));
+    if (pictures.band.size() != size || pictures.band.devicePixelRatio() != ratio) {
+        const int below = qCeil(size.height() / ratio) - rowHeight;
+        for (QPixmap* picture : {&pictures.band, &pictures.plain}) {
+            *picture = QPixmap(size);
+            picture->setDevicePixelRatio(ratio);
+            // A part of a device pixel column past the view's right edge.
+            picture->fill(palette().color(QPalette::Base));
+            QPainter painter(picture);
+            PaintRow(painter, row, 0, rowHeight, picture == &pictures.band, cursorCellHeight, below);
+        }
     }
-    return pictures;
+    return band ? pictures.band : pictures.plain;
 }
 
-void JournalColumn::PaintRow(QPainter& painter, int row, int y, int rowHeight, bool band, int cursorCellHeight) {
+void JournalColumn::DrawRowPicture(QPainter& painter, int row, int y, int rowHeight, int cursorCellHeight) {
+    const QPixmap& picture = RowPicture(row, rowHeight, row % 2 == 0, cursorCellHeight);
+    // The row's corners in device pixels, rounded as the painter rounds the edges of a filled
+    // rectangle: the rows copied one below the other cover the view without a gap or an
+    // overlap, and each is copied without scaling.
+    const QTransform toDevice = painter.deviceTransform();
+    const QPointF topLeft = toDevice.map(QPointF(0, y));
+    const QPointF bottomRight = toDevice.map(QPointF(viewport()->width(), y + rowHeight));
+    const QPoint deviceTopLeft(qRound(topLeft.x()), qRound(topLeft.y()));
+    const QSize deviceSize(std::min(qRound(bottomRight.x()) - deviceTopLeft.x(), picture.width()),
+                           std::min(qRound(bottomRight.y()) - deviceTopLeft.y(), picture.height()));
+    if (deviceSize.isEmpty()) return;
+    // A pixmap's source rectangle is in its own device pixels.
+    painter.drawPixmap(toDevice.inverted().mapRect(QRectF(deviceTopLeft, deviceSize)), picture,
+                       QRectF(QPointF(0, 0), deviceSize));
+}
+
+void JournalColumn::PaintRow(QPainter& painter, int row, int y, int rowHeight, bool band, int cursorCellHeight,
+                             int below) {
     painter.setFont(font());
     const QColor background = palette().color(QPalette::Base);
     painter.setPen(palette().color(QPalette::Text));
@@ -525,11 +550,13 @@ void JournalColumn::PaintRow(QPainter& painter, int row, int y, int rowHeight, b
         const QRect cell(x, y, width, rowHeight);
         x += width;
         // The cell's text height in the fill colour, the rest of the row in the window's
-        // background colour.
+        // background colour; what lies below the row goes on in the colour the cell ends with.
         const int needed = std::min(rowHeight, column < 3 ? int(r.cellHeights[column]) : cursorCellHeight);
-        if (needed > 0) painter.fillRect(QRect(cell.left(), cell.top(), width, needed), fill);
-        if (needed < rowHeight)
-            painter.fillRect(QRect(cell.left(), cell.top() + needed, width, rowHeight - needed), background);
+        const int filled = needed < rowHeight ? needed : rowHeight + below;
+        if (filled > 0) painter.fillRect(QRect(cell.left(), cell.top(), width, filled), fill);
+        if (filled < rowHeight + below)
+            painter.fillRect(QRect(cell.left(), cell.top() + filled, width, rowHeight + below - filled),
+                             background);
         const std::uint32_t length =
             column == 0 ? r.timeLength : column == 1 ? r.markerLength : column == 2 ? r.textLength : 0;
         if (length == 0) continue;
@@ -541,7 +568,7 @@ void JournalColumn::PaintRow(QPainter& painter, int row, int y, int rowHeight, b
         painter.setClipping(false);
     }
     const int viewWidth = viewport()->width();
-    if (x < viewWidth) painter.fillRect(QRect(x, y, viewWidth - x, rowHeight), background);
+    if (x < viewWidth) painter.fillRect(QRect(x, y, viewWidth - x, rowHeight + below), background);
 }
 
 void JournalColumn::PrunePictures(int firstRow, int lastRow) {
@@ -585,6 +612,28 @@ void JournalColumn::mousePressEvent(QMouseEvent* event) {
 void JournalColumn::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
 
 void JournalColumn::scrollContentsBy(int, int) { viewport()->update(); }
+
+void JournalColumn::FollowDevicePixelRatio() {
+    const qreal ratio = devicePixelRatioF();
+    if (ratio == picturesRatio_) return;
+    picturesRatio_ = ratio;
+    DropLayouts();
+}
+
+bool JournalColumn::event(QEvent* event) {
+    const bool handled = QAbstractScrollArea::event(event);
+    // Qt tells a window's widgets that it moved to another screen, and from Qt 6.6 on that the
+    // device pixel ratio changed on the same screen.
+    bool ratioMayChange = event->type() == QEvent::ScreenChangeInternal;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+    ratioMayChange = ratioMayChange || event->type() == QEvent::DevicePixelRatioChange;
+#endif
+    if (ratioMayChange && devicePixelRatioF() != picturesRatio_) {
+        FollowDevicePixelRatio();
+        viewport()->update();
+    }
+    return handled;
+}
 
 void JournalColumn::changeEvent(QEvent* event) {
     QAbstractScrollArea::changeEvent(event);

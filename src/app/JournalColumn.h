@@ -72,6 +72,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     // A row's cells are kept one after the other in the column's cell store, as Latin-1 bytes
@@ -125,12 +126,22 @@ private:
     // The font or a column's width changed: every row is measured and laid out again when next
     // in view.
     void DropLayouts();
-    // The finished pictures of a row in view, one above the other: on the band colour, then on
-    // the background. They are drawn together the first time the row is painted and kept while
-    // it stays in or near the view. A new top row moves every row down one place and so swaps
-    // their colours: the paint after a post then copies pictures instead of drawing text again.
-    const QPixmap& RowPictures(int row, int rowHeight, int cursorCellHeight);
-    void PaintRow(QPainter& painter, int row, int y, int rowHeight, bool band, int cursorCellHeight);
+    // The finished pictures of a row in view: on the band colour and on the background. They are
+    // drawn together the first time the row is painted and kept while it stays in or near the
+    // view. A new top row moves every row down one place and so swaps their colours: the paint
+    // after a post then copies pictures instead of drawing text again. A picture is made at the
+    // device pixel ratio of the screen (sharp text on a high-density screen), a whole number of
+    // device pixels each way, with any part of a device pixel past the row's bottom painted in
+    // the colours the row ends with.
+    const QPixmap& RowPicture(int row, int rowHeight, bool band, int cursorCellHeight);
+    // Copies a row's picture pixel for pixel to the device pixels the row covers in the view.
+    void DrawRowPicture(QPainter& painter, int row, int y, int rowHeight, int cursorCellHeight);
+    // Draws a row with its top at y; the cells' colours go on for `below` pixels under the row.
+    void PaintRow(QPainter& painter, int row, int y, int rowHeight, bool band, int cursorCellHeight,
+                  int below = 0);
+    // The screen's device pixel ratio changed (the window moved to another screen, say): the
+    // pictures and the layouts are made again, as after a change of font.
+    void FollowDevicePixelRatio();
     // Keeps only the pictures and layouts of the rows in view and a few rows around it.
     void PrunePictures(int firstRow, int lastRow);
     // Marks the scroll bar's range as stale. Setting the range costs a relayout of the scroll
@@ -161,7 +172,12 @@ private:
     mutable std::uint16_t emptyHeightLayout_ = 0;  // the layout generation emptyHeight_ is for
     QHash<std::size_t, CellLayouts> laidOut_;  // by element index, rows in or near the view
     mutable QHash<QString, std::shared_ptr<const LaidOutText>> sharedTexts_[2];  // time and marker cells
-    QHash<std::size_t, QPixmap> pictures_;  // by element index, rows in or near the view
+    struct Pictures {
+        QPixmap band;   // on the band colour
+        QPixmap plain;  // on the background
+    };
+    QHash<std::size_t, Pictures> pictures_;  // by element index, rows in or near the view
+    qreal picturesRatio_ = 0;  // the device pixel ratio the pictures and layouts are for
     int cursorRow_ = 0;
     int cursorColumn_ = 0;
     mutable bool rangeStale_ = false;   // the scroll bar's range waits for SyncScrollBar

@@ -4,11 +4,11 @@
 // exactly like a new column that was given the same state and painted once.
 #include "app/JournalColumn.h"
 
-#include <QApplication>
+#include "ShownPixels.h"
+
 #include <QFont>
 #include <QImage>
 #include <QPalette>
-#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -34,11 +34,9 @@ std::unique_ptr<JournalColumn> ShownColumn() {
     return column;
 }
 
-// What the screen shows: the window's pixels as last flushed, not a fresh rendering.
-QImage Screen(JournalColumn& column) {
-    for (int i = 0; i < 3; ++i) QApplication::processEvents();
-    return column.screen()->grabWindow(column.winId()).toImage();
-}
+// What the screen shows: the window's pixels as last flushed, not a fresh rendering. The test
+// program of high-density screens runs this file too, at device pixel ratios above 1.
+QImage Screen(JournalColumn& column) { return ShownPixels(column); }
 
 void AddRows(JournalColumn& column, int from, int count) {
     for (int i = from; i < from + count; ++i)
