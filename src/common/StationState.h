@@ -70,6 +70,7 @@ struct StationState {
     bool NetworkContacts = false;
     int ContactsPort = 2237;
     QString ContactsGroup;  // empty: the loopback port only
+    QString ContactsListen; // the address the port is bound on; empty: 127.0.0.1
 
     int InputTarget = InputTarget::Blog;
     int Connected = Connected::No;

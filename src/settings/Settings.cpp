@@ -183,6 +183,7 @@ const std::vector<SettingsKey>& SettingsKeys() {
         Flag("NetworkContacts", &StationState::NetworkContacts, RW),
         Number("ContactsPort", &StationState::ContactsPort, 2237, RO),
         Text("ContactsGroup", &StationState::ContactsGroup, RO),
+        Text("ContactsListen", &StationState::ContactsListen, RO),
     };
     return keys;
 }

@@ -167,6 +167,8 @@ TEST_F(SettingsTest, EveryKeysDefaultAndAdjustment) {
         {"ContactsPort=wsjt", "ContactsPort", [&](auto& s, auto&) { return n(s.ContactsPort); }, "2237"},
         {nullptr, "ContactsGroup", [](auto& s, auto&) { return s.ContactsGroup; }, ""},
         {"ContactsGroup= 239.255.0.1 ", "ContactsGroup", [](auto& s, auto&) { return s.ContactsGroup; }, "239.255.0.1"},
+        {nullptr, "ContactsListen", [](auto& s, auto&) { return s.ContactsListen; }, ""},
+        {"ContactsListen= 0.0.0.0 ", "ContactsListen", [](auto& s, auto&) { return s.ContactsListen; }, "0.0.0.0"},
     };
     for (const Case& c : cases) {
         WriteBytes(path("vakto.ini"), QByteArray("[Vakto]\r\n") + (c.line ? QByteArray(c.line) + "\r\n" : QByteArray()));
