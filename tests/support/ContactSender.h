@@ -2,7 +2,8 @@
 
 // Builds the datagrams the station's logging programs send for a logged contact, the way they
 // build them: WSJT-X's messages with QDataStream (big-endian, Qt_5_2 for schema 2 and Qt_5_4 for
-// schema 3), N1MM Logger+'s <contactinfo> XML. Header-only, so the benchmarks use it too.
+// schema 3), N1MM Logger+'s <contactinfo>, <contactreplace> and <contactdelete> XML. Header-only,
+// so the benchmarks use it too.
 
 #include <QByteArray>
 #include <QDataStream>
@@ -114,6 +115,31 @@ inline QByteArray ContactInfoDatagram(const QString& call = QStringLiteral("YY2Z
                "\t<gridsquare>ko02</gridsquare>\n\t<comment>EME</comment>\n\t<ID>a1b2c3</ID>\n"
                "</contactinfo>")
         .arg(call, timestamp)
+        .toUtf8();
+}
+
+// N1MM Logger+'s edit of a logged contact: the edited contact, the call before the edit and the
+// logger's id of the contact.
+inline QByteArray ContactReplaceDatagram(const QString& call, const QString& oldCall,
+                                         const QString& id = QStringLiteral("0123456789abcdef0123456789abcdef")) {
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<contactreplace>\n"
+               "\t<app>N1MM</app>\n\t<timestamp>2024-01-15 12:36:56</timestamp>\n\t<mycall>XX1DX</mycall>\n"
+               "\t<band>432</band>\n\t<rxfreq>43217400</rxfreq>\n\t<txfreq>43217400</txfreq>\n"
+               "\t<mode>CW</mode>\n\t<call>%1</call>\n\t<snt>599</snt>\n\t<rcv>579</rcv>\n"
+               "\t<oldcall>%2</oldcall>\n\t<ID>%3</ID>\n</contactreplace>")
+        .arg(call, oldCall, id)
+        .toUtf8();
+}
+
+// N1MM Logger+'s delete of a logged contact.
+inline QByteArray ContactDeleteDatagram(const QString& call,
+                                        const QString& id = QStringLiteral("0123456789abcdef0123456789abcdef")) {
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<contactdelete>\n"
+               "\t<app>N1MM</app>\n\t<timestamp>2024-01-15 12:36:56</timestamp>\n\t<call>%1</call>\n"
+               "\t<band>432</band>\n\t<ID>%2</ID>\n</contactdelete>")
+        .arg(call, id)
         .toUtf8();
 }
 
