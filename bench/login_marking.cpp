@@ -1,6 +1,7 @@
 // Benchmark: the log-in of the server connection with ten records waiting, with a history of
-// 1,000,000 records against an empty history. Each run is one ServerConnection::ConnectServer
-// against the local page server (scripts/page_server.py on pyftpdlib, loopback): TCP connection,
+// 1,000,000 records against an empty history. Each run is one log-in of the page-server link
+// (its FTP client on the link's own thread; the run waits for the log-in's outcome) against the
+// local page server (scripts/page_server.py on pyftpdlib, loopback): TCP connection,
 // log-in, the delayed marking of the queue and the history, CWD, the store of the ten-record
 // queue and the removal of the queue file; the close and the fresh queue and history tail for
 // the next run are not timed. The two histories alternate run by run; prints the medians and the
@@ -13,8 +14,8 @@
 #include "common/TextFile.h"
 #include "journal/Journal.h"
 #include "journal/MessageRecord.h"
-#include "server/ConnectionIndicator.h"
-#include "server/ServerConnection.h"
+#include "link/FtpTransport.h"
+#include "link/PageServerLink.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -39,12 +40,6 @@ double Median(std::vector<double> v) {
     const size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
-
-class NoIndicator : public vakto::ConnectionIndicator, public vakto::OutgoingStatus {
-public:
-    void ShowConnectionState(bool) override {}
-    void UpdateOutgoingStatus() override {}
-};
 
 // The ten queued records, posted while logged in, and their history copies.
 QByteArray QueueBytes() {
@@ -130,25 +125,27 @@ int main(int argc, char** argv) {
     state.ServerPassword = QString::fromLatin1(Password);
     state.UploadBase = QStringLiteral("xx9abc");
     state.MsgCount = 1;
-    vakto::FtpClient ftp;
-    ftp.setHost(QStringLiteral("127.0.0.1"));
-    ftp.setPort(port);
-    ftp.setUser(QString::fromLatin1(User));
-    NoIndicator indicator;
-    // One connection a station, each with that station's journal, over the one FTP client.
-    vakto::ServerConnection emptyConnection(state, empty.journal, ftp, indicator, indicator);
-    vakto::ServerConnection fullConnection(state, full.journal, ftp, indicator, indicator);
+    vakto::FtpLinkSettings settings;
+    settings.host = QStringLiteral("127.0.0.1");
+    settings.port = port;
+    settings.user = QString::fromLatin1(User);
+    settings.remoteDir = vakto::RemoteInputDir;
+    vakto::FtpTransport transport(settings);
+    // One link a station, each with that station's journal, over the one transport.
+    vakto::PageServerLink emptyLink(state, empty.journal, transport);
+    vakto::PageServerLink fullLink(state, full.journal, transport);
 
     auto logIn = [&](const Station& station) {
-        vakto::ServerConnection& connection = &station == &full ? fullConnection : emptyConnection;
+        vakto::PageServerLink& link = &station == &full ? fullLink : emptyLink;
         station.Reset();
         QElapsedTimer timer;
         timer.start();
-        connection.ConnectServer();
+        link.Connect();
+        while (link.Busy()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         const double ms = timer.nsecsElapsed() / 1e6;
         if (state.Connected != vakto::Connected::Yes || vakto::FileExists(station.journal.OutgoingQueue()))
             std::fprintf(stderr, "a log-in did not upload the queue\n");
-        connection.DisconnectByOperator();
+        link.Disconnect();
         return ms;
     };
     auto markOnly = [&](const Station& station) {

@@ -37,10 +37,6 @@ using vakto::TForm_Main;
 
 namespace {
 
-struct NoUpload : vakto::QueueUploader {
-    void UploadQueue() override {}
-};
-
 struct Result {
     double perPostUs;    // post with paint
     double floorUs;      // two appends with fdatasync each
@@ -80,9 +76,6 @@ public:
         state_.StationCall = QStringLiteral("QX7K");
         window_ = std::make_unique<TForm_Main>(state_, settingsPath_, journal_);
         window_->StartUp();
-        // The window's own posting pipeline, with nothing to upload: it is not connected, so
-        // its connection would upload nothing either.
-        poster_ = std::make_unique<vakto::Poster>(state_, journal_, *window_, *window_, noUpload_);
         window_->show();
         QApplication::processEvents();
         window_->repaint();
@@ -96,7 +89,8 @@ public:
             const QString text = QStringLiteral("Benchmark line %1 with a few words").arg(posted_++);
             const auto timePost = [&] {
                 timer.start();
-                poster_->PostMessage(vakto::KindBlog, -1, text);
+                // The window's own Send path: the blog is the target, and it is not connected.
+                window_->StationSession().Send(text, {});
                 const qint64 stored = timer.nsecsElapsed();
                 // The paint the operator sees: the event loop paints what the post changed.
                 QApplication::processEvents();
@@ -158,9 +152,7 @@ private:
     const QString floorHistory_;
     const QString floorQueue_;
     vakto::StationState state_;
-    NoUpload noUpload_;
     std::unique_ptr<TForm_Main> window_;
-    std::unique_ptr<vakto::Poster> poster_;
     int posted_ = 0;
     std::vector<double> postTimes_, floorTimes_, settingsTimes_, paintTimes_;
 };

@@ -13,6 +13,8 @@ inline const QColor LogBandColour(192, 192, 192);  // silver
 // The connection and outgoing-status panels.
 inline const QColor StatusGreen(0, 128, 0);
 inline const QColor StatusRed(255, 0, 0);
+// The connection button's frame while a log-in runs.
+inline const QColor StatusAmber(255, 176, 0);
 inline const QColor Olive(128, 128, 0);
 
 }  // namespace vakto

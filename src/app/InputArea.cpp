@@ -128,10 +128,6 @@ LogFields TForm_Main::LogFieldValues() const {
     return fields;
 }
 
-bool TForm_Main::ConfirmWithoutCnc() {
-    return CurrentPrompts().AskYesCancel(this, CncQuestionText()) == Answer::Yes;
-}
-
 void TForm_Main::ClearInput() {
     Edit_Input->clear();
     if (state_.InputTarget == InputTarget::Log) {
@@ -187,7 +183,13 @@ void TForm_Main::SetLabelBold(QLabel* label, bool bold) {
 // Handlers
 
 void TForm_Main::Button_SendClick() {
-    composer_.Send(*this);
+    // A journal failure passes out before the input is cleared: the line stays for another try.
+    Station::SendOutcome outcome = station_.Send(InputText(), LogFieldValues());
+    if (outcome == Station::SendOutcome::AskCnc) {
+        if (CurrentPrompts().AskYesCancel(this, CncQuestionText()) != Answer::Yes) return;
+        outcome = station_.Send(InputText(), LogFieldValues(), true);
+    }
+    if (outcome == Station::SendOutcome::Posted) ClearInput();
 }
 
 void TForm_Main::Button_ClearClick() {
@@ -247,13 +249,22 @@ void TForm_Main::StringGridMouseDown() {
 }
 
 void TForm_Main::Button_ConnectionClick() {
-    if (state_.Connected == Connected::No) {
-        if (!state_.ConnectionBlocked.isEmpty()) ShowConnectionBlocked();
-        connection_.ConnectServer();
-    } else if (CurrentPrompts().AskYesNoCancel(
-                   this, false, QStringLiteral("Are you sure you want to disconnect?")) ==
-               Answer::Yes) {
-        connection_.DisconnectByOperator();
+    switch (station_.Link()) {
+    case LinkState::Disconnected: {
+        const QString blocked = station_.ConnectionBlockedText();
+        if (!blocked.isEmpty()) ShowFailure(blocked);
+        station_.Connect();
+        break;
+    }
+    case LinkState::LoggingIn:
+        // A click on the amber button gives the log-in up: it counts as a failed one.
+        station_.CancelLogIn();
+        break;
+    case LinkState::Connected:
+        if (CurrentPrompts().AskYesNoCancel(this, false, QStringLiteral("Are you sure you want to disconnect?")) ==
+            Answer::Yes)
+            station_.Disconnect();
+        break;
     }
     Edit_Input->setFocus();
 }

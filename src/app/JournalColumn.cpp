@@ -78,6 +78,20 @@ void JournalColumn::InsertJournalRow(const QString& time, const QString& marker,
     }
 }
 
+void JournalColumn::SetMarker(std::size_t handle, const QString& marker) {
+    if (handle >= rows_.size()) return;
+    Row& row = rows_[handle];
+    if (CellText(row, 1) == marker) return;
+    const QString time = CellText(row, 0);
+    const QString text = CellText(row, 2);
+    StoreCells(row, time, marker, text);
+    // The row is measured, laid out and drawn again when next in view.
+    row.layout = 0;
+    pictures_.remove(handle);
+    laidOut_.remove(handle);
+    viewport()->update();
+}
+
 void JournalColumn::CutBackToTopRow() {
     if (rows_.size() > 1) {
         // Only the top row's cells are kept: they move to a fresh cell store and the old one,

@@ -35,6 +35,10 @@ public:
     void InsertJournalRow(const QString& time, const QString& marker, const QString& text);
     // Cuts the column back to its top row, which keeps its cells.
     void CutBackToTopRow();
+    // A handle of the top row that stays its own while rows are added above it (until the column
+    // is cut back), and the change of that row's marker cell.
+    std::size_t TopRowHandle() const { return rows_.size() - 1; }
+    void SetMarker(std::size_t handle, const QString& marker);
 
     int RowCount() const;
     // Columns 0 time, 1 marker, 2 text, 3 the cursor cell (always empty). Out of range: empty.

@@ -16,7 +16,6 @@
 #include "journal/MessageRecord.h"
 #include "settings/IdentityKeys.h"
 #include "settings/StationInfo.h"
-#include "server/NetworkWait.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -89,20 +88,8 @@ void FitListFonts(std::initializer_list<QComboBox*> lists, const QFont& designed
 }  // namespace
 
 TForm_Main::TForm_Main(StationState& state, const QString& settingsPath, const Journal& journal,
-                       FtpTimeouts timeouts, QWidget* parent)
-    : QMainWindow(parent),
-      state_(state),
-      settingsPath_(settingsPath),
-      journal_(journal),
-      ftp_(timeouts),
-      connection_(state, journal_, ftp_, *this, *this),
-      poster_(state, journal_, *this, *this, connection_),
-      composer_(state, journal_, poster_, connection_, *this),
-      contactListener_(this) {
-    contactListener_.setObjectName(QStringLiteral("NetworkContactListener"));
-    connect(&contactListener_, &ContactListener::ContactArrived, this,
-            Handled(&TForm_Main::PostNetworkContact));
-    contactListener_.SetHoldWhile([this] { return connection_.InCall(); });
+                       FtpTimeouts timeouts, QWidget* parent, Station::TransportFactory makeTransport)
+    : QMainWindow(parent), state_(state), station_(state, settingsPath, journal, timeouts, std::move(makeTransport)) {
     setObjectName(QStringLiteral("Form_Main"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -110,13 +97,22 @@ TForm_Main::TForm_Main(StationState& state, const QString& settingsPath, const J
     setWindowTitle(QStringLiteral("Vakto by QX7K"));
     setFont(QFont(FixedFontFamily, 8));
 
-    ftp_.setHost(HostOrDefault(QString()));
-    ftp_.setPort(21);
-    ftp_.setUser(QString::fromUtf8(build::FtpAccountName));
-
     BuildMenus();
     BuildControls();
     ConnectHandlers();
+
+    // What the station reports, shown. A row's route is shown as it comes: a long history at
+    // start goes through here once for every record.
+    connect(&station_, &Station::RecordShown, this, &TForm_Main::ShowRoute);
+    connect(&station_, &Station::RecordsLive, this, &TForm_Main::ShowRecordsLive);
+    connect(&station_, &Station::OutgoingChanged, this, [this] { UpdateOutgoingStatus(); });
+    connect(&station_, &Station::LinkChanged, this, &TForm_Main::ShowConnectionState);
+    connect(&station_, &Station::Failure, this, &TForm_Main::ShowFailure);
+    connect(&station_, &Station::HistoryDeleted, this, &TForm_Main::CutBackColumns);
+    connect(&station_, &Station::NetworkContactsChanged, this, &TForm_Main::ShowNetworkContactsState);
+    connect(&station_, &Station::LogInRefused, this, [this] {
+        if (logInRefused_) Handle([this] { logInRefused_(); });
+    });
 
     infoDialog_ = new TForm_Info(state_, this);
     specialDialog_ = new TForm_SpecialDovazeMessage(this);
@@ -126,21 +122,9 @@ TForm_Main::TForm_Main(StationState& state, const QString& settingsPath, const J
     setMinimumHeight(MinimumOuterHeight - FrameAllowance + MenuBarHeight());
     resize(WindowClientWidth, 452 + MenuBarHeight());
     FormResize();
-
-    // Network waits block the event loop; between their slices they let the window system's
-    // events through (a close, a repaint), but no input, timer or socket event, so nothing can
-    // start a second network call or post a record meanwhile.
-    networkwait::SetSliceHook([] {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
-                                        QEventLoop::ExcludeSocketNotifiers |
-                                        QEventLoop::X11ExcludeTimers);
-    });
 }
 
-TForm_Main::~TForm_Main() {
-    networkwait::SetSliceHook({});
-    while (busyDepth_ > 0) NetworkBusy(false);
-}
+TForm_Main::~TForm_Main() = default;
 
 // ---------------------------------------------------------------------------------------------
 // Construction
@@ -423,19 +407,13 @@ void TForm_Main::StartUpSteps() {
     // A settings file that cannot be created is reported; the start goes on with the values the
     // state holds, so that the window is usable all the same.
     Handled(&TForm_Main::ReadSettingsFile)();
-    if (!state_.ConnectionBlocked.isEmpty()) ShowConnectionBlocked();
-    ftp_.setHost(HostOrDefault(state_.Host));
-    ftp_.setPort(state_.Port);
-    ftp_.setPassive(state_.Passive);
-    ftp_.setTls(state_.TLS);
-    ftp_.setTlsFingerprint(state_.TLSFingerprint);
+    const QString blocked = station_.ConnectionBlockedText();
+    if (!blocked.isEmpty()) ShowFailure(blocked);
 
     ApplyFontSize(state_.FontSize);
 
-    state_.UploadBase = UploadBaseOf(state_.StationCall);
-    SetInfoline(InformationLine(state_.StationCall, state_));
-    state_.InputTarget = InputTarget::Blog;
-    state_.Connected = Connected::No;
+    station_.StartUp();
+    SetInfoline(station_.StartupInformationLine());
     UpdateOutgoingStatus();
 
     // A history that cannot be read is reported; the remaining steps still run.
@@ -448,7 +426,7 @@ void TForm_Main::StartUpSteps() {
     }
     Setup_CNCCheck->setChecked(state_.CNCCheck);
     Networkcontacts1->setChecked(state_.NetworkContacts);
-    ApplyNetworkContacts();
+    ShowNetworkContactsState();
     if (FifteenSecondRefreshAllowed(state_.StationCall)) Refresh15s1->setVisible(true);
     StringGrid_Blog->SetColumnWidth(3, 0);
     StringGrid_Log->SetColumnWidth(3, 0);
@@ -456,38 +434,40 @@ void TForm_Main::StartUpSteps() {
 }
 
 void TForm_Main::ReadSettingsFile() {
-    LoadSettings(settingsPath_, state_, *this);
+    WindowPlacement placement = CurrentPlacement();
+    station_.LoadSettings(placement);
+    ApplyPlacement(placement);
 }
 
-void TForm_Main::WriteSettingsFile() {
-    // A settings file that could not be read at start is not written over: its lines are
-    // unknown, and the operator was told at start.
-    if (!state_.SettingsUnreadable.isEmpty()) return;
-    SaveSettings(settingsPath_, state_, *this);
+void TForm_Main::WriteSettingsFile() { station_.SaveSettings(CurrentPlacement()); }
+
+WindowPlacement TForm_Main::CurrentPlacement() const {
+    WindowPlacement placement;
+    placement.left = WindowLeft();
+    placement.top = WindowTop();
+    placement.height = WindowHeight();
+    placement.modeIndex = ModeIndex();
+    placement.bandIndex = BandIndex();
+    return placement;
 }
 
-void TForm_Main::ShowConnectionBlocked() {
-    QString text = QStringLiteral("Vakto does not connect to the page server in this run:");
-    for (const QString& problem : state_.ConnectionBlocked) text += QStringLiteral("\n- ") + problem;
-    text += state_.SettingsUnreadable.isEmpty()
-                ? QStringLiteral("\n\nMend the settings file %1 and start Vakto again. Until then it works "
-                                 "offline: every line is kept and waits in the queue.")
-                      .arg(settingsPath_)
-                : QStringLiteral("\n\nStart Vakto again once the file can be read. Until then it works "
-                                 "offline: every line is kept and waits in the queue, and the file is "
-                                 "not written at exit.");
-    CurrentPrompts().ShowError(this, text);
+void TForm_Main::ApplyPlacement(const WindowPlacement& placement) {
+    // Each a move or resize of its own, in this order; the height runs the layout.
+    SetWindowLeft(placement.left);
+    SetWindowTop(placement.top);
+    SetWindowHeight(placement.height);
+    SetModeIndex(placement.modeIndex);
+    SetBandIndex(placement.bandIndex);
 }
+
+void TForm_Main::ShowFailure(const QString& message) { CurrentPrompts().ShowError(this, message); }
 
 void TForm_Main::LoadHistory() {
-    // Line by line as the file is read: a long history never sits in memory twice. The number
-    // of records is the counter's lower bound after a run that ended without saving it.
     // A long history holds the information line many times over: it is fitted and shown once,
     // with the last one, after the whole history was read.
     loadingHistory_ = true;
-    qsizetype records = 0;
     try {
-        records = journal_.ForEachHistoryRecord([this](const QString& line) { ShowRecord(line); });
+        station_.LoadHistory();
     } catch (...) {
         loadingHistory_ = false;
         SetInfoline(infolineText_);
@@ -495,38 +475,55 @@ void TForm_Main::LoadHistory() {
     }
     loadingHistory_ = false;
     SetInfoline(infolineText_);
-    RaiseMsgCountToHistory(state_, records);
 }
 
-void TForm_Main::ShowRecord(const QString& historyLine) {
-    const HistoryRoute route = RouteHistoryLine(historyLine);
+void TForm_Main::ShowRecord(const QString& historyLine) { ShowRoute(RouteHistoryLine(historyLine), -1); }
+
+void TForm_Main::ShowRoute(const HistoryRoute& route, qint64 record) {
     switch (route.target) {
     case HistoryRoute::Target::Nothing: break;
     case HistoryRoute::Target::BlogRow:
-    case HistoryRoute::Target::LogRow:
-        if (route.cutBack) {
-            StringGrid_Blog->CutBackToTopRow();
-            StringGrid_Log->CutBackToTopRow();
-        }
-        InsertJournalRow(route.target == HistoryRoute::Target::BlogRow ? Column::Blog : Column::Log,
-                         route.time, route.marker, route.text);
+    case HistoryRoute::Target::LogRow: {
+        if (route.cutBack) CutBackColumns();
+        const Column column = route.target == HistoryRoute::Target::BlogRow ? Column::Blog : Column::Log;
+        const std::size_t row = InsertJournalRow(column, route.time, route.marker, route.text);
+        if (record >= 0) provisionalRows_.insert(record, {column, row});
         break;
+    }
     case HistoryRoute::Target::InfoLine: SetInfoline(route.text); break;
     case HistoryRoute::Target::RefreshMarks: SetRefreshMarks(route.refresh); break;
     }
 }
 
-void TForm_Main::InsertJournalRow(Column column, const QString& time, const QString& marker,
-                                  const QString& text) {
+void TForm_Main::ShowRecordsLive(const QList<qint64>& records) {
+    for (qint64 record : records) {
+        const auto it = provisionalRows_.constFind(record);
+        if (it == provisionalRows_.constEnd()) continue;
+        ColumnOf(it->first).SetMarker(it->second, QStringLiteral(" "));
+        provisionalRows_.erase(it);
+    }
+}
+
+void TForm_Main::CutBackColumns() {
+    // Each column keeps its newest row until the next start; rows gone take their handles along.
+    StringGrid_Blog->CutBackToTopRow();
+    StringGrid_Log->CutBackToTopRow();
+    provisionalRows_.clear();
+}
+
+std::size_t TForm_Main::InsertJournalRow(Column column, const QString& time, const QString& marker,
+                                         const QString& text) {
     ColumnOf(column).InsertJournalRow(time, marker, text);
+    const std::size_t handle = ColumnOf(column).TopRowHandle();
     // Every new record drops the grown row heights of both columns; they are measured again
     // on the next paint.
     StringGrid_Blog->SetDefaultRowHeight(StringGrid_Blog->DefaultRowHeight());
     StringGrid_Log->SetDefaultRowHeight(StringGrid_Blog->DefaultRowHeight());
+    return handle;
 }
 
 void TForm_Main::UpdateOutgoingStatus() {
-    if (journal_.OutgoingPending()) {
+    if (station_.OutgoingPending()) {
         Panel_OutgoingStatus->setText(QStringLiteral("Outgoing pending"));
         SetBackground(Panel_OutgoingStatus, StatusRed);
     } else {
@@ -597,15 +594,13 @@ void TForm_Main::SetRefreshMarks(const RefreshMarks& marks) {
     Norefresh1->setChecked(marks.none);
 }
 
-void TForm_Main::SetLogInRefusedHandler(std::function<void()> handler) {
-    connection_.SetLogInRefusedHandler(std::move(handler));
-}
+void TForm_Main::SetLogInRefusedHandler(std::function<void()> handler) { logInRefused_ = std::move(handler); }
 
 void TForm_Main::DataModuleDestroy() {
     // A window closed before it started up never read the settings; writing its empty values
     // would wipe the station's information and counter.
-    if (!startedUp_) return;
-    Handled(&TForm_Main::WriteSettingsFile)();
+    if (startedUp_) Handled(&TForm_Main::WriteSettingsFile)();
+    station_.Shutdown();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -696,24 +691,12 @@ void TForm_Main::SetBandIndex(int index) { SelectIndex(ComboBox_Band, index); }
 // ---------------------------------------------------------------------------------------------
 // Connection indicator
 
-void TForm_Main::ShowConnectionState(bool on) {
-    Button_Connection->setText(on ? QStringLiteral("C&onn.") : QStringLiteral("Disc&on"));
-    SetBackground(Panel_Connection, on ? StatusGreen : StatusRed);
-}
-
-void TForm_Main::NetworkBusy(bool busy) {
-    if (busy) {
-        if (busyDepth_++ == 0) QApplication::setOverrideCursor(Qt::WaitCursor);
-    } else if (busyDepth_ > 0) {
-        if (--busyDepth_ == 0) {
-            QApplication::restoreOverrideCursor();
-            // The close that ended the wait goes on once the handler is over.
-            if (closeAfterNetwork_) {
-                closeAfterNetwork_ = false;
-                QTimer::singleShot(0, this, [this] { close(); });
-            }
-        }
-    }
+void TForm_Main::ShowConnectionState(LinkState state) {
+    // A log-in in progress keeps the caption and shows an amber frame; a click then gives it up.
+    Button_Connection->setText(state == LinkState::Connected ? QStringLiteral("C&onn.") : QStringLiteral("Disc&on"));
+    SetBackground(Panel_Connection, state == LinkState::Connected ? StatusGreen
+                                    : state == LinkState::LoggingIn ? StatusAmber
+                                                                      : StatusRed);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -726,17 +709,6 @@ bool TForm_Main::event(QEvent* event) {
         return handled;
     }
     return QMainWindow::event(event);
-}
-
-void TForm_Main::closeEvent(QCloseEvent* event) {
-    if (busyDepth_ > 0) {
-        // The network call fails like any network failure; the close comes after it.
-        networkwait::RequestStop();
-        closeAfterNetwork_ = true;
-        event->ignore();
-        return;
-    }
-    QMainWindow::closeEvent(event);
 }
 
 void TForm_Main::showEvent(QShowEvent* event) {

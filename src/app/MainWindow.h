@@ -2,21 +2,21 @@
 
 #include "app/Prompts.h"
 #include "common/StationState.h"
-#include "composer/Composer.h"
+#include "composer/TextRules.h"
+#include "journal/HistoryRoute.h"
 #include "journal/Journal.h"
-#include "journal/JournalView.h"
-#include "journal/Poster.h"
-#include "server/ConnectionIndicator.h"
-#include "server/ContactListener.h"
+#include "link/PageServerLink.h"
 #include "server/FtpClient.h"
-#include "server/ServerConnection.h"
 #include "settings/Settings.h"
+#include "station/Station.h"
 
 #include <QColor>
+#include <QHash>
 #include <QMainWindow>
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 class QAction;
 class QComboBox;
@@ -36,20 +36,17 @@ class TForm_SpecialDovazeMessage;
 struct RefreshMarks;
 
 // The main window: the two journal columns, the information line, the outgoing status, the
-// input area with its log fields, the connection button and the menu bar. It owns the FTP
-// client, the server connection, the posting pipeline, the composer and the two dialogs.
-class TForm_Main : public QMainWindow,
-                   public JournalView,
-                   public OutgoingStatus,
-                   public ConnectionIndicator,
-                   public SettingsWindow,
-                   public ComposerForm {
+// input area with its log fields, the connection button and the menu bar, and the two dialogs.
+// It owns the station's session (Station), calls its slots and shows what its signals report; it
+// waits for nothing on the network.
+class TForm_Main : public QMainWindow {
     Q_OBJECT
 
 public:
     // The window keeps its own copy of journal, the station's files.
     TForm_Main(StationState& state, const QString& settingsPath, const Journal& journal,
-               FtpTimeouts timeouts = {}, QWidget* parent = nullptr);
+               FtpTimeouts timeouts = {}, QWidget* parent = nullptr,
+               Station::TransportFactory makeTransport = {});
     ~TForm_Main() override;
 
     // --- Start-up and the journal view ---------------------------------------------------
@@ -59,40 +56,39 @@ public:
     // Reads the whole history into the journal view (part of StartUp; the start-up benchmark
     // times it alone).
     void LoadHistory();
-    void ShowRecord(const QString& historyLine) override;
-    void UpdateOutgoingStatus() override;
-    // Saves the settings (the name is the settings data module's exit step); main calls it after the event loop while the window exists.
-    // A failure shows the error box and the exit goes on.
+    // Shows a history line: a row at the top of its column, or the information line, or the
+    // refresh check marks.
+    void ShowRecord(const QString& historyLine);
+    void UpdateOutgoingStatus();
+    // Saves the settings and ends the station's session (the name is the settings data module's
+    // exit step); main calls it after the event loop while the window exists. A failure shows the
+    // error box and the exit goes on.
     void DataModuleDestroy();
-    // Called when the page server refuses the log-in, after the failure is shown.
+    // Called when the page server refuses the log-in.
     void SetLogInRefusedHandler(std::function<void()> handler);
+    Station& StationSession() { return station_; }
 
-    // --- Connection indicator ------------------------------------------------------------
-    void ShowConnectionState(bool on) override;
-    void NetworkBusy(bool busy) override;
+    // The connection button's look: disconnected, logging in, connected.
+    void ShowConnectionState(LinkState state);
 
-    // --- Settings window -----------------------------------------------------------------
-    int WindowLeft() const override;
-    int WindowTop() const override;
-    int WindowHeight() const override;  // outer height: client height + FrameAllowance
-    void SetWindowLeft(int left) override;
-    void SetWindowTop(int top) override;
-    void SetWindowHeight(int height) override;
-    int ModeIndex() const override;
-    void SetModeIndex(int index) override;
-    int BandIndex() const override;
-    void SetBandIndex(int index) override;
+    // --- The input area as Send reads it -------------------------------------------------
+    QString InputText() const;
+    LogFields LogFieldValues() const;
 
-    // --- Composer form -------------------------------------------------------------------
-    QString InputText() const override;
-    LogFields LogFieldValues() const override;
-    bool ConfirmWithoutCnc() override;
-    void ClearInput() override;
+    // --- The window as the settings file carries it ---------------------------------------
+    int WindowLeft() const;
+    int WindowTop() const;
+    int WindowHeight() const;  // outer height: client height + FrameAllowance
+    void SetWindowLeft(int left);
+    void SetWindowTop(int top);
+    void SetWindowHeight(int height);
+    int ModeIndex() const;
+    void SetModeIndex(int index);
+    int BandIndex() const;
+    void SetBandIndex(int index);
 
 protected:
     bool event(QEvent* event) override;
-    // A close during a network wait ends the wait; the window closes once the call is over.
-    void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -101,17 +97,22 @@ protected:
 private:
     enum class Column { Blog, Log };
 
-    void InsertJournalRow(Column column, const QString& time, const QString& marker,
-                          const QString& text);
+    // Returns the row's handle in its column.
+    std::size_t InsertJournalRow(Column column, const QString& time, const QString& marker,
+                                 const QString& text);
+    void ShowRoute(const HistoryRoute& route, qint64 record);
+    void ShowRecordsLive(const QList<qint64>& records);
+    void CutBackColumns();
+    void ShowFailure(const QString& message);
+    WindowPlacement CurrentPlacement() const;
+    void ApplyPlacement(const WindowPlacement& placement);
+    void ClearInput();
     void ApplyFontSize(int n);
     void ResetGridCursor();
     // Places the journal columns and the bottom strip for the current outer height.
     void FormResize();
     // Any value other than 0 shows the log fields and shrinks the input line to four digits.
     void ShowLogFields(int logStyle);
-    // Listens while NetworkContacts is on, and shows on the menu item and in the caption when
-    // contacts cannot be received.
-    void ApplyNetworkContacts();
     // The client area's height: the outer height less FrameAllowance.
     int ClientHeight() const;
 
@@ -123,8 +124,6 @@ private:
     void SetInfoline(const QString& text);
     void SetRefreshMarks(const RefreshMarks& marks);
     void SetInputColour(const QColor& colour);
-    // PostMessage, then the focus goes to the input line.
-    void Post(int kind, int code, const QString& text);
     void OpenLink(const QString& path);
     void SetInputText(const QString& text);
     void ApplyInputLimit();
@@ -136,8 +135,6 @@ private:
     void StartUpSteps();
     void ReadSettingsFile();
     void WriteSettingsFile();
-    // Says why the page server is not reached in this run (a setting that cannot be used).
-    void ShowConnectionBlocked();
 
     // --- Event handlers: each is connected through Handled, which runs it inside RunHandler
     void Button_SendClick();
@@ -150,7 +147,6 @@ private:
     void Edit_UTCStartDblClick();
     void Edit_UTCStopDblClick();
     void StringGridMouseDown();  // either journal column: back to the input line
-    void PostNetworkContact(const LoggedContact& contact);
 
     void Deletebuffer1Click();
     void Deletesent1Click();
@@ -258,19 +254,15 @@ private:
     QAction* QX7K1 = nullptr;  // the QX7K home page
 
     StationState& state_;
-    QString settingsPath_;
-    const Journal journal_;
-    FtpClient ftp_;
-    ServerConnection connection_;
-    Poster poster_;
-    Composer composer_;
-    ContactListener contactListener_;
+    Station station_;
     TForm_Info* infoDialog_ = nullptr;
     TForm_SpecialDovazeMessage* specialDialog_ = nullptr;
     bool startedUp_ = false;
     bool startUpQueued_ = false;
-    int busyDepth_ = 0;
-    bool closeAfterNetwork_ = false;
+    std::function<void()> logInRefused_;
+    // The rows of records posted while the link was busy, by record: their "*" goes when they
+    // count as posted live.
+    QHash<qint64, std::pair<Column, std::size_t>> provisionalRows_;
     // The input line's own length limit (255 as built, 4 or none once ShowLogFields ran). The
     // edit's limit is raised to the length of a longer text so that a limit never cuts a text.
     int inputLimit_ = 255;

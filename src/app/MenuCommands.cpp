@@ -23,11 +23,6 @@ bool TForm_Main::ConfirmDeletion(const QString& text) {
     return CurrentPrompts().AskYesNoCancel(this, true, text) == Answer::Yes;
 }
 
-void TForm_Main::Post(int kind, int code, const QString& text) {
-    poster_.PostMessage(kind, code, text);
-    Edit_Input->setFocus();
-}
-
 void TForm_Main::OpenLink(const QString& path) {
     // The result is not looked at: a link that cannot be opened shows nothing.
     QDesktopServices::openUrl(QUrl(WebSiteBase() + path));
@@ -39,56 +34,58 @@ void TForm_Main::Deletebuffer1Click() {
     if (!ConfirmDeletion(
             QStringLiteral("Are you sure you want to delete all outgoing messages?")))
         return;
-    journal_.DeleteOutgoingQueue();
-    UpdateOutgoingStatus();
+    station_.DeleteOutgoing();
 }
 
 void TForm_Main::Deletesent1Click() {
     if (!ConfirmDeletion(QStringLiteral("Are you sure you want to delete the history?")))
         return;
-    journal_.DeleteHistory(state_);
     // Each column keeps its newest row until the next start.
-    StringGrid_Blog->CutBackToTopRow();
-    StringGrid_Log->CutBackToTopRow();
+    station_.DeleteHistory();
 }
 
 void TForm_Main::DeleteADIFlog1Click() {
     if (!ConfirmDeletion(QStringLiteral("Are you sure you want to delete the ADIF Log file?")))
         return;
-    journal_.DeleteAdifLog();
-    UpdateOutgoingStatus();
+    station_.DeleteAdifLog();
 }
 
 void TForm_Main::DeleteOnServer1Click() {
     if (!ConfirmDeletion(QStringLiteral(
             "Are you absolutely sure you want to delete all messages on the server?")))
         return;
-    Post(KindCommand, CodeDeleteAll, QStringLiteral("DelServ"));
+    station_.PostDeleteAll();
+    Edit_Input->setFocus();
 }
 
 // --- Internet --------------------------------------------------------------------------------
 
 void TForm_Main::SpecialDovazemessage1Click() {
     if (specialDialog_->ShowSpecialModal() != QDialog::Accepted) return;
-    Post(KindSpecial, -1, specialDialog_->MessageText());
+    station_.PostSpecialMessage(specialDialog_->MessageText());
+    Edit_Input->setFocus();
 }
 
 void TForm_Main::Setinformation1Click() {
     if (infoDialog_->ShowInfoModal() != QDialog::Accepted) return;
-    Post(KindCommand, CodeInfoLine, DecorateCallForInformationLine(state_));
+    station_.PostInformation();
+    Edit_Input->setFocus();
 }
 
 // The refresh commands set no check mark: the posted record sets them when it is shown.
 void TForm_Main::Refresh15s1Click() {
-    Post(KindCommand, CodeRefresh, RefreshEvery15s);
+    station_.PostRefresh(RefreshEvery15s);
+    Edit_Input->setFocus();
 }
 
 void TForm_Main::Refresh3min1Click() {
-    Post(KindCommand, CodeRefresh, RefreshEvery3min);
+    station_.PostRefresh(RefreshEvery3min);
+    Edit_Input->setFocus();
 }
 
 void TForm_Main::Norefresh1Click() {
-    Post(KindCommand, CodeRefresh, RefreshNever);
+    station_.PostRefresh(RefreshNever);
+    Edit_Input->setFocus();
 }
 
 // --- Setup -----------------------------------------------------------------------------------

@@ -9,32 +9,18 @@ namespace vakto {
 
 void TForm_Main::Networkcontacts1Click() {
     Networkcontacts1->setChecked(!Networkcontacts1->isChecked());
-    state_.NetworkContacts = Networkcontacts1->isChecked();
-    ApplyNetworkContacts();
-}
-
-void TForm_Main::ApplyNetworkContacts() {
-    if (state_.NetworkContacts)
-        contactListener_.Start(state_.ContactsPort, state_.ContactsGroup);
-    else
-        contactListener_.Stop();
-    ShowNetworkContactsState();
+    station_.SetNetworkContacts(Networkcontacts1->isChecked());
 }
 
 void TForm_Main::ShowNetworkContactsState() {
     // The operator learns here, not from a missing post, that a port or group does not receive.
-    const bool failed = state_.NetworkContacts && !contactListener_.Problem().isEmpty();
+    const QString problem = station_.NetworkContactsProblem();
+    const bool failed = !problem.isEmpty();
     Networkcontacts1->setText(failed ? NetworkContactsFailedCaption : NetworkContactsCaption);
-    Networkcontacts1->setToolTip(failed ? NetworkContactsFailedHint + contactListener_.Problem()
-                                        : NetworkContactsHint);
+    Networkcontacts1->setToolTip(failed ? NetworkContactsFailedHint + problem : NetworkContactsHint);
     QString title = windowTitle();
     if (title.endsWith(NetworkContactsFailedTitle)) title.chop(NetworkContactsFailedTitle.size());
     setWindowTitle(failed ? title + NetworkContactsFailedTitle : title);
-}
-
-void TForm_Main::PostNetworkContact(const LoggedContact& contact) {
-    // The input line, the log fields and the focus stay as the operator left them.
-    composer_.PostContact(contact);
 }
 
 }  // namespace vakto

@@ -29,9 +29,11 @@ QString UtcStampAt(const QDateTime& utcIn, UtcForm form) {
     return {};
 }
 
-QString UtcStamp(UtcForm form) {
+QString UtcStamp(UtcForm form) { return UtcStampAt(UtcNow(), form); }
+
+QDateTime UtcNow() {
     const auto& clock = Clock();
-    return UtcStampAt(clock ? clock() : QDateTime::currentDateTimeUtc(), form);
+    return clock ? clock() : QDateTime::currentDateTimeUtc();
 }
 
 void SetUtcClockForTesting(std::function<QDateTime()> clock) { Clock() = std::move(clock); }

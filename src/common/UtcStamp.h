@@ -17,6 +17,8 @@ enum class UtcForm {
 
 // The current UTC time of the system clock as text; the clock is read at each call.
 QString UtcStamp(UtcForm form);
+// The same clock's time.
+QDateTime UtcNow();
 QString UtcStampAt(const QDateTime& utc, UtcForm form);
 
 // Tests set a fixed clock; an empty function restores the system clock.

@@ -236,23 +236,23 @@ QString AdifRecordLine(const QString& year, const QString& text, const LogFields
     return AdifRecordLine(AdifValuesOfFields(year, text, fields), state);
 }
 
-void AppendAdifRecord(const QString& logPath, const QString& text, const LogFields& fields,
-                      const StationState& state) {
-    AppendAdifRecord(logPath, AdifValuesOfFields(UtcStamp(UtcForm::Year), text, fields), state);
+AppendedLine AppendAdifRecord(const QString& logPath, const QString& text, const LogFields& fields,
+                              const StationState& state) {
+    return AppendAdifRecord(logPath, AdifValuesOfFields(UtcStamp(UtcForm::Year), text, fields), state);
 }
 
-void AppendAdifRecord(const QString& logPath, const AdifValues& values, const StationState& state) {
+AppendedLine AppendAdifRecord(const QString& logPath, const AdifValues& values, const StationState& state) {
     const QString line = AdifRecordLine(values, state);
     if (!FileExists(logPath)) {
         // A new log appears whole: the header without a record is never on the disk.
         QStringList lines = AdifHeaderLines();
         lines.append(line);
         WriteTextLines(logPath, lines);
-        return;
+        return AppendedLine{logPath, 0, true, true};
     }
     // The cost of a contact does not grow with the log: its line is appended and synced, and
     // every byte already there (line ends and all) stays as it is.
-    AppendTextLine(logPath, line, /*flushToDisk=*/true);
+    return AppendTextLine(logPath, line, /*flushToDisk=*/true);
 }
 
 }  // namespace vakto

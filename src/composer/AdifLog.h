@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/StationState.h"
+#include "common/TextFile.h"
 #include "composer/TextRules.h"
 
 #include <QHash>
@@ -81,9 +82,10 @@ QString AdifRecordLine(const QString& year, const QString& text, const LogFields
 // all). An existing one, however long, only gets the record's line appended (CR LF first when
 // its last line has no line break) and synced: nothing of it is read but its last byte, and no
 // byte of it changes. An existing empty file gets no header. A failed append is taken out again.
-// Throws VaktoError with the system's message on failure.
-void AppendAdifRecord(const QString& logPath, const AdifValues& values, const StationState& state);
-void AppendAdifRecord(const QString& logPath, const QString& text, const LogFields& fields,
+// Returns what was added, so that a post that fails after it can take the record back (a new log
+// is then removed again). Throws VaktoError with the system's message on failure.
+AppendedLine AppendAdifRecord(const QString& logPath, const AdifValues& values, const StationState& state);
+AppendedLine AppendAdifRecord(const QString& logPath, const QString& text, const LogFields& fields,
                       const StationState& state);
 
 }  // namespace vakto

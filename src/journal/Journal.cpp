@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace vakto {
@@ -22,6 +23,15 @@ namespace {
 // lead field and every kind are one character.
 constexpr qsizetype KindAt = 2;
 constexpr qsizetype FlagAt = 4;
+
+// Which records a flag change applies to: the delayed marking turns blog and log records to 0;
+// settling records posted during a network operation gives blog, log and special messages (every
+// kind that carries the flag) the connection's state.
+enum class Flagged { BlogAndLog, EveryFlaggedKind };
+
+bool TakesFlag(char16_t kind, Flagged which) {
+    return which == Flagged::BlogAndLog ? IsBlogOrLogKind(kind) : kind == u'1' || kind == u'2' || kind == u'3';
+}
 
 // Trims the line and, for a blog or log record, sets its flag to 0.
 QString MarkedLine(const QString& line) {
@@ -61,10 +71,10 @@ qsizetype FirstWholeLineOf(const QByteArray& tail) {
     return -1;
 }
 
-// Sets the flag byte of the last n lines of the history to 0 where the line is a blog or log
-// record, one byte in place each; the rest of the file is not read or written. The file's tail
-// is read in growing pieces until it holds n whole lines (or the whole file).
-void MarkLastHistoryLines(const QString& path, qsizetype n) {
+// Sets the flag byte of the last n lines of the history to flag where the line is a record of
+// the kinds which, one byte in place each; the rest of the file is not read or written. The
+// file's tail is read in growing pieces until it holds n whole lines (or the whole file).
+void SetLastHistoryFlags(const QString& path, qsizetype n, char flag, Flagged which) {
     if (n <= 0) return;
     const int fd = OpenRegularFile(path, O_RDWR);
     struct Closer {
@@ -105,12 +115,12 @@ void MarkLastHistoryLines(const QString& path, qsizetype n) {
         qsizetype e = lines[i].end;
         while (b < e && static_cast<unsigned char>(tail[b]) <= 32) ++b;
         while (e > b && static_cast<unsigned char>(tail[e - 1]) <= 32) --e;
-        if (e - b <= FlagAt || !IsBlogOrLogKind(static_cast<unsigned char>(tail[b + KindAt])) ||
-            tail[b + FlagAt] == '0')
+        if (e - b <= FlagAt || !TakesFlag(static_cast<unsigned char>(tail[b + KindAt]), which) ||
+            tail[b + FlagAt] == flag)
             continue;
         ssize_t w;
         do {
-            w = ::pwrite(fd, "0", 1, static_cast<off_t>(tailStart + b + FlagAt));
+            w = ::pwrite(fd, &flag, 1, static_cast<off_t>(tailStart + b + FlagAt));
         } while (w < 0 && errno == EINTR);
         if (w != 1) Fail(QStringLiteral("Cannot write file"), path, w < 0 ? errno : ENOSPC);
     }
@@ -141,7 +151,64 @@ void Journal::MarkQueuedDelayed() const {
 
     if (!FileExists(history_)) return;
     // The last lines of the history are the copies of the queued records, one for one.
-    MarkLastHistoryLines(history_, queue.size());
+    SetLastHistoryFlags(history_, queue.size(), '0', Flagged::BlogAndLog);
+}
+
+void Journal::SettleLastRecords(qsizetype queueLines, qsizetype historyLines) const {
+    if (queueLines > 0 && FileExists(queue_)) {
+        const QByteArray before = ReadFileBytes(queue_);
+        const qsizetype mark = ByteOrderMarkLength(before);
+        QStringList queue = SplitLines(mark == 0 ? before : before.sliced(mark));
+        bool changed = false;
+        for (qsizetype i = std::max<qsizetype>(0, queue.size() - queueLines); i < queue.size(); ++i) {
+            QString& line = queue[i];
+            if (line.size() > FlagAt && TakesFlag(line.at(KindAt).unicode(), Flagged::EveryFlaggedKind) &&
+                line.at(FlagAt) != u'1') {
+                line[FlagAt] = u'1';
+                changed = true;
+            }
+        }
+        if (changed) WriteTextLines(queue_, queue);
+    }
+    if (historyLines > 0 && FileExists(history_))
+        SetLastHistoryFlags(history_, historyLines, '1', Flagged::EveryFlaggedKind);
+}
+
+Journal::QueueHead Journal::ReadQueueHead(qsizetype leaveOut) const {
+    QueueHead head;
+    if (!FileExists(queue_)) return head;
+    const QByteArray bytes = ReadFileBytes(queue_);
+    // The lines by the one line rule, each with its line end, so that what goes up is the file's
+    // own bytes.
+    std::vector<qsizetype> ends;  // the end of each line, its line end included
+    const char* data = bytes.constData();
+    const qsizetype from = ByteOrderMarkLength(bytes);
+    ForEachLineIn(data + from, bytes.size() - from, [&](const char* line, qsizetype length) {
+        qsizetype end = (line - data) + length;
+        if (end < bytes.size()) {
+            const bool crLf = data[end] == '\r' && end + 1 < bytes.size() && data[end + 1] == '\n';
+            end += crLf ? 2 : 1;
+        }
+        ends.push_back(end);
+    });
+    const qsizetype taken = std::max<qsizetype>(0, static_cast<qsizetype>(ends.size()) - leaveOut);
+    head.lines = taken;
+    head.bytes = taken == 0 ? QByteArray() : bytes.first(ends[static_cast<size_t>(taken - 1)]);
+    return head;
+}
+
+bool Journal::RemoveUploaded(const QByteArray& uploaded) const {
+    if (uploaded.isEmpty() || !FileExists(queue_)) return false;
+    const QByteArray now = ReadFileBytes(queue_);
+    // Only the records that went up go: the queue may have gained records since (posted while
+    // the store ran); if it no longer starts with what went up (the operator deleted it), nothing
+    // of it is removed.
+    if (!now.startsWith(uploaded)) return false;
+    if (now.size() == uploaded.size())
+        DeleteFileIfExists(queue_);
+    else
+        WriteFileBytes(queue_, now.sliced(uploaded.size()));
+    return true;
 }
 
 qsizetype Journal::ForEachHistoryRecord(const std::function<void(const QString& line)>& show) const {

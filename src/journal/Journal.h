@@ -39,6 +39,25 @@ public:
     // leaves the queue already rewritten, a failure on the queue leaves both files as they were.
     void MarkQueuedDelayed() const;
 
+    // Records posted while a network operation ran were written with the flag 0; when the
+    // operation left the program connected they count as posted live: the last queueLines lines
+    // of the queue and the last historyLines lines of the history get the flag 1 where they are
+    // blog, log or special records. The queue is rewritten whole (it is short), the history's
+    // flag bytes are changed in place.
+    void SettleLastRecords(qsizetype queueLines, qsizetype historyLines) const;
+
+    // The queue's first lines, all but the last leaveOut, as the file holds them (byte for byte,
+    // their line ends included): what one store carries.
+    struct QueueHead {
+        QByteArray bytes;
+        qsizetype lines = 0;
+    };
+    QueueHead ReadQueueHead(qsizetype leaveOut = 0) const;
+    // After a confirmed store: removes exactly the bytes that went up from the start of the
+    // queue, and the file with them when nothing else is left. A queue that no longer starts with
+    // them (deleted by the operator meanwhile) loses nothing. True when they were removed.
+    bool RemoveUploaded(const QByteArray& uploaded) const;
+
     // Hands every history line, trimmed, to show, skipping empty lines, and returns how many it
     // handed out. No history file: none. A line longer than 128 KiB (never written by the
     // program) is handed on without its middle: its first and last 64 KiB.

@@ -7,12 +7,10 @@
 
 namespace vakto {
 
-Poster::Poster(StationState& state, const Journal& journal, JournalView& view, OutgoingStatus& status,
-               QueueUploader& uploader)
-    : state_(state), journal_(journal), view_(view), status_(status), uploader_(uploader) {}
+Poster::Poster(StationState& state, const Journal& journal) : state_(state), journal_(journal) {}
 
-void Poster::PostMessage(int kind, int code, const QString& text) {
-    const QString record = BuildRecord(kind, code, state_.Connected, text);
+QString Poster::PostMessage(int kind, int code, const QString& text, int flag) {
+    const QString record = BuildRecord(kind, code, flag, text);
     // One reading of the clock, so that the file and the view show the same minute.
     const QString historyLine = HistoryLine(record, UtcStamp(UtcForm::Time));
 
@@ -39,10 +37,8 @@ void Poster::PostMessage(int kind, int code, const QString& text) {
                                             "history."),
                          queueFailure.reason());
     }
-    view_.ShowRecord(historyLine);
     ++state_.MsgCount;
-    status_.UpdateOutgoingStatus();
-    uploader_.UploadQueue();
+    return historyLine;
 }
 
 }  // namespace vakto

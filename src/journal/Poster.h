@@ -2,27 +2,25 @@
 
 #include "common/StationState.h"
 #include "journal/Journal.h"
-#include "journal/JournalView.h"
 
 namespace vakto {
 
-// The one way anything reaches the web page: store in the history, show, queue, count, upload.
+// The one way anything reaches the web page: a record stored in the history with its time and in
+// the outgoing queue, and counted. Showing it and uploading it are the caller's next steps.
 class Poster {
 public:
-    Poster(StationState& state, const Journal& journal, JournalView& view, OutgoingStatus& status,
-           QueueUploader& uploader);
+    Poster(StationState& state, const Journal& journal);
 
-    // Throws VaktoError when a journal file cannot be written. A post is whole or absent: a
-    // failure on either file leaves both files, the view and the counter as they were (a queue
-    // line that fails takes the history line back out), and the error says so.
-    void PostMessage(int kind, int code, const QString& text);
+    // Builds the record (flag: the connection's state the record carries, for blog, log and
+    // special records), appends it to the history and the queue, each synced, and counts it.
+    // Returns the history line. A post is whole or absent: when either file cannot be written,
+    // both files and the counter are as they were (a queue line that fails takes the history
+    // line back out), and VaktoError says what happened.
+    QString PostMessage(int kind, int code, const QString& text, int flag);
 
 private:
     StationState& state_;
     const Journal& journal_;
-    JournalView& view_;
-    OutgoingStatus& status_;
-    QueueUploader& uploader_;
 };
 
 }  // namespace vakto

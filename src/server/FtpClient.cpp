@@ -8,6 +8,7 @@
 #include "server/NetworkWait.h"
 #include "server/ServerLog.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -18,6 +19,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <initializer_list>
@@ -67,13 +69,32 @@ void CloseNow(QAbstractSocket& socket) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// The cancel flag of the client whose operation runs on this thread (set for the length of each
+// operation); a client is used by one thread at a time.
+thread_local const std::atomic<bool>* activeCancel = nullptr;
+
+class CancelScope {
+public:
+    explicit CancelScope(const std::atomic<bool>* flag) : saved_(activeCancel) { activeCancel = flag; }
+    ~CancelScope() { activeCancel = saved_; }
+    CancelScope(const CancelScope&) = delete;
+    CancelScope& operator=(const CancelScope&) = delete;
+
+private:
+    const std::atomic<bool>* saved_;
+};
+
 // The length of the next slice of a wait that ends at the deadline, 0 when it has passed.
-// Before each slice the wait's hook runs, and a stop request ends the wait.
+// Before each slice a stop request of the program, or a cancel of this client's operation, ends
+// the wait.
 int NextSlice(const QDeadlineTimer& deadline) {
-    networkwait::RunSliceHook();
     if (networkwait::StopRequested()) {
         qCDebug(lcServer) << "network wait ended: the program is closing";
         throw FtpError("FTP: the wait was stopped");
+    }
+    if (activeCancel != nullptr && activeCancel->load()) {
+        qCDebug(lcServer) << "network wait ended: the operation was cancelled";
+        throw FtpError("FTP: the operation was cancelled");
     }
     const qint64 left = deadline.remainingTime();
     if (left == 0) return 0;
@@ -223,6 +244,7 @@ struct FtpClient::Impl {
     int port = 21;
     QString user = QString::fromUtf8(build::FtpAccountName);
     QString password;
+    const std::atomic<bool>* cancel = nullptr;
     bool passive = false;
     // An active store failed in a way passive mode avoids: passive for the rest of the run.
     bool passiveFallback = false;
@@ -591,7 +613,7 @@ struct FtpClient::Impl {
 
     // Plain data go straight from one reused buffer to the socket: no allocation and no copy
     // into the socket's own buffer for each block.
-    void SendPlain(QFile& file, QSslSocket& data) {
+    void SendPlain(QIODevice& file, QSslSocket& data) {
         const int fd = static_cast<int>(data.socketDescriptor());
         if (fd < 0) Fail("data connection broken");
         QByteArray buffer(DataBlock, Qt::Uninitialized);
@@ -622,7 +644,7 @@ struct FtpClient::Impl {
         }
     }
 
-    void SendEncrypted(QFile& file, QSslSocket& data) {
+    void SendEncrypted(QIODevice& file, QSslSocket& data) {
         QByteArray buffer(DataBlock, Qt::Uninitialized);
         // A transfer fails when it makes no progress for the read time-out.
         QDeadlineTimer stall(timeouts.readMs);
@@ -651,7 +673,7 @@ struct FtpClient::Impl {
         }
     }
 
-    void SendFile(QFile& file, QSslSocket& data) {
+    void SendFile(QIODevice& file, QSslSocket& data) {
         Begin("data transfer");
         if (tls) SendEncrypted(file, data);
         else SendPlain(file, data);
@@ -701,7 +723,20 @@ struct FtpClient::Impl {
             ::close(fd);
             Fail("the local file cannot be opened");
         }
+        Store(file, remoteName);
+    }
 
+    void PutBytes(const QByteArray& bytes, const QString& remoteName) {
+        Begin("STOR");
+        if (HoldsLineBreak(remoteName)) Fail("a command argument holds a line break");
+        RequireOpen();
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        Store(buffer, remoteName);
+    }
+
+    void Store(QIODevice& file, const QString& remoteName) {
         std::unique_ptr<QSslSocket> data =
             passive || passiveFallback ? OpenPassiveData(remoteName) : OpenActiveData(remoteName);
         try {
@@ -740,15 +775,32 @@ QString FtpClient::host() const { return d->host; }
 int FtpClient::port() const { return d->port; }
 bool FtpClient::PassiveInUse() const { return d->passive || d->passiveFallback; }
 
-void FtpClient::Connect() { d->Connect(); }
+void FtpClient::setCancelFlag(const std::atomic<bool>* flag) { d->cancel = flag; }
 
-void FtpClient::ChangeDir(const QString& path) { d->Command("CWD", path, {200, 250}); }
+void FtpClient::Connect() {
+    CancelScope scope(d->cancel);
+    d->Connect();
+}
+
+void FtpClient::ChangeDir(const QString& path) {
+    CancelScope scope(d->cancel);
+    d->Command("CWD", path, {200, 250});
+}
 
 void FtpClient::Put(const QString& localFile, const QString& remoteName) {
+    CancelScope scope(d->cancel);
     d->Put(localFile, remoteName);
 }
 
-void FtpClient::Noop() { d->Command("NOOP", QString(), {200}); }
+void FtpClient::Put(const QByteArray& bytes, const QString& remoteName) {
+    CancelScope scope(d->cancel);
+    d->PutBytes(bytes, remoteName);
+}
+
+void FtpClient::Noop() {
+    CancelScope scope(d->cancel);
+    d->Command("NOOP", QString(), {200});
+}
 
 void FtpClient::Disconnect() { d->Close(); }
 

@@ -1,17 +1,19 @@
 #pragma once
 
 #include <QByteArray>
+
+#include <atomic>
 #include <QString>
 
 #include <memory>
 #include <stdexcept>
 
 // A small blocking FTP client (RFC 959) for the page server: transfer type I, never QUIT.
-// Every call blocks the calling (user-interface) thread with bounded waits and processes no
-// events of its own; each wait runs in short slices that check networkwait's stop request and
-// run its hook, so a close of the program ends any wait within one second. Every failure throws
-// FtpError; the callers never look at its text or at reply codes. No failure text or log line
-// ever holds the password or a reply's text.
+// Every call blocks the calling thread (the link's own thread, never the window's) with bounded
+// waits and processes no events of its own; each wait runs in short slices that check
+// networkwait's stop request and the client's cancel flag, so a close of the program or a cancel
+// ends any wait within one slice. Every failure throws FtpError; the callers never look at its
+// text or at reply codes. No failure text or log line ever holds the password or a reply's text.
 //
 // Data connections are active (the client listens, PORT) unless passive ones are chosen
 // (EPSV, or PASV when the server refuses EPSV with a 5xx reply). When an active store fails
@@ -106,8 +108,13 @@ public:
     // 227), the data connection to the named port, STOR (125 or 150). Then the file goes in
     // blocks of 64 KiB, and 226, 250 or 225 confirms it. STOR replaces a remote file.
     void Put(const QString& localFile, const QString& remoteName);
+    // The same store from bytes in memory: what goes up is exactly these bytes.
+    void Put(const QByteArray& bytes, const QString& remoteName);
     // NOOP: 200.
     void Noop();
+    // While *flag is true, every wait of an operation ends at once as a failure (within one slice
+    // of a wait already running). The flag belongs to the caller; nullptr: no cancel.
+    void setCancelFlag(const std::atomic<bool>* flag);
     // Closes the control connection without a command; harmless when already closed.
     void Disconnect();
     // A control connection is open.

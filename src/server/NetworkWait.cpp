@@ -1,37 +1,19 @@
 #include "server/NetworkWait.h"
 
-#include <csignal>
+#include <atomic>
 
 namespace vakto::networkwait {
 
 namespace {
 
-volatile std::sig_atomic_t stopRequested = 0;
-std::function<void()>& Hook() {
-    static std::function<void()> hook;
-    return hook;
-}
-// A hook that ends up in another wait runs no hook of its own there.
-bool inHook = false;
+// Set from a signal handler and read by the link's thread: a lock-free atomic is safe for both.
+std::atomic<bool> stopRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 }  // namespace
 
-void RequestStop() noexcept { stopRequested = 1; }
-bool StopRequested() noexcept { return stopRequested != 0; }
-void ClearStop() noexcept { stopRequested = 0; }
-
-void SetSliceHook(std::function<void()> hook) { Hook() = std::move(hook); }
-
-void RunSliceHook() {
-    if (inHook || !Hook()) return;
-    inHook = true;
-    try {
-        Hook()();
-    } catch (...) {
-        inHook = false;
-        throw;
-    }
-    inHook = false;
-}
+void RequestStop() noexcept { stopRequested.store(true); }
+bool StopRequested() noexcept { return stopRequested.load(); }
+void ClearStop() noexcept { stopRequested.store(false); }
 
 }  // namespace vakto::networkwait

@@ -1,12 +1,10 @@
 #pragma once
 
-#include <functional>
 
 namespace vakto {
 
 // Every blocking wait of the FTP client runs in short slices. Between slices it checks a stop
-// request and runs a hook the window may install (to let a close of the window through), so a
-// close signal or a close of the window ends any network wait within one second.
+// request, so a close signal or a close of the window ends any network wait within one slice.
 namespace networkwait {
 
 // Length of one slice of a wait, in milliseconds.
@@ -19,11 +17,6 @@ void RequestStop() noexcept;
 bool StopRequested() noexcept;
 // Takes a stop request back (tests).
 void ClearStop() noexcept;
-
-// Runs between the slices of every network wait; empty by default. The hook must not start
-// another network operation.
-void SetSliceHook(std::function<void()> hook);
-void RunSliceHook();
 
 }  // namespace networkwait
 }  // namespace vakto

@@ -31,9 +31,9 @@ namespace {
 // the adjustment of a value read) and, unless it is read only, how it is written back.
 struct SettingsKey {
     QString name;
-    std::function<void(const ProfileFile&, const QString& key, StationState&, SettingsWindow&)> read;
+    std::function<void(const ProfileFile&, const QString& key, StationState&, WindowPlacement&)> read;
     // Empty for a key the program reads but never writes (Host, Port, ...).
-    std::function<void(ProfileFile&, const QString& key, const StationState&, const SettingsWindow&)> write;
+    std::function<void(ProfileFile&, const QString& key, const StationState&, const WindowPlacement&)> write;
 };
 
 enum class Access { ReadWrite, ReadOnly };
@@ -46,12 +46,12 @@ QString TodayWhenEmpty(const QString& value) { return value.isEmpty() ? UtcStamp
 SettingsKey Text(const char* name, QString StationState::*member, Access access,
                  QString (*adjust)(const QString&) = UnchangedText) {
     SettingsKey k{QLatin1StringView(name),
-                  [member, adjust](const ProfileFile& ini, const QString& key, StationState& state, SettingsWindow&) {
+                  [member, adjust](const ProfileFile& ini, const QString& key, StationState& state, WindowPlacement&) {
                       state.*member = adjust(ini.ReadString(SettingsSection, key, QString()));
                   },
                   {}};
     if (access == Access::ReadWrite)
-        k.write = [member](ProfileFile& ini, const QString& key, const StationState& state, const SettingsWindow&) {
+        k.write = [member](ProfileFile& ini, const QString& key, const StationState& state, const WindowPlacement&) {
             ini.WriteString(SettingsSection, key, state.*member);
         };
     return k;
@@ -61,12 +61,12 @@ SettingsKey Number(const char* name, int StationState::*member, int defaultValue
                    int (*adjust)(int) = Unchanged) {
     SettingsKey k{QLatin1StringView(name),
                   [member, defaultValue, adjust](const ProfileFile& ini, const QString& key, StationState& state,
-                                                 SettingsWindow&) {
+                                                 WindowPlacement&) {
                       state.*member = adjust(ini.ReadInteger(SettingsSection, key, defaultValue));
                   },
                   {}};
     if (access == Access::ReadWrite)
-        k.write = [member](ProfileFile& ini, const QString& key, const StationState& state, const SettingsWindow&) {
+        k.write = [member](ProfileFile& ini, const QString& key, const StationState& state, const WindowPlacement&) {
             ini.WriteInteger(SettingsSection, key, state.*member);
         };
     return k;
@@ -74,12 +74,12 @@ SettingsKey Number(const char* name, int StationState::*member, int defaultValue
 
 SettingsKey Flag(const char* name, bool StationState::*member, Access access) {
     SettingsKey k{QLatin1StringView(name),
-                  [member](const ProfileFile& ini, const QString& key, StationState& state, SettingsWindow&) {
+                  [member](const ProfileFile& ini, const QString& key, StationState& state, WindowPlacement&) {
                       state.*member = ini.ReadBool(SettingsSection, key, false);
                   },
                   {}};
     if (access == Access::ReadWrite)
-        k.write = [member](ProfileFile& ini, const QString& key, const StationState& state, const SettingsWindow&) {
+        k.write = [member](ProfileFile& ini, const QString& key, const StationState& state, const WindowPlacement&) {
             ini.WriteBool(SettingsSection, key, state.*member);
         };
     return k;
@@ -94,7 +94,7 @@ void Block(StationState& state, const QString& key, const QString& value, const 
 
 SettingsKey ServerSwitch(const char* name, bool StationState::*member) {
     return {QLatin1StringView(name),
-            [member](const ProfileFile& ini, const QString& key, StationState& state, SettingsWindow&) {
+            [member](const ProfileFile& ini, const QString& key, StationState& state, WindowPlacement&) {
                 const QString value = ini.ReadString(SettingsSection, key, QString());
                 state.*member = false;
                 if (value.isEmpty()) return;
@@ -108,7 +108,7 @@ SettingsKey ServerSwitch(const char* name, bool StationState::*member) {
 
 SettingsKey ServerHost() {
     return {QStringLiteral("Host"),
-            [](const ProfileFile& ini, const QString& key, StationState& state, SettingsWindow&) {
+            [](const ProfileFile& ini, const QString& key, StationState& state, WindowPlacement&) {
                 state.Host = ini.ReadString(SettingsSection, key, QString());
                 if (!state.Host.isEmpty() && !IsUsableHost(state.Host))
                     Block(state, key, state.Host, QStringLiteral("holds a blank or a control character"));
@@ -118,7 +118,7 @@ SettingsKey ServerHost() {
 
 SettingsKey ServerPort() {
     return {QStringLiteral("Port"),
-            [](const ProfileFile& ini, const QString& key, StationState& state, SettingsWindow&) {
+            [](const ProfileFile& ini, const QString& key, StationState& state, WindowPlacement&) {
                 const QString value = ini.ReadString(SettingsSection, key, QString());
                 state.Port = 21;
                 if (value.isEmpty()) return;
@@ -132,7 +132,7 @@ SettingsKey ServerPort() {
 
 SettingsKey ServerFingerprint() {
     return {QStringLiteral("TLSFingerprint"),
-            [](const ProfileFile& ini, const QString& key, StationState& state, SettingsWindow&) {
+            [](const ProfileFile& ini, const QString& key, StationState& state, WindowPlacement&) {
                 state.TLSFingerprint = ini.ReadString(SettingsSection, key, QString());
                 if (!state.TLSFingerprint.isEmpty() && ParseSha256Fingerprint(state.TLSFingerprint).isEmpty())
                     Block(state, key, state.TLSFingerprint,
@@ -141,21 +141,20 @@ SettingsKey ServerFingerprint() {
             {}};
 }
 
-SettingsKey WindowNumber(const char* name, int (SettingsWindow::*get)() const, void (SettingsWindow::*set)(int),
-                         int defaultValue) {
+SettingsKey WindowNumber(const char* name, int WindowPlacement::*member, int defaultValue) {
     return {QLatin1StringView(name),
-            [set, defaultValue](const ProfileFile& ini, const QString& key, StationState&, SettingsWindow& window) {
-                (window.*set)(ini.ReadInteger(SettingsSection, key, defaultValue));
+            [member, defaultValue](const ProfileFile& ini, const QString& key, StationState&, WindowPlacement& window) {
+                window.*member = ini.ReadInteger(SettingsSection, key, defaultValue);
             },
-            [get](ProfileFile& ini, const QString& key, const StationState&, const SettingsWindow& window) {
-                ini.WriteInteger(SettingsSection, key, (window.*get)());
+            [member](ProfileFile& ini, const QString& key, const StationState&, const WindowPlacement& window) {
+                ini.WriteInteger(SettingsSection, key, window.*member);
             }};
 }
 
 // Every key the program knows. The written keys go to the file in this order; the read-only
 // ones are never written, so a line the operator put there stays as it was.
 const std::vector<SettingsKey>& SettingsKeys() {
-    using W = SettingsWindow;
+    using W = WindowPlacement;
     constexpr auto RO = Access::ReadOnly;
     constexpr auto RW = Access::ReadWrite;
     static const std::vector<SettingsKey> keys{
@@ -174,12 +173,12 @@ const std::vector<SettingsKey>& SettingsKeys() {
         Number("AutoConnect", &StationState::AutoConnect, AutoConnect::Off, RW),
         Number("FontSize", &StationState::FontSize, 8, RW, [](int v) { return v < 8 || v > 12 ? 8 : v; }),
         Number("LogStyle", &StationState::LogStyle, LogStyle::FreeInput, RW),
-        WindowNumber("Left", &W::WindowLeft, &W::SetWindowLeft, 100),
-        WindowNumber("Top", &W::WindowTop, &W::SetWindowTop, 100),
-        WindowNumber("Height", &W::WindowHeight, &W::SetWindowHeight, 100),
+        WindowNumber("Left", &W::left, 100),
+        WindowNumber("Top", &W::top, 100),
+        WindowNumber("Height", &W::height, 100),
         Flag("CNCCheck", &StationState::CNCCheck, RW),
-        WindowNumber("Mode", &W::ModeIndex, &W::SetModeIndex, 0),
-        WindowNumber("Band", &W::BandIndex, &W::SetBandIndex, 0),
+        WindowNumber("Mode", &W::modeIndex, 0),
+        WindowNumber("Band", &W::bandIndex, 0),
         Flag("NetworkContacts", &StationState::NetworkContacts, RW),
         Number("ContactsPort", &StationState::ContactsPort, 2237, RO),
         Text("ContactsGroup", &StationState::ContactsGroup, RO),
@@ -190,7 +189,7 @@ const std::vector<SettingsKey>& SettingsKeys() {
 
 }  // namespace
 
-void LoadSettings(const QString& path, StationState& state, SettingsWindow& window) {
+void LoadSettings(const QString& path, StationState& state, WindowPlacement& window) {
     state.ConnectionBlocked.clear();
     state.SettingsUnreadable.clear();
     // A file that holds only the callsign stored before the first start counts as new. Anything
@@ -214,7 +213,7 @@ void RaiseMsgCountToHistory(StationState& state, qsizetype historyRecords) {
         state.MsgCount = static_cast<int>(std::min<qsizetype>(historyRecords, std::numeric_limits<int>::max()));
 }
 
-void SaveSettings(const QString& path, const StationState& state, const SettingsWindow& window) {
+void SaveSettings(const QString& path, const StationState& state, const WindowPlacement& window) {
     ProfileFile ini(path);
     for (const SettingsKey& key : SettingsKeys())
         if (key.write) key.write(ini, key.name, state, window);

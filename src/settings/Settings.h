@@ -8,27 +8,24 @@ namespace vakto {
 
 inline const QString SettingsSection = QStringLiteral("Vakto");
 
-// The parts of the main window that the settings file carries.
-class SettingsWindow {
-public:
-    virtual ~SettingsWindow() = default;
-    virtual int WindowLeft() const = 0;
-    virtual int WindowTop() const = 0;
-    virtual int WindowHeight() const = 0;  // outer height
-    virtual void SetWindowLeft(int left) = 0;
-    virtual void SetWindowTop(int top) = 0;
-    virtual void SetWindowHeight(int height) = 0;
-    virtual int ModeIndex() const = 0;   // -1: no item selected
-    virtual void SetModeIndex(int index) = 0;  // outside the list: no selection, empty text
-    virtual int BandIndex() const = 0;
-    virtual void SetBandIndex(int index) = 0;
+// The parts of the main window that the settings file carries: its place and height, and the
+// selected items of the Mode and Band lists (-1: no item selected). The window hands in what it
+// shows (written at the very first start) and applies what was read, in this order: left edge,
+// top edge, height, mode, band.
+struct WindowPlacement {
+    int left = 100;
+    int top = 100;
+    int height = 100;  // outer height
+    int modeIndex = 0;
+    int bandIndex = 0;
 };
 
 // The settings file beside the program: "vakto" gives "vakto.ini".
 QString SettingsPathForProgram(const QString& programPath);
 
-// Reads the file into the state and the window, creating it first when it is missing.
-void LoadSettings(const QString& path, StationState& state, SettingsWindow& window);
+// Reads the file into the state and the placement, creating it first when it is missing (from the
+// state and the placement as they are).
+void LoadSettings(const QString& path, StationState& state, WindowPlacement& window);
 // The settings file holds the counter of the last clean exit only; after a crash, a kill or a
 // power cut it is behind. Every post since the last "Delete history" left one history line
 // (synced) before it was counted, so the number of history records is a safe lower bound: the
@@ -37,6 +34,6 @@ void LoadSettings(const QString& path, StationState& state, SettingsWindow& wind
 void RaiseMsgCountToHistory(StationState& state, qsizetype historyRecords);
 // Writes the fifteen keys, then "NetworkContacts"; throws VaktoError "Unable to write to <path>"
 // (followed by the system's reason) on failure.
-void SaveSettings(const QString& path, const StationState& state, const SettingsWindow& window);
+void SaveSettings(const QString& path, const StationState& state, const WindowPlacement& window);
 
 }  // namespace vakto

@@ -65,6 +65,13 @@ protected:
         window->StartUp();
         return *window;
     }
+    // Waits until the page-server link has nothing running in the background.
+    ::testing::AssertionResult LinkIdle(int ms = 20000) {
+        if (QTest::qWaitFor([this] { return !window->StationSession().LinkBusy(); }, ms))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the link is still busy";
+    }
+
     // Shows the started window and waits until it is the active window, so that the focus and
     // the keys behave as for the operator.
     void ShowActive() {

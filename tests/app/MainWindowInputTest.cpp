@@ -376,14 +376,18 @@ TEST_F(MainWindowInput, ConnectionButtonLogsInAndPostsAreUploaded) {
     ShowActive();
 
     QTest::mouseClick(Button("Button_Connection"), Qt::LeftButton);
+    // The log-in runs in the background: the button shows it, the window goes on.
+    EXPECT_EQ(Background(ConnectionPanel()), QColor(255, 176, 0));
+    EXPECT_EQ(QApplication::focusWidget(), Edit("Edit_Input"));
+    ASSERT_TRUE(LinkIdle());
     ASSERT_EQ(state.Connected, 1) << server.ErrorOutput().toStdString();
     EXPECT_EQ(Button("Button_Connection")->text(), QStringLiteral("C&onn."));
     EXPECT_EQ(Background(ConnectionPanel()), QColor(0, 128, 0));
-    EXPECT_EQ(QApplication::focusWidget(), Edit("Edit_Input"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
     Type(Edit("Edit_Input"), QStringLiteral("Hello \"page\""));
     Enter(Edit("Edit_Input"));
+    ASSERT_TRUE(LinkIdle());
     const QString first = server.InputDir() + QStringLiteral("/ab1cd_006.txt");
     ASSERT_TRUE(QFile::exists(first)) << server.Commands().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(ReadBytes(first), QByteArray("1;1;1;Hello \\\"page\\\"\r\n"));
@@ -398,6 +402,7 @@ TEST_F(MainWindowInput, ConnectionButtonLogsInAndPostsAreUploaded) {
     Item("Deletesent1")->trigger();
     Type(Edit("Edit_Input"), QStringLiteral("after"));
     Enter(Edit("Edit_Input"));
+    ASSERT_TRUE(LinkIdle());
     EXPECT_EQ(ReadBytes(server.InputDir() + QStringLiteral("/ab1cd_001.txt")),
               QByteArray("1;1;1;after\r\n"));
 
@@ -434,7 +439,11 @@ TEST_F(MainWindowInput, AutoConnectLogsInWhenALineIsSent) {
     EXPECT_EQ(state.Connected, 0);
     Type(Edit("Edit_Input"), QStringLiteral("on the air"));
     Enter(Edit("Edit_Input"));
+    // Shown and durable at once, while the log-in runs; live once it succeeded.
+    EXPECT_EQ(Row(Blog(), 0), QStringList({"1234", "*", "on the air"}));
+    ASSERT_TRUE(LinkIdle());
     EXPECT_EQ(state.Connected, 1);
+    EXPECT_EQ(Row(Blog(), 0), QStringList({"1234", " ", "on the air"}));
     EXPECT_EQ(ReadBytes(server.InputDir() + QStringLiteral("/ab1cd_001.txt")),
               QByteArray("1;1;1;on the air\r\n"));
     EXPECT_EQ(Label("Panel_OutgoingStatus")->text(), QStringLiteral("Outgoing OK"));
@@ -451,6 +460,7 @@ TEST_F(MainWindowInput, AFailedLogInStaysSilentAndKeepsTheQueue) {
     Type(Edit("Edit_Input"), QStringLiteral("waiting"));
     Enter(Edit("Edit_Input"));
     QTest::mouseClick(Button("Button_Connection"), Qt::LeftButton);
+    ASSERT_TRUE(LinkIdle());
     EXPECT_EQ(state.Connected, 0);
     EXPECT_EQ(Button("Button_Connection")->text(), QStringLiteral("Disc&on"));
     EXPECT_TRUE(prompts.shown.empty());

@@ -1,4 +1,5 @@
 // Start-up, the journal view's routing of history lines, font sizes and settings at exit.
+#include "FakeTransport.h"
 #include "MainWindowFixture.h"
 
 #include "settings/ProfileFile.h"
@@ -573,13 +574,54 @@ TEST_F(MainWindowStart, AWindowClosedBeforeItStartedWritesNoSettings) {
     EXPECT_EQ(ReadBytes(SettingsPath()), before);
 }
 
-TEST_F(MainWindowStart, NetworkCallsShowTheBusyCursor) {
-    TForm_Main& w = Make();
-    w.NetworkBusy(true);
-    ASSERT_NE(QApplication::overrideCursor(), nullptr);
-    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
-    w.NetworkBusy(false);
+TEST_F(MainWindowStart, TheConnectionButtonShowsALogInInProgressAndAClickGivesItUp) {
+    FakeTransport* transport = nullptr;
+    window = std::make_unique<TForm_Main>(state, SettingsPath(), journal, FtpTimeouts{}, nullptr,
+                                          [&transport](const StationState&) {
+                                              auto t = std::make_unique<FakeTransport>();
+                                              transport = t.get();
+                                              return t;
+                                          });
+    window->StartUp();
+    QPushButton* button = Button("Button_Connection");
+    EXPECT_EQ(Background(ConnectionPanel()), QColor(255, 0, 0));
+
+    // Clicked: a third look while the log-in runs; the caption stays, nothing waits.
+    button->click();
+    EXPECT_EQ(transport->operations, QStringList{"open secret"});
+    EXPECT_EQ(Background(ConnectionPanel()), QColor(255, 176, 0));
+    EXPECT_EQ(button->text(), QStringLiteral("Disc&on"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    w.NetworkBusy(false);  // unbalanced: harmless
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // A Send meanwhile is posted at once, and starts no second log-in.
+    state.AutoConnect = AutoConnect::On;
+    Edit("Edit_Input")->setText("during the log-in");
+    Button("Button_Send")->click();
+    EXPECT_EQ(Row(Blog(), 0), QStringList({"1234", "*", "during the log-in"}));
+    EXPECT_EQ(transport->Count("open"), 1);
+
+    // Clicked again: given up, a failed log-in; no question asked.
+    button->click();
+    EXPECT_TRUE(transport->cancelled);
+    transport->Finish(Transport::Outcome::Failed);
+    EXPECT_EQ(Background(ConnectionPanel()), QColor(255, 0, 0));
+    EXPECT_TRUE(prompts.shown.empty());
+    EXPECT_EQ(Row(Blog(), 0), QStringList({"1234", "*", "during the log-in"}));
+
+    // A log-in that succeeds turns it green, and the line posted during it loses its "*".
+    button->click();
+    Edit("Edit_Input")->setText("second");
+    Button("Button_Send")->click();
+    transport->Finish(Transport::Outcome::Done);
+    EXPECT_EQ(Background(ConnectionPanel()), QColor(0, 128, 0));
+    EXPECT_EQ(button->text(), QStringLiteral("C&onn."));
+    // The log-in's store carries what waited before it began; then the new line counts as live.
+    EXPECT_EQ(transport->stored, QList<QByteArray>{"1;1;0;during the log-in\r\n"});
+    transport->Finish(Transport::Outcome::Done);
+    EXPECT_EQ(Row(Blog(), 0), QStringList({"1234", " ", "second"}));
+    EXPECT_EQ(Row(Blog(), 1), QStringList({"1234", "*", "during the log-in"}));
+    // Connected, the button asks before it disconnects.
+    prompts.QueueAnswer(Answer::No);
+    button->click();
+    EXPECT_EQ(prompts.shown.back().text, QStringLiteral("Are you sure you want to disconnect?"));
+    EXPECT_EQ(state.Connected, 1);
 }

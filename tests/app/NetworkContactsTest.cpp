@@ -30,14 +30,16 @@ protected:
         return "NetworkContacts=" + QByteArray(on ? "1" : "0") + "\r\nContactsPort=" + QByteArray::number(port) +
                "\r\n";
     }
-    // Sends and waits until the log column has rows rows (at most two seconds), then a little
-    // longer so that a doubled post would show.
+    // Sends and waits until the station has taken every contact that was read and its upload
+    // ended (at most two seconds), and the log column has rows rows or a box came: a doubled
+    // post would show by then.
     void SendAndWait(const QByteArray& datagram, int rows, int atMostMs = 2000) {
         ASSERT_TRUE(sender.SendTo(datagram, port));
-        QElapsedTimer clock;
-        clock.start();
-        while (LogRows() < rows && prompts.shown.empty() && clock.elapsed() < atMostMs) QTest::qWait(5);
-        QTest::qWait(30);
+        (void)QTest::qWaitFor([&] { return (LogRows() >= rows || !prompts.shown.empty()) && Settled(); }, atMostMs);
+    }
+    // Nothing read waits to be posted, and nothing runs on the link.
+    bool Settled() const {
+        return window->StationSession().ContactsWaiting() == 0 && !window->StationSession().LinkBusy();
     }
     QList<QHash<QString, QString>> AdifRecords() const {
         return ReadAdifRecords(FromAnsi(ReadBytes(journal.AdifLogFile())));
@@ -113,6 +115,7 @@ TEST_F(NetworkContacts, EveryKindOfAnnouncementPostsOnceAndIsUploaded) {
     Start();
     ShowActive();
     QTest::mouseClick(Button("Button_Connection"), Qt::LeftButton);
+    ASSERT_TRUE(LinkIdle());
     ASSERT_EQ(state.Connected, 1) << server.ErrorOutput().toStdString();
 
     // The operator is half-way through a contact in the log fields.
@@ -236,22 +239,25 @@ TEST_F(NetworkContacts, APortHeldByAnotherProgramIsShownOnTheItemAndInTheCaption
     EXPECT_EQ(LogRows(), 1);
 }
 
-TEST_F(NetworkContacts, AJournalFailureIsShownAndTheNextContactStillPosts) {
+TEST_F(NetworkContacts, AContactThatCannotBePostedIsShownKeptAndPostedLater) {
     WriteSettings(ContactSettings(true));
     Start();
     ASSERT_TRUE(QDir().mkdir(journal.HistoryFile()));
     SendAndWait(QsoLoggedDatagram(QsoLogged{}), 1);
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(prompts.shown[0].kind, RecordingPrompts::Kind::Error);
+    EXPECT_TRUE(prompts.shown[0].text.contains("XX9ABC")) << prompts.shown[0].text.toStdString();
     ASSERT_TRUE(QDir().rmdir(journal.HistoryFile()));
-    // The same contact's ADIF message brings it in after all.
-    SendAndWait(LoggedAdifDatagram(WsjtxAdif()), 1);
+    // Kept, not dropped: it goes in at its next try; the same contact's ADIF message adds nothing.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return LogRows() == 1; }, 15000));
+    SendAndWait(LoggedAdifDatagram(WsjtxAdif()), 2, 1000);
     EXPECT_EQ(LogRows(), 1);
+    EXPECT_EQ(prompts.shown.size(), 1u);
 }
 
 TEST_F(NetworkContacts, ABurstWhileConnectedReachesTheServerWhole) {
-    // Contacts that wait while an upload runs are not posted during its network wait: a record
-    // added to the queue then would go with the queue file that the confirmed store removes.
+    // Contacts are posted as they arrive, also while an upload runs in the background: the
+    // confirmed store removes from the queue only the records it carried.
     PyFtpServer server;
     QDir().mkpath(path(QStringLiteral("server")));
     ASSERT_TRUE(server.Start(path(QStringLiteral("server")), QString::fromUtf8(build::FtpAccountName),
@@ -261,6 +267,7 @@ TEST_F(NetworkContacts, ABurstWhileConnectedReachesTheServerWhole) {
     TForm_Main& w = Start();
     ShowActive();
     QTest::mouseClick(Button("Button_Connection"), Qt::LeftButton);
+    ASSERT_TRUE(LinkIdle());
     ASSERT_EQ(state.Connected, 1) << server.ErrorOutput().toStdString();
 
     const int n = 8;
@@ -269,19 +276,16 @@ TEST_F(NetworkContacts, ABurstWhileConnectedReachesTheServerWhole) {
         calls << QStringLiteral("B%1BB").arg(i);
         ASSERT_TRUE(sender.SendTo(ContactInfoDatagram(calls.last()), port));
     }
-    // The operator sends a line of the blog while the burst is being posted.
-    QElapsedTimer clock;
-    clock.start();
-    // The listener is reached by its object name to see that the burst has been read.
-    const ContactListener* listener = Find<ContactListener>(w, "NetworkContactListener");
-    while (listener->PendingContacts() < n - 2 && clock.elapsed() < 2000)
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    ASSERT_GE(listener->PendingContacts(), 1);
+    // The burst has been read, and is being posted while uploads run in the background.
+    Station& station = w.StationSession();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return station.ContactsWaiting() >= 1 || LogRows() >= 1; }, 2000));
     QTest::keyClicks(Edit("Edit_Input"), QStringLiteral("BLOG LINE"));
     QTest::mouseClick(Button("Button_Send"), Qt::LeftButton);
     calls << QStringLiteral("BLOG");
-    while ((LogRows() < n || QFile::exists(journal.OutgoingQueue())) && prompts.shown.empty() && clock.elapsed() < 5000)
-        QTest::qWait(10);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return (LogRows() == n && !QFile::exists(journal.OutgoingQueue()) && !station.LinkBusy()) ||
+               !prompts.shown.empty();
+    }, 10000));
     ASSERT_EQ(LogRows(), n);
     EXPECT_EQ(state.Connected, 1);
 

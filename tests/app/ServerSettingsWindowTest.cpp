@@ -27,6 +27,7 @@ protected:
         const qsizetype before = server.Commands().size();
         Start();
         Button("Button_Connection")->click();
+        EXPECT_TRUE(LinkIdle());
         return server.Commands().mid(before);
     }
     bool StartServer(PyFtpServer& server, bool tls) {

@@ -102,11 +102,12 @@ TEST_F(WholeText, EveryCaptionAndLabelIsWholeAtEveryFontSize) {
             SCOPED_TRACE(log ? "log fields shown, log heading bold" : "blog target");
             QTest::mouseClick(log ? Radio("RadioButton_Log") : Radio("RadioButton_Blog"),
                               Qt::LeftButton);
-            for (bool pending : {false, true}) {
+            for (LinkState link : {LinkState::Disconnected, LinkState::LoggingIn, LinkState::Connected}) {
+                const bool pending = link != LinkState::Disconnected;
                 if (pending) WriteBytes(journal.OutgoingQueue(), "1;1;0;x\r\n");
                 else QFile::remove(journal.OutgoingQueue());
                 w.UpdateOutgoingStatus();
-                w.ShowConnectionState(pending);
+                w.ShowConnectionState(link);
                 ExpectEverythingWhole(w.centralWidget());
             }
         }

@@ -2,16 +2,17 @@
 // temporary files removed, settings read, the counter raised to the history), reports the
 // counter ("start N"), then posts records in a loop as Send does, marking the queue now and then
 // as a log-in would, saving the settings now and then as an exit would, and "uploading" the queue
-// now and then (its bytes appended to Server.txt, then the queue removed, as after a confirmed
-// store). After each post that returned it reports "ack TEXT N" on standard output, unbuffered,
-// so that the test knows which posts were acknowledged when it kills the driver.
+// as the page-server link does: a store takes the queue's records as they are, posts go on while
+// it is in flight, and its confirmation appends the bytes it carried to Server.txt and then
+// removes exactly them from the queue; the records posted meanwhile are then settled live. After
+// each post that returned it reports "ack TEXT N" on standard output, unbuffered, so that the
+// test knows which posts were acknowledged when it kills the driver.
 //
 //   journal_driver SETTINGS_PATH TAG post|start
 #include "Fakes.h"
 #include "common/StationState.h"
 #include "common/TextFile.h"
 #include "journal/Journal.h"
-#include "journal/JournalView.h"
 #include "journal/MessageRecord.h"
 #include "journal/Poster.h"
 #include "settings/Settings.h"
@@ -37,22 +38,10 @@ void Say(const QByteArray& line) {
     }
 }
 
-// Every fifth call "stores" the queue: its bytes go to Server.txt (synced), then the queue file
-// is removed, in the order the server connection keeps.
-class FileUploader : public QueueUploader {
-public:
-    explicit FileUploader(const Journal& journal) : journal_(journal) {}
-    void UploadQueue() override {
-        if (++calls_ % 5 != 0 || !FileExists(journal_.OutgoingQueue())) return;
-        const QByteArray bytes = ReadFileBytes(journal_.OutgoingQueue());
-        for (const QByteArray& line : bytes.split('\n'))
-            if (!line.isEmpty()) AppendTextLine(QStringLiteral("Server.txt"), QString::fromLatin1(line.chopped(1)), true);
-        DeleteFileIfExists(journal_.OutgoingQueue());
-    }
-
-private:
-    const Journal& journal_;
-    int calls_ = 0;
+// A store in flight: what it carries, and how many records were posted since it began.
+struct Store {
+    QByteArray carried;
+    qsizetype postedSince = 0;
 };
 
 }  // namespace
@@ -73,9 +62,6 @@ int main(int argc, char** argv) {
     journal.RemoveStaleTemporaryFiles();
     StationState state;
     FakeWindow window;
-    FakeView view;
-    FakeStatus status;
-    FileUploader uploader(journal);
     try {
         LoadSettings(settingsPath, state, window);
         RaiseMsgCountToHistory(state, journal.ForEachHistoryRecord([](const QString&) {}));
@@ -84,12 +70,29 @@ int main(int argc, char** argv) {
 
         // As a log-in right after the start would.
         journal.MarkQueuedDelayed();
-        Poster poster(state, journal, view, status, uploader);
+        Poster poster(state, journal);
+        Store store;
         for (int i = 0; i < 5000; ++i) {
             const QString text = tag + u'p' + QString::number(i);
-            poster.PostMessage(i % 2 == 0 ? KindBlog : KindLog, -1, text);
+            const bool inFlight = !store.carried.isEmpty();
+            poster.PostMessage(i % 2 == 0 ? KindBlog : KindLog, -1, text, inFlight ? 0 : 1);
             Say("ack " + text.toLatin1() + ' ' + QByteArray::number(state.MsgCount));
-            if (i % 3 == 1) journal.MarkQueuedDelayed();
+            if (inFlight) ++store.postedSince;
+            if (i % 5 == 4) {
+                if (!inFlight) {
+                    store.carried = journal.ReadQueueHead().bytes;  // the store begins
+                } else {
+                    // The server confirmed: what went up is on the server, then leaves the queue.
+                    for (const QByteArray& line : store.carried.split('\n'))
+                        if (!line.isEmpty())
+                            AppendTextLine(QStringLiteral("Server.txt"), QString::fromLatin1(line.chopped(1)), true);
+                    journal.RemoveUploaded(store.carried);
+                    journal.SettleLastRecords(store.postedSince, store.postedSince);
+                    store = {};
+                }
+            }
+            // Marking happens only between network operations, never while a store is in flight.
+            if (i % 3 == 1 && store.carried.isEmpty()) journal.MarkQueuedDelayed();
             if (i % 4 == 2) SaveSettings(settingsPath, state, window);
         }
     } catch (const std::exception& e) {

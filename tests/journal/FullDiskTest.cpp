@@ -13,13 +13,14 @@
 #include "common/VaktoError.h"
 #include "composer/AdifLog.h"
 #include "journal/Journal.h"
-#include "journal/JournalView.h"
 #include "journal/MessageRecord.h"
 #include "journal/Poster.h"
-#include "server/ServerConnection.h"
+#include "link/FtpTransport.h"
+#include "link/PageServerLink.h"
 #include "settings/Settings.h"
 
 #include <QDir>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -54,16 +55,6 @@ QByteArray PageSized(const QList<QByteArray>& lastLines, const QByteArray& fille
     first += QByteArray(room - first.size(), 'x');
     return first + "\r\n" + tail;
 }
-
-class CountingView : public JournalView, public OutgoingStatus, public QueueUploader, public ConnectionIndicator {
-public:
-    void ShowRecord(const QString&) override { ++shown; }
-    void UpdateOutgoingStatus() override { ++statusUpdates; }
-    void UploadQueue() override { ++uploads; }
-    void ShowConnectionState(bool on) override { connectedShown = on; }
-    int shown = 0, statusUpdates = 0, uploads = 0;
-    bool connectedShown = false;
-};
 
 class FullDiskTest : public ::testing::TestWithParam<Full> {
 protected:
@@ -160,16 +151,19 @@ TEST_P(FullDiskTest, MarkingKeepsQueueAndHistoryAndUploadsNothingOnLogIn) {
 
     PyFtpServer server;
     ASSERT_TRUE(server.Start(base_.filePath("server"), "vakto", "pw")) << server.ErrorOutput().toStdString();
-    FtpClient ftp;
-    ftp.setHost("127.0.0.1");
-    ftp.setPort(server.Port());
-    ftp.setUser("vakto");
+    FtpLinkSettings settings;
+    settings.host = "127.0.0.1";
+    settings.port = server.Port();
+    settings.user = "vakto";
+    settings.remoteDir = RemoteInputDir;
+    FtpTransport transport(settings);
     StationState state;
     state.ServerPassword = "pw";
     state.UploadBase = "xx9abc";
     state.MsgCount = 2;
-    CountingView window;
-    ServerConnection connection(state, journal, ftp, window, window);
+    PageServerLink link(state, journal, transport);
+    QStringList failures;
+    QObject::connect(&link, &PageServerLink::JournalFailure, [&](const QString& m) { failures << m; });
 
     FillDisk(queue.size() - 1);
     try {
@@ -184,7 +178,9 @@ TEST_P(FullDiskTest, MarkingKeepsQueueAndHistoryAndUploadsNothingOnLogIn) {
 
     // The log-in marks before it uploads: a marking that failed uploads nothing, not even an
     // empty file, and leaves the connection down with the queue whole.
-    EXPECT_THROW(connection.ConnectServer(), VaktoError);
+    link.Connect();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !link.Busy(); }, 20000));
+    EXPECT_EQ(failures.size(), 1);
     EXPECT_EQ(state.Connected, 0);
     EXPECT_FALSE(server.Commands().join('\n').contains("STOR")) << server.Commands().join('\n').toStdString();
     EXPECT_TRUE(QDir(server.InputDir()).isEmpty());
@@ -206,12 +202,11 @@ TEST_P(FullDiskTest, PostLeavesBothFilesAsTheyWereAndCountsNothing) {
     WriteBytes(journal.OutgoingQueue(), queue);
     StationState state;
     state.MsgCount = 9;
-    CountingView window;
-    Poster poster(state, journal, window, window, window);
+    Poster poster(state, journal);
 
     FillDisk(history.size());
     try {
-        poster.PostMessage(KindBlog, -1, "a line that finds no room");
+        poster.PostMessage(KindBlog, -1, "a line that finds no room", 0);
         ADD_FAILURE() << "the post must fail";
     } catch (const VaktoError& e) {
         EXPECT_TRUE(e.message().contains(journal.HistoryFile())) << e.message().toStdString();
@@ -221,8 +216,6 @@ TEST_P(FullDiskTest, PostLeavesBothFilesAsTheyWereAndCountsNothing) {
     EXPECT_EQ(ReadBytes(journal.HistoryFile()), history);
     EXPECT_EQ(ReadBytes(journal.OutgoingQueue()), queue);
     EXPECT_EQ(state.MsgCount, 9);
-    EXPECT_EQ(window.shown, 0);
-    EXPECT_EQ(window.uploads, 0);
 }
 
 TEST_P(FullDiskTest, QueueWithoutRoomTakesTheHistoryLineBack) {
@@ -234,12 +227,11 @@ TEST_P(FullDiskTest, QueueWithoutRoomTakesTheHistoryLineBack) {
     WriteBytes(journal.OutgoingQueue(), queue);
     StationState state;
     state.MsgCount = 9;
-    CountingView window;
-    Poster poster(state, journal, window, window, window);
+    Poster poster(state, journal);
 
     FillDisk(queue.size());
     try {
-        poster.PostMessage(KindLog, -1, "OK1ABC 59 59");
+        poster.PostMessage(KindLog, -1, "OK1ABC 59 59", 0);
         ADD_FAILURE() << "the post must fail";
     } catch (const VaktoError& e) {
         EXPECT_TRUE(e.message().contains(journal.OutgoingQueue())) << e.message().toStdString();
@@ -250,8 +242,6 @@ TEST_P(FullDiskTest, QueueWithoutRoomTakesTheHistoryLineBack) {
     EXPECT_EQ(ReadBytes(journal.HistoryFile()), history);
     EXPECT_EQ(ReadBytes(journal.OutgoingQueue()), queue);
     EXPECT_EQ(state.MsgCount, 9);
-    EXPECT_EQ(window.shown, 0);
-    EXPECT_EQ(window.uploads, 0);
 }
 
 TEST_P(FullDiskTest, AdifAppendKeepsTheOldLog) {

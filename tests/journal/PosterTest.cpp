@@ -14,24 +14,6 @@ using namespace vakto;
 
 namespace {
 
-// Records every call together with what the files and the counter held at that moment.
-struct Calls : JournalView, OutgoingStatus, QueueUploader {
-    Calls(const StationState& s, const Journal& j) : state(s), journal(j) {}
-    void ShowRecord(const QString& line) override { Log("show " + line); }
-    void UpdateOutgoingStatus() override { Log("status"); }
-    void UploadQueue() override { Log("upload"); }
-    void Log(const QString& what) {
-        log.push_back(QStringLiteral("%1 | history %2 | queue %3 | count %4")
-                          .arg(what)
-                          .arg(ReadBytes(journal.HistoryFile()).count('\n'))
-                          .arg(ReadBytes(journal.OutgoingQueue()).count('\n'))
-                          .arg(state.MsgCount));
-    }
-    const StationState& state;
-    const Journal& journal;
-    std::vector<QString> log;
-};
-
 class PosterTest : public InTempDir {
 protected:
     void SetUp() override {
@@ -43,22 +25,17 @@ protected:
         InTempDir::TearDown();
     }
     StationState state;
-    Calls calls{state, journal};
-    Poster poster{state, journal, calls, calls, calls};
+    Poster poster{state, journal};
 };
 
 }  // namespace
 
-TEST_F(PosterTest, StoresQueuesShowsCountsAndUploadsInThisOrder) {
+TEST_F(PosterTest, StoresQueuesAndCountsAndGivesTheHistoryLine) {
     state.MsgCount = 7;
-    poster.PostMessage(KindBlog, -1, "Good conditions on 2 m");
-    EXPECT_EQ(calls.log, (std::vector<QString>{
-                             "show 1;1;0;Good conditions on 2 m;1405 | history 1 | queue 1 | count 7",
-                             "status | history 1 | queue 1 | count 8",
-                             "upload | history 1 | queue 1 | count 8",
-                         }));
+    EXPECT_EQ(poster.PostMessage(KindBlog, -1, "Good conditions on 2 m", 0), "1;1;0;Good conditions on 2 m;1405");
     EXPECT_EQ(ReadBytes(journal.HistoryFile()), QByteArray("1;1;0;Good conditions on 2 m;1405\r\n"));
     EXPECT_EQ(ReadBytes(journal.OutgoingQueue()), QByteArray("1;1;0;Good conditions on 2 m\r\n"));
+    EXPECT_EQ(state.MsgCount, 8);
 }
 
 TEST_F(PosterTest, RecordsFromEveryCaller) {
@@ -81,11 +58,7 @@ TEST_F(PosterTest, RecordsFromEveryCaller) {
     };
     QByteArray history, queue;
     for (const Case& c : cases) {
-        state.Connected = c.connected;
-        calls.log.clear();
-        poster.PostMessage(c.kind, c.code, c.text);
-        ASSERT_EQ(calls.log.size(), 3u);
-        EXPECT_TRUE(calls.log[0].startsWith("show " + c.history + " |")) << calls.log[0].toStdString();
+        EXPECT_EQ(poster.PostMessage(c.kind, c.code, c.text, c.connected), c.history);
         history += c.history.toLatin1() + "\r\n";
         queue += c.queue.toLatin1() + "\r\n";
     }
@@ -96,7 +69,7 @@ TEST_F(PosterTest, RecordsFromEveryCaller) {
 
 TEST_F(PosterTest, CounterHasNoUpperBound) {
     state.MsgCount = 999;
-    poster.PostMessage(KindLog, -1, "X");
+    poster.PostMessage(KindLog, -1, "X", 0);
     EXPECT_EQ(state.MsgCount, 1000);
 }
 
@@ -105,17 +78,14 @@ TEST_F(PosterTest, HistoryAndViewShowTheSameMinute) {
     SetUtcClockForTesting([&] {
         return QDateTime(QDate(2024, 3, 9), QTime(14, 59, 59), Qt::UTC).addSecs(reads++ == 0 ? 0 : 1);
     });
-    poster.PostMessage(KindBlog, -1, "edge of the hour");
+    EXPECT_EQ(poster.PostMessage(KindBlog, -1, "edge of the hour", 0), "1;1;0;edge of the hour;1459");
     EXPECT_EQ(ReadBytes(journal.HistoryFile()), QByteArray("1;1;0;edge of the hour;1459\r\n"));
-    ASSERT_FALSE(calls.log.empty());
-    EXPECT_TRUE(calls.log[0].startsWith("show 1;1;0;edge of the hour;1459 |"));
 }
 
 TEST_F(PosterTest, HistoryFailureChangesNothing) {
     ASSERT_TRUE(QDir().mkdir(journal.HistoryFile()));
     state.MsgCount = 5;
-    EXPECT_THROW(poster.PostMessage(KindBlog, -1, "lost?"), VaktoError);
-    EXPECT_TRUE(calls.log.empty());
+    EXPECT_THROW(poster.PostMessage(KindBlog, -1, "lost?", 0), VaktoError);
     EXPECT_FALSE(QFile::exists(journal.OutgoingQueue()));
     EXPECT_EQ(state.MsgCount, 5);
 }
@@ -127,7 +97,7 @@ TEST_F(PosterTest, QueueFailureTakesTheHistoryLineBackAndSaysSo) {
     ASSERT_TRUE(QDir().mkdir(journal.OutgoingQueue()));
     state.MsgCount = 5;
     try {
-        poster.PostMessage(KindBlog, -1, "kept?");
+        poster.PostMessage(KindBlog, -1, "kept?", 0);
         ADD_FAILURE() << "the post must fail";
     } catch (const VaktoError& e) {
         EXPECT_TRUE(e.message().contains(journal.OutgoingQueue())) << e.message().toStdString();
@@ -135,6 +105,5 @@ TEST_F(PosterTest, QueueFailureTakesTheHistoryLineBackAndSaysSo) {
             << e.message().toStdString();
     }
     EXPECT_EQ(ReadBytes(journal.HistoryFile()), QByteArray("1;1;1;earlier;1300"));
-    EXPECT_TRUE(calls.log.empty());
     EXPECT_EQ(state.MsgCount, 5);
 }

@@ -41,7 +41,6 @@ protected:
     FtpBoundsTest() : ScriptedClientTest(Fast) {}
     void TearDown() override {
         vakto::networkwait::ClearStop();
-        vakto::networkwait::SetSliceHook({});
         client.reset();
         server.reset();
         InTempDir::TearDown();
@@ -338,50 +337,54 @@ TEST_F(FtpBoundsTest, HostNamesAreLookedUpWithinTheConnectTimeOut) {
 
 // --- A close of the program ends every wait --------------------------------------------------
 
-TEST_F(FtpBoundsTest, StopRequestEndsAWaitWithinOneSecond) {
+TEST_F(FtpBoundsTest, StopRequestOrCancelEndsAWaitWithinOneSecond) {
     const FtpTimeouts slow{8000, 10000, 10000};
-    for (const char* step : {"greeting", "reply", "data connection"}) {
-        SCOPED_TRACE(step);
-        const std::string which = step;
-        StartServer(
-            [which](auto& s, const std::string& verb, const std::string&) {
-                if (which == "reply" && verb == "NOOP") return true;  // never answered
-                if (which == "data connection" && verb == "STOR") {
-                    s.Reply("150 Opening");
-                    return true;  // and never connects
-                }
-                return false;
-            },
-            which == "greeting" ? "220-never ends" : "");
-        client = std::make_unique<FtpClient>(slow);
-        client->setHost("127.0.0.1");
-        client->setPort(server->Port());
-        client->setPassword("pw");
-        WriteBytes(path("queue.txt"), "x\r\n");
-        if (which != "greeting") client->Connect();
+    for (const char* how : {"stop", "cancel"}) {
+        for (const char* step : {"greeting", "reply", "data connection"}) {
+            SCOPED_TRACE(std::string(how) + " " + step);
+            const std::string which = step;
+            StartServer(
+                [which](auto& s, const std::string& verb, const std::string&) {
+                    if (which == "reply" && verb == "NOOP") return true;  // never answered
+                    if (which == "data connection" && verb == "STOR") {
+                        s.Reply("150 Opening");
+                        return true;  // and never connects
+                    }
+                    return false;
+                },
+                which == "greeting" ? "220-never ends" : "");
+            client = std::make_unique<FtpClient>(slow);
+            client->setHost("127.0.0.1");
+            client->setPort(server->Port());
+            client->setPassword("pw");
+            std::atomic<bool> cancel{false};
+            client->setCancelFlag(&cancel);
+            WriteBytes(path("queue.txt"), "x\r\n");
+            if (which != "greeting") client->Connect();
 
-        int hookRuns = 0;
-        vakto::networkwait::SetSliceHook([&hookRuns] { ++hookRuns; });
-        std::thread stopper([] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            vakto::networkwait::RequestStop();
-        });
-        qint64 ms = 0;
-        const std::string failure = FailureOf(
-            [&] {
-                if (which == "greeting") client->Connect();
-                else if (which == "reply") client->Noop();
-                else client->Put(path("queue.txt"), "a.txt");
-            },
-            &ms);
-        stopper.join();
-        EXPECT_FALSE(failure.empty());
-        EXPECT_LT(ms, 300 + 1000);
-        EXPECT_GT(hookRuns, 0);
-        // While the stop stands, nothing else waits either.
-        EXPECT_THROW(client->Noop(), FtpError);
-        vakto::networkwait::ClearStop();
-        vakto::networkwait::SetSliceHook({});
+            const bool stop = std::string(how) == "stop";
+            std::thread stopper([&cancel, stop] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                if (stop)
+                    vakto::networkwait::RequestStop();
+                else
+                    cancel.store(true);
+            });
+            qint64 ms = 0;
+            const std::string failure = FailureOf(
+                [&] {
+                    if (which == "greeting") client->Connect();
+                    else if (which == "reply") client->Noop();
+                    else client->Put(QByteArray("x\r\n"), "a.txt");
+                },
+                &ms);
+            stopper.join();
+            EXPECT_FALSE(failure.empty());
+            EXPECT_LT(ms, 300 + 1000);
+            // While the stop or the cancel stands, nothing else waits either.
+            EXPECT_THROW(client->Noop(), FtpError);
+            vakto::networkwait::ClearStop();
+        }
     }
 }
 

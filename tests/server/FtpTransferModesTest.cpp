@@ -2,16 +2,17 @@
 // over TLS (pyftpdlib's TLS handler with a throw-away self-signed certificate), byte for byte,
 // with the exact wire of each; the certificate checks; the fall back from a refused PORT to
 // passive mode within the same upload's one reconnect.
-#include "Fakes.h"
 #include "PyFtpServer.h"
 #include "TempDir.h"
 
 #include "common/TextFile.h"
 #include "journal/MessageRecord.h"
 #include "server/FtpClient.h"
-#include "server/ServerConnection.h"
+#include "link/FtpTransport.h"
+#include "link/PageServerLink.h"
 
 #include <QRegularExpression>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -137,22 +138,27 @@ TEST_F(TransferModesTest, RefusedPortTurnsToPassiveWithinTheSameUploadsOneReconn
     for (const bool tls : {false, true}) {
         SCOPED_TRACE(tls ? "TLS" : "plain");
         ASSERT_TRUE(Start({tls, true}));
-        auto ftp = Client(false, tls, tls ? server.Fingerprint() : QString());
+        FtpLinkSettings settings;
+        settings.host = QStringLiteral("127.0.0.1");
+        settings.port = server.Port();
+        settings.user = QStringLiteral("vakto");
+        settings.tls = tls;
+        settings.tlsFingerprint = tls ? server.Fingerprint() : QString();
+        settings.remoteDir = RemoteInputDir;
+        auto transport = std::make_unique<FtpTransport>(settings);
         StationState state;
         state.ServerPassword = QString::fromLatin1(Password);
         state.UploadBase = QStringLiteral("xx9abc");
         state.MsgCount = 3;
-        FakeIndicator indicator;
-        FakeStatus status;
-        ServerConnection connection(state, journal, *ftp, indicator, status);
+        PageServerLink link(state, journal, *transport);
         WriteTextLines(journal.HistoryFile(), {"1;1;1;First;1200"});
         WriteTextLines(journal.OutgoingQueue(), {"1;1;1;First"});
 
-        connection.ConnectServer();
+        link.Connect();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !link.Busy(); }, 30000));
         EXPECT_EQ(state.Connected, 1);
         EXPECT_FALSE(FileExists(journal.OutgoingQueue()));
         EXPECT_EQ(ReadBytes(server.InputDir() + "/xx9abc_003.txt"), QByteArray("1;1;0;First\r\n"));
-        EXPECT_TRUE(ftp->PassiveInUse());
 
         QStringList login;
         if (tls) login << "AUTH TLS";
@@ -169,10 +175,11 @@ TEST_F(TransferModesTest, RefusedPortTurnsToPassiveWithinTheSameUploadsOneReconn
         // Later uploads of the run go passive at once.
         WriteTextLines(journal.OutgoingQueue(), {"1;1;1;Second"});
         state.MsgCount = 4;
-        connection.UploadQueue();
+        link.RecordPosted(false);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !link.Busy(); }, 30000));
         EXPECT_FALSE(FileExists(journal.OutgoingQueue()));
         EXPECT_EQ(server.Commands().mid(wire.size()), (QStringList{"EPSV", "STOR xx9abc_004.txt"}));
-        ftp.reset();
+        link.Disconnect();
         server.Stop();
     }
 }

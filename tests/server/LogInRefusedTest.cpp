@@ -6,7 +6,10 @@
 #include "TempDir.h"
 
 #include "server/FtpClient.h"
-#include "server/ServerConnection.h"
+#include "link/FtpTransport.h"
+#include "link/PageServerLink.h"
+
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -67,46 +70,57 @@ TEST(LogInRefused, OnlyA530ToThePasswordCountsAsRefused) {
 }
 
 
-// The real page server refuses a wrong password; the handler hears of it once per refusal and
-// of nothing else.
-class LogInRefusedConnection : public InTempDir {};
+// The real page server refuses a wrong password; the link tells of it once per refusal and of
+// nothing else.
+class LogInRefusedLink : public InTempDir {};
 
-TEST_F(LogInRefusedConnection, TheConnectionTellsItsHandlerAfterGoingDown) {
+TEST_F(LogInRefusedLink, TheLinkTellsOfARefusalAfterGoingDown) {
     PyFtpServer server;
-    ASSERT_TRUE(server.Start(path("server"), "vakto", "right"))
-        << server.ErrorOutput().toStdString();
+    ASSERT_TRUE(server.Start(path("server"), "vakto", "right")) << server.ErrorOutput().toStdString();
 
     StationState state;
     state.UploadBase = "xx9abc";
-    FakeIndicator indicator;
-    FakeStatus status;
-    FtpClient ftp(FtpTimeouts{});
-    ftp.setHost("127.0.0.1");
-    ftp.setPort(server.Port());
-    ftp.setUser("vakto");
-    ServerConnection connection(state, journal, ftp, indicator, status);
+    auto make = [&](int port) {
+        FtpLinkSettings settings;
+        settings.host = "127.0.0.1";
+        settings.port = port;
+        settings.user = "vakto";
+        settings.remoteDir = RemoteInputDir;
+        return std::make_unique<FtpTransport>(settings);
+    };
+    auto transport = make(server.Port());
+    auto link = std::make_unique<PageServerLink>(state, journal, *transport);
     int refusals = 0;
     int connectedWhenTold = -1;
-    connection.SetLogInRefusedHandler([&] {
-        ++refusals;
-        connectedWhenTold = state.Connected;
-    });
+    const auto watch = [&] {
+        QObject::connect(link.get(), &PageServerLink::LogInRefused, [&] {
+            ++refusals;
+            connectedWhenTold = state.Connected;
+        });
+    };
+    watch();
+    const auto connect = [&] {
+        link->Connect();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !link->Busy(); }, 20000));
+    };
 
     state.ServerPassword = "wrong";
-    connection.ConnectServer();
+    connect();
     EXPECT_EQ(refusals, 1);
     EXPECT_EQ(connectedWhenTold, 0);
-    EXPECT_FALSE(ftp.IsOpen());
 
     state.ServerPassword = "right";
-    connection.ConnectServer();
+    connect();
     EXPECT_EQ(state.Connected, 1);
     EXPECT_EQ(refusals, 1);
-    connection.DisconnectByOperator();
+    link->Disconnect();
 
     // A server that cannot be reached is no refusal.
-    ftp.setPort(UnusedLocalPort());
-    connection.ConnectServer();
+    link.reset();
+    transport = make(UnusedLocalPort());
+    link = std::make_unique<PageServerLink>(state, journal, *transport);
+    watch();
+    connect();
     EXPECT_EQ(state.Connected, 0);
     EXPECT_EQ(refusals, 1);
 }

@@ -1,22 +1,24 @@
-// The server connection over the real FTP client: log-in, upload of the queue, keep-alive and
-// every failure path, against the local page server (pyftpdlib) and against scripted servers.
+// The page-server link over the FTP transport, whose client runs on a thread of its own: log-in,
+// upload of the queue, keep-alive and every failure path, against the local page server
+// (pyftpdlib) and against scripted servers. The test's thread is the station's: it never waits
+// for the network, it waits for the link's outcome.
+#include "Fakes.h"
 #include "PyFtpServer.h"
 #include "ScriptedFtpServer.h"
-#include "Fakes.h"
 #include "TempDir.h"
 
 #include "common/AnsiText.h"
 #include "common/TextFile.h"
 #include "common/VaktoError.h"
-#include "journal/MessageRecord.h"
-#include "server/ServerConnection.h"
+#include "link/FtpTransport.h"
+#include "link/PageServerLink.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -33,7 +35,10 @@ namespace {
 // Scripted faults wait for time-outs: short ones keep the tests quick.
 constexpr FtpTimeouts Fast{1500, 500, 1000};
 
-using Shown = std::vector<bool>;
+using States = std::vector<LinkState>;
+constexpr LinkState In = LinkState::LoggingIn;
+constexpr LinkState Up = LinkState::Connected;
+constexpr LinkState Down = LinkState::Disconnected;
 
 // Three records posted while logged in, with their history copies after an older line.
 const QStringList QueuedRecords{"1;1;1;Good conditions on 2 m", "1;2;1;OK1ABC 59 59 JN79",
@@ -43,7 +48,7 @@ const QStringList MarkedRecords{"1;1;0;Good conditions on 2 m", "1;2;0;OK1ABC 59
 
 void WriteQueueAndHistory(const Journal& journal) {
     WriteTextLines(journal.HistoryFile(), {"1;1;1;Earlier line;1100", QueuedRecords[0] + ";1200",
-                                 QueuedRecords[1] + ";1201", QueuedRecords[2] + ";1202"});
+                                           QueuedRecords[1] + ";1201", QueuedRecords[2] + ";1202"});
     WriteTextLines(journal.OutgoingQueue(), QueuedRecords);
 }
 
@@ -55,49 +60,68 @@ void ExpectQueueKeptAndMarked(const Journal& journal) {
                            MarkedRecords[1] + ";1201", MarkedRecords[2] + ";1202"}));
 }
 
-class ConnectionTest : public InTempDir {
+class LinkTest : public InTempDir {
 protected:
-    ConnectionTest() {
-        status.onUpdate = [this] { queueExisted.push_back(FileExists(journal.OutgoingQueue())); };
-    }
     void Make(int port, FtpTimeouts timeouts = Fast) {
-        ftp = std::make_unique<FtpClient>(timeouts);
-        ftp->setHost("127.0.0.1");
-        ftp->setPort(port);
-        ftp->setUser("vakto");
-        ftp->setPassword("stale value, replaced before every connect");
+        link.reset();
+        transport.reset();
+        FtpLinkSettings settings;
+        settings.host = "127.0.0.1";
+        settings.port = port;
+        settings.user = "vakto";
+        settings.remoteDir = RemoteInputDir;
+        settings.timeouts = timeouts;
+        transport = std::make_unique<FtpTransport>(settings);
         state.ServerPassword = "pw";
         state.UploadBase = "xx9abc";
-        connection = std::make_unique<ServerConnection>(state, journal, *ftp, indicator, status);
+        link = std::make_unique<PageServerLink>(state, journal, *transport);
+        Watch(*link);
     }
-    QTimer& timer() { return connection->Timer_KeepAlive(); }
+    void Watch(PageServerLink& l) {
+        QObject::connect(&l, &PageServerLink::StateChanged, [this](LinkState s) { shown.push_back(s); });
+        QObject::connect(&l, &PageServerLink::OutgoingChanged,
+                         [this] { queueExisted.push_back(FileExists(journal.OutgoingQueue())); });
+        QObject::connect(&l, &PageServerLink::JournalFailure, [this](const QString& m) { failures << m; });
+    }
+    // Waits until the running sequence has ended.
+    ::testing::AssertionResult Settled(int ms = 20000) {
+        if (QTest::qWaitFor([this] { return !link->Busy(); }, ms)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the link is still busy";
+    }
+    void Connect() {
+        link->Connect();
+        EXPECT_TRUE(Settled());
+    }
+    void Tick() {
+        link->Tick();
+        EXPECT_TRUE(Settled());
+    }
+    QTimer& timer() { return link->KeepAliveTimer(); }
     void ExpectTimer(bool active, int interval, int stage) {
         EXPECT_EQ(timer().isActive(), active);
         EXPECT_EQ(timer().interval(), interval);
         EXPECT_EQ(state.KeepAliveStage, stage);
     }
     void TearDown() override {
-        EXPECT_EQ(indicator.depth, 0);
-        EXPECT_FALSE(indicator.unbalanced);
-        connection.reset();
-        ftp.reset();
+        link.reset();
+        transport.reset();
         InTempDir::TearDown();
     }
 
     StationState state;
-    FakeIndicator indicator;
-    FakeStatus status;
-    // One entry per status update: whether the queue file existed at that moment.
+    States shown;
+    // One entry per change of the queue file after a store: whether it existed then.
     std::vector<bool> queueExisted;
-    std::unique_ptr<FtpClient> ftp;
-    std::unique_ptr<ServerConnection> connection;
+    QStringList failures;
+    std::unique_ptr<FtpTransport> transport;
+    std::unique_ptr<PageServerLink> link;
 };
 
 // Against the local page server.
-class PageServerConnectionTest : public ConnectionTest {
+class PageServerLinkTest : public LinkTest {
 protected:
     void SetUp() override {
-        ConnectionTest::SetUp();
+        LinkTest::SetUp();
         ASSERT_TRUE(server.Start(path("server"), "vakto", "pw")) << server.ErrorOutput().toStdString();
         // No time-out has to run out here: the program's own values.
         Make(server.Port(), FtpTimeouts{});
@@ -123,22 +147,23 @@ TEST(RemoteFileNameTest, CountHasAtLeastThreeDigits) {
     EXPECT_EQ(RemoteFileName("hb0_xx9abc_p", 12345), "hb0_xx9abc_p_12345.txt");
 }
 
-TEST_F(PageServerConnectionTest, ConnectWithoutQueueLogsInChangesDirectoryAndStoresNothing) {
-    connection->ConnectServer();
+TEST_F(PageServerLinkTest, ConnectWithoutQueueLogsInChangesDirectoryAndStoresNothing) {
+    link->Connect();
+    EXPECT_EQ(link->State(), In) << "the log-in runs in the background";
+    EXPECT_TRUE(link->Busy());
+    ASSERT_TRUE(Settled());
     EXPECT_EQ(state.Connected, 1);
-    EXPECT_EQ(indicator.shown, Shown{true});
+    EXPECT_EQ(shown, (States{In, Up}));
     ExpectTimer(true, FirstKeepAliveMs, 1);
     EXPECT_EQ(server.Commands(), LogIn);
     EXPECT_TRUE(queueExisted.empty());
     EXPECT_TRUE(QDir(server.InputDir()).isEmpty());
-    EXPECT_GE(indicator.busyCalls, 2);
-    EXPECT_TRUE(ftp->IsOpen());
 }
 
-TEST_F(PageServerConnectionTest, ConnectWithThreeQueuedRecordsMarksThemThenUploadsOneFile) {
+TEST_F(PageServerLinkTest, ConnectWithThreeQueuedRecordsMarksThemThenUploadsOneFile) {
     WriteQueueAndHistory(journal);
     state.MsgCount = 7;
-    connection->ConnectServer();
+    Connect();
 
     EXPECT_EQ(state.Connected, 1);
     const QStringList cmds = server.Commands();
@@ -158,8 +183,8 @@ TEST_F(PageServerConnectionTest, ConnectWithThreeQueuedRecordsMarksThemThenUploa
     ExpectTimer(true, FirstKeepAliveMs, 1);
 }
 
-TEST_F(PageServerConnectionTest, UploadsAreNamedAfterTheCountAndReplaceAFileOfTheSameName) {
-    connection->ConnectServer();
+TEST_F(PageServerLinkTest, UploadsAreNamedAfterTheCountAndReplaceAFileOfTheSameName) {
+    Connect();
     const struct {
         int count;
         const char* name;
@@ -172,7 +197,8 @@ TEST_F(PageServerConnectionTest, UploadsAreNamedAfterTheCountAndReplaceAFileOfTh
         SCOPED_TRACE(c.name);
         WriteTextLines(journal.OutgoingQueue(), {c.record});
         state.MsgCount = c.count;
-        connection->UploadQueue();
+        link->RecordPosted(false);
+        ASSERT_TRUE(Settled());
         EXPECT_FALSE(FileExists(journal.OutgoingQueue()));
         EXPECT_EQ(ReadBytes(Uploaded(c.name)), QByteArray(c.record) + "\r\n");
     }
@@ -180,10 +206,10 @@ TEST_F(PageServerConnectionTest, UploadsAreNamedAfterTheCountAndReplaceAFileOfTh
     EXPECT_EQ(state.Connected, 1);
 }
 
-TEST_F(PageServerConnectionTest, StoredBytesEqualTheQueueFileByteForByte) {
-    connection->ConnectServer();
+TEST_F(PageServerLinkTest, StoredBytesEqualTheQueueFileByteForByte) {
+    Connect();
     // Every byte from 0x20 to 0xFF (Windows-1252 text, including the bytes it leaves
-    // undefined), over several 4096-byte blocks, with a final line that is not a full block.
+    // undefined), over several blocks, with a final line that is not a full block.
     QByteArray queue;
     for (int line = 0; line < 60; ++line) {
         queue += "1;2;1;";
@@ -194,19 +220,20 @@ TEST_F(PageServerConnectionTest, StoredBytesEqualTheQueueFileByteForByte) {
     ASSERT_GT(queue.size(), 3 * 4096);
     WriteBytes(journal.OutgoingQueue(), queue);
     state.MsgCount = 12;
-    connection->UploadQueue();
+    link->RecordPosted(false);
+    ASSERT_TRUE(Settled());
     EXPECT_EQ(ReadBytes(Uploaded("xx9abc_012.txt")), queue);
     EXPECT_FALSE(FileExists(journal.OutgoingQueue()));
 }
 
-TEST_F(PageServerConnectionTest, WireCarriesLogInStoreAndNoOpButNeverQuit) {
+TEST_F(PageServerLinkTest, WireCarriesLogInStoreAndNoOpButNeverQuit) {
     WriteTextLines(journal.OutgoingQueue(), {"1;1;1;first"});
     state.MsgCount = 1;
-    connection->ConnectServer();
-    connection->Timer_KeepAliveTimer();  // 580 s: the no-op
-    connection->Timer_KeepAliveTimer();  // 900.1 s: closed without a command
+    Connect();
+    Tick();  // 580 s: the no-op
+    Tick();  // 900.1 s: closed without a command
     EXPECT_EQ(state.Connected, 0);
-    connection->ConnectServer();  // a later log-in shows what reached the server in between
+    Connect();  // a later log-in shows what reached the server in between
 
     const QStringList cmds = server.Commands();
     ASSERT_EQ(cmds.size(), 13) << cmds.join(" | ").toStdString();
@@ -218,92 +245,114 @@ TEST_F(PageServerConnectionTest, WireCarriesLogInStoreAndNoOpButNeverQuit) {
     for (const QString& c : cmds) EXPECT_FALSE(c.startsWith("QUIT")) << c.toStdString();
 }
 
-TEST_F(PageServerConnectionTest, KeepAliveSendsOneNoOpThenDropsTheConnection) {
-    connection->ConnectServer();
+TEST_F(PageServerLinkTest, KeepAliveSendsOneNoOpThenDropsTheConnection) {
+    Connect();
     ExpectTimer(true, FirstKeepAliveMs, 1);
 
-    connection->Timer_KeepAliveTimer();
+    Tick();
     ExpectTimer(true, SecondKeepAliveMs, 2);
     EXPECT_EQ(state.Connected, 1);
-    EXPECT_EQ(indicator.shown, Shown{true});
+    EXPECT_EQ(shown, (States{In, Up}));
     EXPECT_EQ(server.Commands().last(), "NOOP");
 
-    connection->Timer_KeepAliveTimer();
+    Tick();
     ExpectTimer(false, SecondKeepAliveMs, 2);  // Idle, stage 2
     EXPECT_EQ(state.Connected, 0);
-    EXPECT_EQ(indicator.shown, (Shown{true, false}));
-    EXPECT_FALSE(ftp->IsOpen());
+    EXPECT_EQ(shown, (States{In, Up, Down}));
     EXPECT_EQ(server.Commands().size(), LogIn.size() + 1);
 }
 
-TEST_F(PageServerConnectionTest, UploadStartsTheFirstPeriodAgain) {
-    connection->ConnectServer();
-    connection->Timer_KeepAliveTimer();
+TEST_F(PageServerLinkTest, UploadStartsTheFirstPeriodAgain) {
+    Connect();
+    Tick();
     ExpectTimer(true, SecondKeepAliveMs, 2);
 
     WriteTextLines(journal.OutgoingQueue(), {"1;1;1;posted later"});
     state.MsgCount = 1;
-    connection->UploadQueue();
+    link->RecordPosted(false);
+    ASSERT_TRUE(Settled());
     ExpectTimer(true, FirstKeepAliveMs, 1);
     EXPECT_EQ(state.Connected, 1);
     EXPECT_TRUE(QFile::exists(Uploaded("xx9abc_001.txt")));
 }
 
-TEST_F(PageServerConnectionTest, TicksAfterTheOperatorDisconnectedChangeNothingThatShows) {
-    connection->ConnectServer();
-    connection->DisconnectByOperator();
+TEST_F(PageServerLinkTest, TicksAfterTheOperatorDisconnectedChangeNothingThatShows) {
+    Connect();
+    link->Disconnect();
     EXPECT_EQ(state.Connected, 0);
-    EXPECT_EQ(indicator.shown, (Shown{true, false}));
-    EXPECT_FALSE(ftp->IsOpen());
+    EXPECT_EQ(shown, (States{In, Up, Down}));
     ExpectTimer(true, FirstKeepAliveMs, 1);  // the timer runs on
 
-    connection->Timer_KeepAliveTimer();  // the no-op fails on the closed client
+    Tick();  // the no-op fails on the closed client
     ExpectTimer(true, SecondKeepAliveMs, 2);
     EXPECT_EQ(state.Connected, 0);
-    connection->Timer_KeepAliveTimer();
+    Tick();
     ExpectTimer(false, SecondKeepAliveMs, 2);
     EXPECT_EQ(state.Connected, 0);
-    for (size_t i = 1; i < indicator.shown.size(); ++i) EXPECT_FALSE(indicator.shown[i]);
+    EXPECT_EQ(shown, (States{In, Up, Down}));
     EXPECT_EQ(server.Commands(), LogIn);  // no NOOP, no QUIT
 
-    connection->DisconnectByOperator();  // a repeated disconnect does no harm
+    link->Disconnect();  // a repeated disconnect does no harm
     EXPECT_EQ(state.Connected, 0);
 }
 
-TEST_F(PageServerConnectionTest, TheTimersTimeoutRunsTheTick) {
-    connection->ConnectServer();
+TEST_F(PageServerLinkTest, TheTimersTimeoutRunsTheTick) {
+    Connect();
     timer().start(1);
-    QDeadlineTimer deadline(5000);
-    while (state.KeepAliveStage != 2 && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return state.KeepAliveStage == 2 && !link->Busy(); }, 5000));
     ExpectTimer(true, SecondKeepAliveMs, 2);
     EXPECT_EQ(server.Commands().last(), "NOOP");
 }
 
+TEST_F(PageServerLinkTest, ARecordPostedDuringAStoreGoesWithTheNextStoreAndIsNotRemovedByTheFirst) {
+    Connect();
+    WriteTextLines(journal.HistoryFile(), {"1;1;1;first;1200"});
+    WriteTextLines(journal.OutgoingQueue(), {"1;1;1;first"});
+    state.MsgCount = 1;
+    link->RecordPosted(false);
+    ASSERT_TRUE(link->Busy());
+    // Posted while the store runs: with the flag 0 for now, as the window wrote it.
+    EXPECT_EQ(link->FlagForNewRecord(), 0);
+    AppendTextLine(journal.HistoryFile(), "1;2;0;second;1201", true);
+    AppendTextLine(journal.OutgoingQueue(), "1;2;0;second", true);
+    state.MsgCount = 2;
+    link->RecordPosted(true);
+    ASSERT_TRUE(Settled());
+
+    // The first store carried the first record alone and removed only it; the second, named
+    // after its own count, carried the second, which counts as posted live once the first store
+    // left the link logged in.
+    EXPECT_EQ(ReadBytes(Uploaded("xx9abc_001.txt")), QByteArray("1;1;1;first\r\n"));
+    EXPECT_EQ(ReadBytes(Uploaded("xx9abc_002.txt")), QByteArray("1;2;1;second\r\n"));
+    EXPECT_FALSE(FileExists(journal.OutgoingQueue()));
+    EXPECT_EQ(ReadTextLines(journal.HistoryFile()), (QStringList{"1;1;1;first;1200", "1;2;1;second;1201"}));
+    EXPECT_EQ(server.Commands().filter("STOR").size(), 2);
+}
+
 // No server at all: before the first log-in nothing may reach for the network. A connect
-// attempt would show up as a red indicator, since nothing listens on the port.
-class OfflineConnectionTest : public ConnectionTest {
+// attempt would show up in the states, since nothing listens on the port.
+class OfflineLinkTest : public LinkTest {
 protected:
     void SetUp() override {
-        ConnectionTest::SetUp();
+        LinkTest::SetUp();
         Make(1);
     }
 };
 
-TEST_F(OfflineConnectionTest, NothingHappensBeforeTheFirstLogIn) {
-    connection->Timer_KeepAliveTimer();
+TEST_F(OfflineLinkTest, NothingHappensBeforeTheFirstLogIn) {
+    link->Tick();
+    EXPECT_FALSE(link->Busy());
     ExpectTimer(false, FirstKeepAliveMs, 0);
-    EXPECT_TRUE(indicator.shown.empty());
+    EXPECT_TRUE(shown.empty());
     WriteTextLines(journal.OutgoingQueue(), {"1;1;0;offline"});
-    connection->UploadQueue();  // not connected: nothing
+    link->RecordPosted(false);  // not connected: nothing
+    EXPECT_FALSE(link->Busy());
     EXPECT_TRUE(FileExists(journal.OutgoingQueue()));
-    EXPECT_TRUE(indicator.shown.empty());
-    EXPECT_EQ(indicator.busyCalls, 0);
-    EXPECT_FALSE(ftp->IsOpen());
+    EXPECT_TRUE(shown.empty());
 }
 
 // Against scripted servers.
-class FaultConnectionTest : public ConnectionTest {
+class FaultLinkTest : public LinkTest {
 protected:
     void Start(ScriptedFtpServer::Handler handler = {}) {
         server = std::make_unique<ScriptedFtpServer>(std::move(handler));
@@ -311,42 +360,44 @@ protected:
         Make(server->Port());
     }
     void TearDown() override {
-        ConnectionTest::TearDown();
+        LinkTest::TearDown();
         server.reset();
     }
     std::unique_ptr<ScriptedFtpServer> server;
 };
 
-TEST_F(FaultConnectionTest, RefusedPasswordGoesRedMarksTheQueueAndLeavesTheTimer) {
+TEST_F(FaultLinkTest, RefusedPasswordGoesRedMarksTheQueueAndLeavesTheTimer) {
     Start();
     WriteQueueAndHistory(journal);
+    QSignalSpy refused(link.get(), &PageServerLink::LogInRefused);
     state.ServerPassword = "wrong";
-    connection->ConnectServer();
+    Connect();
     EXPECT_EQ(state.Connected, 0);
-    EXPECT_EQ(indicator.shown, Shown{false});
+    EXPECT_EQ(shown, (States{In, Down}));
     ExpectQueueKeptAndMarked(journal);
     ExpectTimer(false, FirstKeepAliveMs, 0);  // off on the first attempt of the run
     EXPECT_EQ(server->Count("CWD"), 0);
-    EXPECT_FALSE(ftp->IsOpen());
     EXPECT_TRUE(queueExisted.empty());
+    EXPECT_EQ(refused.count(), 1);
 
     // The password is taken from the station state before every connect.
     state.ServerPassword = "pw";
-    connection->ConnectServer();
+    Connect();
     EXPECT_EQ(state.Connected, 1);
     EXPECT_EQ(server->Count("PASS wrong"), 1);
     EXPECT_EQ(server->Count("PASS pw"), 1);
+    EXPECT_EQ(refused.count(), 1);
 
     // Down with the timer running: a refused log-in keeps it running as it was.
-    connection->Timer_KeepAliveTimer();
-    connection->DisconnectByOperator();
+    Tick();
+    link->Disconnect();
     state.ServerPassword = "wrong again";
-    connection->ConnectServer();
+    Connect();
     EXPECT_EQ(state.Connected, 0);
     ExpectTimer(true, SecondKeepAliveMs, 2);
 }
 
-TEST_F(FaultConnectionTest, ServerRefusingEveryStoreCostsOneReconnectThenStaysDown) {
+TEST_F(FaultLinkTest, ServerRefusingEveryStoreCostsOneReconnectThenStaysDown) {
     Start([](auto& s, const std::string& verb, const std::string&) {
         if (verb != "STOR") return false;
         s.Reply("553 Could not create file");
@@ -354,24 +405,24 @@ TEST_F(FaultConnectionTest, ServerRefusingEveryStoreCostsOneReconnectThenStaysDo
     });
     WriteQueueAndHistory(journal);
     state.MsgCount = 3;
-    connection->ConnectServer();
+    Connect();
 
     EXPECT_EQ(server->Count("USER"), 2);
     EXPECT_EQ(server->Count("STOR xx9abc_003.txt"), 2);
     EXPECT_EQ(server->Sessions(), 2);
     EXPECT_EQ(state.Connected, 0);
-    EXPECT_EQ(indicator.shown, (Shown{true, false, true, false}));
-    EXPECT_FALSE(ftp->IsOpen());
+    EXPECT_EQ(shown, (States{In, Up, Down, In, Up, Down}));
     ExpectQueueKeptAndMarked(journal);
     EXPECT_TRUE(queueExisted.empty());
     ExpectTimer(true, FirstKeepAliveMs, 1);  // restarted by the second log-in
 
     // A record posted later does nothing while down.
-    connection->UploadQueue();
+    link->RecordPosted(false);
+    EXPECT_FALSE(link->Busy());
     EXPECT_EQ(server->Count("USER"), 2);
 }
 
-TEST_F(FaultConnectionTest, ConnectionDroppedDuringTheStoreIsRecoveredByOneReconnect) {
+TEST_F(FaultLinkTest, ConnectionDroppedDuringTheStoreIsRecoveredByOneReconnect) {
     Start([](auto& s, const std::string& verb, const std::string&) {
         if (verb != "STOR" || s.Number() != 1) return false;
         s.Reply("150 Opening");
@@ -383,10 +434,10 @@ TEST_F(FaultConnectionTest, ConnectionDroppedDuringTheStoreIsRecoveredByOneRecon
     });
     WriteQueueAndHistory(journal);
     state.MsgCount = 3;
-    connection->ConnectServer();
+    Connect();
 
     EXPECT_EQ(state.Connected, 1);
-    EXPECT_EQ(indicator.shown, (Shown{true, false, true}));
+    EXPECT_EQ(shown, (States{In, Up, Down, In, Up}));
     ASSERT_EQ(server->Stored().size(), 1u);
     EXPECT_EQ(server->Stored()[0].first, "xx9abc_003.txt");
     EXPECT_EQ(QByteArray::fromStdString(server->Stored()[0].second), JoinLinesCrLf(MarkedRecords));
@@ -395,98 +446,119 @@ TEST_F(FaultConnectionTest, ConnectionDroppedDuringTheStoreIsRecoveredByOneRecon
     ExpectTimer(true, FirstKeepAliveMs, 1);
 }
 
-TEST_F(FaultConnectionTest, StoreFailureWithoutReconnectLeavesItDown) {
-    Start([](auto& s, const std::string& verb, const std::string&) {
-        if (verb != "STOR") return false;
-        s.Reply("451 Local error");
-        return true;
-    });
-    connection->ConnectServer();
-    WriteQueueAndHistory(journal);
-    connection->UploadQueue(false);
-    EXPECT_EQ(server->Count("USER"), 1);
-    EXPECT_EQ(state.Connected, 0);
-    ExpectQueueKeptAndMarked(journal);
-}
-
-TEST_F(FaultConnectionTest, RefusedTcpConnectionGoesRedSilently) {
+TEST_F(FaultLinkTest, RefusedTcpConnectionGoesRedSilently) {
     Make(UnusedLocalPort());
     WriteQueueAndHistory(journal);
-    connection->ConnectServer();
+    Connect();
     EXPECT_EQ(state.Connected, 0);
-    EXPECT_EQ(indicator.shown, Shown{false});
+    EXPECT_EQ(shown, (States{In, Down}));
     ExpectQueueKeptAndMarked(journal);
     ExpectTimer(false, FirstKeepAliveMs, 0);
+    EXPECT_TRUE(failures.isEmpty());
 }
 
-TEST_F(FaultConnectionTest, NoReplyDuringTheLogInGoesRed) {
+TEST_F(FaultLinkTest, NoReplyDuringTheLogInGoesRed) {
     Start([](auto&, const std::string& verb, const std::string&) { return verb == "TYPE"; });
-    connection->ConnectServer();
+    Connect();
     EXPECT_EQ(state.Connected, 0);
-    EXPECT_EQ(indicator.shown, Shown{false});
-    EXPECT_FALSE(ftp->IsOpen());
+    EXPECT_EQ(shown, (States{In, Down}));
 }
 
-TEST_F(FaultConnectionTest, RefusedChangeOfDirectoryGoesDownWithTheTimerRestarted) {
+TEST_F(FaultLinkTest, RefusedChangeOfDirectoryGoesDownWithTheTimerRestarted) {
     Start([](auto& s, const std::string& verb, const std::string&) {
         if (verb != "CWD") return false;
         s.Reply("550 No such directory");
         return true;
     });
     WriteQueueAndHistory(journal);
-    connection->ConnectServer();
+    Connect();
     EXPECT_EQ(state.Connected, 0);
-    EXPECT_EQ(indicator.shown, (Shown{true, false}));
-    EXPECT_FALSE(ftp->IsOpen());
+    EXPECT_EQ(shown, (States{In, Up, Down}));
     EXPECT_EQ(server->Count("STOR"), 0);
     ExpectQueueKeptAndMarked(journal);
     ExpectTimer(true, FirstKeepAliveMs, 1);  // Down, stage 1
 }
 
-TEST_F(FaultConnectionTest, FailedNoOpKeepsTheConnectionUntilTheNextConnectClosesIt) {
+TEST_F(FaultLinkTest, FailedNoOpKeepsTheConnectionUntilTheNextConnectClosesIt) {
     // The no-op gets no reply within the read time-out.
     Start([](auto&, const std::string& verb, const std::string&) { return verb == "NOOP"; });
-    connection->ConnectServer();
-    connection->Timer_KeepAliveTimer();
+    Connect();
+    Tick();
     EXPECT_EQ(state.Connected, 0);
-    EXPECT_EQ(indicator.shown, (Shown{true, false}));
+    EXPECT_EQ(shown, (States{In, Up, Down}));
     ExpectTimer(true, SecondKeepAliveMs, 2);
-    EXPECT_TRUE(ftp->IsOpen());  // not closed until the stage-2 tick
 
     // The first connect fails at once on the open connection, and its failure path closes it.
-    connection->ConnectServer();
+    Connect();
     EXPECT_EQ(state.Connected, 0);
     EXPECT_EQ(server->Sessions(), 1);
     EXPECT_EQ(server->Count("USER"), 1);
-    EXPECT_FALSE(ftp->IsOpen());
-    EXPECT_EQ(indicator.shown, (Shown{true, false, false}));
 
     // The next one connects.
-    connection->ConnectServer();
+    Connect();
     EXPECT_EQ(state.Connected, 1);
     EXPECT_EQ(server->Sessions(), 2);
     ExpectTimer(true, FirstKeepAliveMs, 1);
 }
 
-TEST_F(FaultConnectionTest, StageTwoTickClosesAConnectionLeftOpenByAFailedNoOp) {
+TEST_F(FaultLinkTest, StageTwoTickClosesAConnectionLeftOpenByAFailedNoOp) {
     Start([](auto& s, const std::string& verb, const std::string&) {
         if (verb != "NOOP") return false;
         s.Reply("421 Service not available");  // refused, but the connection stays
         return true;
     });
-    connection->ConnectServer();
-    connection->Timer_KeepAliveTimer();
+    Connect();
+    Tick();
     EXPECT_EQ(state.Connected, 0);
-    EXPECT_TRUE(ftp->IsOpen());
-    connection->Timer_KeepAliveTimer();
-    EXPECT_FALSE(ftp->IsOpen());
+    Tick();
     ExpectTimer(false, SecondKeepAliveMs, 2);
-    EXPECT_EQ(indicator.shown, (Shown{true, false, false}));
+    EXPECT_EQ(shown, (States{In, Up, Down}));
+    // Closed by the stage-two tick: the next log-in is a new session at once.
+    Connect();
+    EXPECT_EQ(state.Connected, 1);
+    EXPECT_EQ(server->Sessions(), 2);
+}
+
+TEST_F(FaultLinkTest, CancelledLogInCountsAsAFailedOneAtOnce) {
+    // A server that takes the connection and the user name, then never answers again: the
+    // operator clicks the amber button.
+    Start([](auto&, const std::string& verb, const std::string&) { return verb == "USER"; });
+    Make(server->Port(), FtpTimeouts{8000, 10000, 10000});
+    WriteQueueAndHistory(journal);
+    link->Connect();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return server->Count("USER") == 1; }, 5000));
+    QElapsedTimer clock;
+    clock.start();
+    link->CancelLogIn();
+    ASSERT_TRUE(Settled(5000));
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_EQ(state.Connected, 0);
+    EXPECT_EQ(shown, (States{In, Down}));
+    ExpectQueueKeptAndMarked(journal);
+}
+
+TEST_F(FaultLinkTest, OperatorDisconnectDuringAStoreEndsItWithoutAReconnect) {
+    // The data connection is opened and then nothing more comes: the store hangs.
+    Start([](auto& s, const std::string& verb, const std::string&) {
+        if (verb != "STOR") return false;
+        s.Reply("150 Opening");
+        return true;
+    });
+    Make(server->Port(), FtpTimeouts{8000, 10000, 10000});
+    Connect();
+    WriteQueueAndHistory(journal);
+    link->RecordPosted(false);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return server->Count("STOR") == 1; }, 5000));
+    link->Disconnect();
+    ASSERT_TRUE(Settled(5000));
+    EXPECT_EQ(state.Connected, 0);
+    EXPECT_EQ(server->Count("USER"), 1) << "no reconnect after the operator's disconnect";
+    ExpectQueueKeptAndMarked(journal);
 }
 
 // When the journal files cannot be written, the file error must reach the window's error box;
 // no network failure hides it and nothing is uploaded past it.
-class JournalFailureTest : public FaultConnectionTest {
+class JournalFailureTest : public FaultLinkTest {
 protected:
     // The history becomes a link to a file that can be read but never written, not even by
     // root (a read-only kernel attribute): the marking changes the history's flags in place.
@@ -500,11 +572,10 @@ TEST_F(JournalFailureTest, AfterASuccessfulLogInTheConnectionGoesDownAndTheError
     Start();
     WriteQueueAndHistory(journal);
     MakeHistoryUnwritable();
-    EXPECT_THROW(connection->ConnectServer(), VaktoError);
+    Connect();
+    EXPECT_EQ(failures.size(), 1);
     EXPECT_EQ(state.Connected, 0);
-    EXPECT_EQ(indicator.shown, (Shown{true, false}));
-    EXPECT_FALSE(ftp->IsOpen());
-    EXPECT_EQ(server->Count("CWD"), 0);
+    EXPECT_EQ(shown, (States{In, Up, Down}));
     EXPECT_EQ(server->Count("STOR"), 0);
     EXPECT_TRUE(FileExists(journal.OutgoingQueue()));
 }
@@ -514,9 +585,10 @@ TEST_F(JournalFailureTest, AfterARefusedLogInTheErrorIsRaised) {
     WriteQueueAndHistory(journal);
     MakeHistoryUnwritable();
     state.ServerPassword = "wrong";
-    EXPECT_THROW(connection->ConnectServer(), VaktoError);
+    Connect();
+    EXPECT_EQ(failures.size(), 1);
     EXPECT_EQ(state.Connected, 0);
-    EXPECT_EQ(indicator.shown, Shown{false});
+    EXPECT_EQ(shown, (States{In, Down}));
 }
 
 TEST_F(JournalFailureTest, AfterAFailedStoreTheErrorIsRaisedAndNoReconnectFollows) {
@@ -527,10 +599,10 @@ TEST_F(JournalFailureTest, AfterAFailedStoreTheErrorIsRaisedAndNoReconnectFollow
         return true;
     });
     WriteQueueAndHistory(journal);
-    EXPECT_THROW(connection->ConnectServer(), VaktoError);
+    Connect();
+    EXPECT_EQ(failures.size(), 1);
     EXPECT_EQ(state.Connected, 0);
     EXPECT_EQ(server->Count("USER"), 1);
-    EXPECT_FALSE(ftp->IsOpen());
     EXPECT_TRUE(FileExists(journal.OutgoingQueue()));
 }
 
@@ -543,13 +615,13 @@ void CollectTrace(QtMsgType, const QMessageLogContext& context, const QString& t
 }
 
 // A queue file that cannot be removed after the store, as on a disk gone read-only.
-class UndeletableQueueConnection : public ServerConnection {
+class UndeletableQueueLink : public PageServerLink {
 public:
-    using ServerConnection::ServerConnection;
+    using PageServerLink::PageServerLink;
     int removals = 0;
 
 protected:
-    void RemoveQueueFile() override {
+    void RemoveUploaded(const QByteArray&) override {
         ++removals;
         throw VaktoError("Cannot delete file \"VaktoOutgoing.txt\". Read-only file system");
     }
@@ -557,25 +629,29 @@ protected:
 
 }  // namespace
 
-TEST_F(FaultConnectionTest, QueueThatCannotBeRemovedFailsTheUploadAndKeepsTheRecords) {
+TEST_F(FaultLinkTest, QueueThatCannotBeRemovedFailsTheUploadAndKeepsTheRecords) {
     Start();
-    Make(server->Port());
-    auto undeletable = std::make_unique<UndeletableQueueConnection>(state, journal, *ftp, indicator, status);
+    link.reset();
+    auto undeletable = std::make_unique<UndeletableQueueLink>(state, journal, *transport);
+    Watch(*undeletable);
     WriteQueueAndHistory(journal);
     traceLines.clear();
     QLoggingCategory::setFilterRules(QStringLiteral("vakto.server.debug=true"));
     const QtMessageHandler previous = qInstallMessageHandler(CollectTrace);
-    undeletable->ConnectServer();  // no error escapes: the post that started it completes
+    undeletable->Connect();
+    const bool settled = QTest::qWaitFor([&] { return !undeletable->Busy(); }, 20000);
     qInstallMessageHandler(previous);
     QLoggingCategory::setFilterRules(QString());
-    ASSERT_EQ(traceLines.size(), 2u);  // each failed upload leaves its trace
-    EXPECT_TRUE(traceLines[0].contains("upload failed") && traceLines[0].contains("Read-only file system"))
-        << traceLines[0].toStdString();
+    ASSERT_TRUE(settled);
+    const QStringList uploads = traceLines.filter("upload failed");
+    ASSERT_EQ(uploads.size(), 2);  // each failed upload leaves its trace
+    EXPECT_TRUE(uploads[0].contains("Read-only file system")) << uploads[0].toStdString();
     EXPECT_EQ(undeletable->removals, 2);  // the store, one reconnect, the store again
     EXPECT_EQ(server->Count("USER"), 2);
     EXPECT_EQ(server->Count("STOR"), 2);
     EXPECT_EQ(state.Connected, 0);
-    EXPECT_EQ(indicator.shown.back(), false);
+    EXPECT_EQ(shown.back(), Down);
     ExpectQueueKeptAndMarked(journal);
     EXPECT_TRUE(queueExisted.empty());  // the panel still says pending
+    EXPECT_TRUE(failures.isEmpty()) << "no error box: the post that started it completed";
 }

@@ -1,8 +1,8 @@
-// A close of the program during a network wait: a close signal (SIGTERM, SIGHUP, SIGINT) or a
-// close of the window ends the wait within one second; the operation fails like a network
-// failure (red, queue kept and marked delayed), then the window closes and the settings are
-// saved. The signal case runs the program's window in a child process (this test program,
-// started again for one child-only test) and signals it.
+// A close of the program while a network operation runs in the background: a close signal
+// (SIGTERM, SIGHUP, SIGINT) or a close of the window ends the program within one second; the
+// operation is given up like a failed one (queue kept, its records marked delayed), and the
+// settings are saved. The signal case runs the program's window in a child process (this test
+// program, started again for one child-only test) and signals it.
 #include "FindChild.h"
 #include "ScriptedFtpServer.h"
 #include "TempDir.h"
@@ -12,6 +12,8 @@
 #include "common/TextFile.h"
 #include "journal/MessageRecord.h"
 #include "server/NetworkWait.h"
+
+#include <QTest>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -27,8 +29,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <chrono>
-#include <thread>
 
 using namespace vakto;
 
@@ -44,15 +44,7 @@ std::unique_ptr<ScriptedFtpServer> SilentAfterUser() {
     return server;
 }
 
-bool WaitFor(const std::function<bool()>& done, int ms) {
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
+bool WaitFor(const std::function<bool()>& done, int ms) { return QTest::qWaitFor(done, ms); }
 
 class CloseDuringWaitTest : public InTempDir {
 protected:
@@ -74,43 +66,59 @@ protected:
 
 }  // namespace
 
-TEST_F(CloseDuringWaitTest, ClosingTheWindowEndsTheWaitThenTheWindowClosesAndSavesSettings) {
+TEST_F(CloseDuringWaitTest, ClosingTheWindowDuringALogInEndsAtOnceAndSavesSettings) {
     auto server = SilentAfterUser();
     ASSERT_TRUE(server);
     WriteSettingsAndQueue(server->Port());
     StationState state;
     state.StationCall = QStringLiteral("XX9ABC");
     state.ServerPassword = QStringLiteral("pw");
-    // The program's own time-outs: only the close can end the wait early.
-    TForm_Main window(state, path("vakto.ini"), journal);
-    window.show();
-    window.StartUp();
-    ASSERT_EQ(window.windowTitle(), QStringLiteral("Vakto by QX7K \u00B7 XX9ABC"));  // started up
-    ASSERT_NE(window.windowHandle(), nullptr);
+    // The program's own time-outs: only the close can end the log-in early.
+    auto window = std::make_unique<TForm_Main>(state, path("vakto.ini"), journal);
+    window->show();
+    window->StartUp();
+    ASSERT_EQ(window->windowTitle(), QStringLiteral("Vakto by QX7K \u00B7 XX9ABC"));  // started up
 
-    // The window system's close, as the window's close button sends it, 300 ms into the wait.
-    QWindow* handle = window.windowHandle();
-    std::thread closer([handle] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        QCoreApplication::postEvent(handle, new QCloseEvent);
-    });
+    QPushButton* connectButton = Find<QPushButton>(*window, "Button_Connection");
+    connectButton->click();
+    // The log-in waits for the reply to USER that never comes; the window does not.
+    ASSERT_TRUE(WaitFor([&] { return server->Count("USER") == 1; }, 10000));
     QElapsedTimer t;
     t.start();
-    QPushButton* connectButton = Find<QPushButton>(window, "Button_Connection");
-    connectButton->click();
-    const qint64 ms = t.elapsed();
-    closer.join();
-    EXPECT_LT(ms, 300 + 1000);
-    EXPECT_EQ(state.Connected, 0);
-    EXPECT_EQ(connectButton->text(), QStringLiteral("Disc&on"));
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    state.MsgCount = 9;
+    window->DataModuleDestroy();
+    window.reset();
+    EXPECT_LT(t.elapsed(), 1000);
     ExpectQueueKeptAndMarked();
     EXPECT_EQ(server->Count("USER"), 1);  // no second log-in
-
-    // The close goes on once the handler is over.
-    EXPECT_TRUE(WaitFor([&] { return !window.isVisible(); }, 2000));
-    state.MsgCount = 9;
-    window.DataModuleDestroy();
     EXPECT_TRUE(ReadBytes(path("vakto.ini")).contains("MsgCount=9\r\n"));
+}
+
+TEST_F(CloseDuringWaitTest, ClosingTheWindowDuringAStoreEndsAtOnceAndKeepsTheQueue) {
+    // The server takes the store's data and never confirms it.
+    ScriptedFtpServer server([](auto& s, const std::string& verb, const std::string&) {
+        if (verb != "STOR") return false;
+        s.Reply("150 Opening");
+        return true;
+    });
+    ASSERT_TRUE(server.Start());
+    WriteSettingsAndQueue(server.Port());
+    StationState state;
+    state.StationCall = QStringLiteral("XX9ABC");
+    state.ServerPassword = QStringLiteral("pw");
+    auto window = std::make_unique<TForm_Main>(state, path("vakto.ini"), journal);
+    window->StartUp();
+    Find<QPushButton>(*window, "Button_Connection")->click();
+    ASSERT_TRUE(WaitFor([&] { return server.Count("STOR") == 1; }, 10000));
+    QElapsedTimer t;
+    t.start();
+    window->close();
+    window->DataModuleDestroy();
+    window.reset();
+    EXPECT_LT(t.elapsed(), 1000);
+    ExpectQueueKeptAndMarked();
 }
 
 // The child: the program's window as main() runs it, with its signal closer; it connects to the
@@ -127,8 +135,9 @@ TEST(CloseDuringWaitChild, RunsTheWindowUntilItCloses) {
         SignalCloser closer([&window] { window.close(); });
         ASSERT_TRUE(closer.IsActive());
         window.show();
+        window.StartUp();
         QPushButton* connectButton = Find<QPushButton>(window, "Button_Connection");
-        QTimer::singleShot(100, &window, [connectButton] { connectButton->click(); });
+        QTimer::singleShot(0, &window, [connectButton] { connectButton->click(); });
         result = QApplication::exec();
         window.DataModuleDestroy();
     }
@@ -154,7 +163,6 @@ TEST_F(CloseDuringWaitTest, SignalDuringAWaitEndsTheProgramNormallyWithSettingsS
         // The child is logged in as far as USER and waits for the reply that never comes.
         ASSERT_TRUE(WaitFor([&] { return server->Count("USER") == 1; }, 20000))
             << child.readAll().toStdString();
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
 
         QElapsedTimer t;
         t.start();
@@ -162,8 +170,8 @@ TEST_F(CloseDuringWaitTest, SignalDuringAWaitEndsTheProgramNormallyWithSettingsS
         ASSERT_TRUE(child.waitForFinished(10000));
         const qint64 ms = t.elapsed();
         const QByteArray output = child.readAll();
-        // The wait ends within a second; the rest is the program's normal end.
-        EXPECT_LT(ms, 2500) << output.toStdString();
+        // The program ends within a second, its settings saved.
+        EXPECT_LT(ms, 1000) << output.toStdString();
         EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
         EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();

@@ -1,0 +1,151 @@
+#include "link/FtpTransport.h"
+
+#include "server/ServerLog.h"
+
+#include <QMetaObject>
+
+#include <memory>
+
+namespace vakto {
+
+// The FTP client and the operations on it, on the link's own thread.
+class FtpWorker : public QObject {
+    Q_OBJECT
+
+public:
+    FtpWorker(const FtpLinkSettings& settings, const std::atomic<bool>* cancel)
+        : settings_(settings), cancel_(cancel) {}
+
+    void Open(const QString& password) {
+        FtpClient& ftp = Client();
+        ftp.setPassword(password);
+        try {
+            ftp.Connect();
+        } catch (const FtpLogInRefused&) {
+            emit Finished(Transport::Outcome::LogInRefused);
+            return;
+        } catch (const FtpError&) {
+            emit Finished(Transport::Outcome::Failed);
+            return;
+        }
+        try {
+            ftp.ChangeDir(settings_.remoteDir);
+        } catch (const FtpError&) {
+            emit Finished(Transport::Outcome::FailedAfterOpen);
+            return;
+        }
+        emit Finished(Transport::Outcome::Done);
+    }
+
+    void Store(const QByteArray& bytes, const QString& remoteName) {
+        Report([&] { Client().Put(bytes, remoteName); });
+    }
+
+    void KeepAlive() {
+        Report([&] { Client().Noop(); });
+    }
+
+    void Close() {
+        if (ftp_) ftp_->Disconnect();
+    }
+
+signals:
+    void Finished(vakto::Transport::Outcome outcome);
+
+private:
+    // Made on the link's thread, where its sockets live.
+    FtpClient& Client() {
+        if (!ftp_) {
+            ftp_ = std::make_unique<FtpClient>(settings_.timeouts);
+            ftp_->setHost(settings_.host);
+            ftp_->setPort(settings_.port);
+            ftp_->setUser(settings_.user);
+            ftp_->setPassive(settings_.passive);
+            ftp_->setTls(settings_.tls);
+            ftp_->setTlsFingerprint(settings_.tlsFingerprint);
+            ftp_->setCancelFlag(cancel_);
+        }
+        return *ftp_;
+    }
+
+    template <class F>
+    void Report(F&& operation) {
+        try {
+            operation();
+        } catch (const FtpError&) {
+            emit Finished(Transport::Outcome::Failed);
+            return;
+        }
+        emit Finished(Transport::Outcome::Done);
+    }
+
+    FtpLinkSettings settings_;
+    const std::atomic<bool>* cancel_;
+    std::unique_ptr<FtpClient> ftp_;
+};
+
+FtpTransport::FtpTransport(const FtpLinkSettings& settings, QObject* parent) : Transport(parent) {
+    thread_.setObjectName(QStringLiteral("vakto link"));
+    worker_ = new FtpWorker(settings, &cancel_);
+    worker_->moveToThread(&thread_);
+    connect(worker_, &FtpWorker::Finished, this, &FtpTransport::OnWorkerFinished, Qt::QueuedConnection);
+    thread_.start();
+}
+
+FtpTransport::~FtpTransport() {
+    cancel_.store(true);
+    // The worker and its client go on the link's thread, then the thread ends. A running wait
+    // sees the cancel within one slice.
+    FtpWorker* worker = worker_;
+    QMetaObject::invokeMethod(worker, [worker] {
+        delete worker;
+        QThread::currentThread()->quit();
+    });
+    if (!thread_.wait(5000)) qCWarning(lcServer) << "the link's thread did not end in time";
+}
+
+template <class F>
+void FtpTransport::Run(F&& operation) {
+    if (running_) {
+        qCWarning(lcServer) << "a link operation was asked for while another runs";
+        return;
+    }
+    running_ = true;
+    // The last operation has reported: its cancel is over.
+    cancel_.store(false);
+    QMetaObject::invokeMethod(worker_, std::forward<F>(operation), Qt::QueuedConnection);
+}
+
+void FtpTransport::Open(const QString& password) {
+    FtpWorker* worker = worker_;
+    Run([worker, password] { worker->Open(password); });
+}
+
+void FtpTransport::Store(const QByteArray& bytes, const QString& remoteName) {
+    FtpWorker* worker = worker_;
+    Run([worker, bytes, remoteName] { worker->Store(bytes, remoteName); });
+}
+
+void FtpTransport::KeepAlive() {
+    FtpWorker* worker = worker_;
+    Run([worker] { worker->KeepAlive(); });
+}
+
+void FtpTransport::Close() {
+    if (running_) cancel_.store(true);
+    FtpWorker* worker = worker_;
+    QMetaObject::invokeMethod(worker, [worker] { worker->Close(); }, Qt::QueuedConnection);
+}
+
+void FtpTransport::Cancel() {
+    if (running_) cancel_.store(true);
+}
+
+void FtpTransport::OnWorkerFinished(Transport::Outcome outcome) {
+    running_ = false;
+    emit Finished(outcome);
+}
+
+}  // namespace vakto
+
+#include "FtpTransport.moc"

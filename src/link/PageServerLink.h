@@ -1,0 +1,124 @@
+#pragma once
+
+#include "common/StationState.h"
+#include "journal/Journal.h"
+#include "link/Transport.h"
+
+#include <QObject>
+#include <QTimer>
+
+namespace vakto {
+
+inline const QString RemoteInputDir = QStringLiteral("dxp/dovaze/input");
+inline constexpr int FirstKeepAliveMs = 580000;
+inline constexpr int SecondKeepAliveMs = 320100;
+
+// Remote name of an upload: UploadBase + "_" + MsgCount with at least three digits + ".txt".
+QString RemoteFileName(const QString& uploadBase, int msgCount);
+
+// How the connection shows itself: the button's three looks.
+enum class LinkState { Disconnected, LoggingIn, Connected };
+
+// The one connection to the page server: log-in, upload of the queue, keep-alive, and the silent
+// turn to the disconnected state on every network failure. It runs on the station's thread and
+// never waits for the network: each step is one operation of the transport, which runs in the
+// background, and the next step follows its outcome.
+//
+// The steps follow one another as one blocking call would have run them: a log-in (log in, mark
+// the queued records delayed, restart the keep-alive period, change to the input folder, upload
+// the queue), an upload (store the queue; on failure close, mark, and log in once more, which
+// stores again), a keep-alive tick. Such a run of steps is a sequence; one runs at a time.
+//
+// A record posted while a sequence runs counts as posted right after it ended, as when the window
+// waited for it: it is written at once with the flag 0 (provisional), a store of the sequence
+// leaves it out, and when the sequence ends it gets the flag 1 if the program is then logged in,
+// and goes up with the next store. The queue file is changed only after the server confirmed a
+// store, and then loses exactly the records that store carried.
+//
+// Journal failures (the marking, the removal of uploaded records) are reported through
+// JournalFailure; after a successful log-in such a failure closes the connection again and
+// nothing is uploaded, and a failed store whose records cannot be marked starts no reconnect.
+class PageServerLink : public QObject {
+    Q_OBJECT
+
+public:
+    PageServerLink(StationState& state, const Journal& journal, Transport& transport, QObject* parent = nullptr);
+
+    // The connection button (disconnected) or the auto-connect of a post: a log-in, unless a
+    // sequence runs or the program is logged in. While a server setting blocks the connection,
+    // nothing goes on the wire and it counts as a failed log-in.
+    void Connect();
+    // The connection button during a log-in: the log-in ends as a failed one.
+    void CancelLogIn();
+    // The operator answered Yes to "Are you sure you want to disconnect?": close without a
+    // command, Connected 0. What runs is ended; no reconnect follows. The keep-alive timer runs on.
+    void Disconnect();
+
+    // The flag of a record posted now: 0 while a sequence runs (settled when it ends), else the
+    // connection's state.
+    int FlagForNewRecord() const;
+    // A record was posted (after MsgCount was counted up): provisional when a sequence ran, else
+    // it goes up at once when logged in.
+    void RecordPosted(bool provisional);
+    // The operator deleted the queue or the history.
+    void QueueDeleted();
+    void HistoryDeleted();
+
+    // A sequence runs.
+    bool Busy() const { return op_ != Op::None; }
+    LinkState State() const;
+    // Not running at start, interval 580000 ms; its timeout runs the keep-alive tick.
+    QTimer& KeepAliveTimer() { return timer_; }
+    // The keep-alive tick.
+    void Tick();
+    // The program closes: what runs is ended, nothing more starts, nothing reconnects.
+    void Shutdown();
+
+signals:
+    void StateChanged(vakto::LinkState state);
+    // The queue file may have come or gone (after a confirmed store).
+    void OutgoingChanged();
+    // The server refused the password (the connection is already down).
+    void LogInRefused();
+    // The records posted during the sequence that just ended got their flag: 1 when connected.
+    void ProvisionalSettled(bool connected);
+    // A journal file could not be read or written: the text for the error box.
+    void JournalFailure(const QString& message);
+
+protected:
+    // After a confirmed store: removes what went up from the queue. Throws VaktoError.
+    virtual void RemoveUploaded(const QByteArray& uploaded);
+
+private:
+    enum class Op { None, Open, Store, KeepAlive };
+
+    void StartOpen();
+    void StartStore();
+    void OnFinished(Transport::Outcome outcome);
+    void OpenFinished(Transport::Outcome outcome);
+    void StoreFinished(Transport::Outcome outcome, bool abandoned);
+    void EndSequence();
+    void RestartKeepAlive();
+    void Drop();
+    // Marks the queued records delayed; false (and the failure reported) when the files cannot be
+    // written.
+    bool Mark();
+    void Notify();
+
+    StationState& state_;
+    const Journal& journal_;
+    Transport& transport_;
+    QTimer timer_;
+    Op op_ = Op::None;
+    bool mayReconnect_ = true;   // the running sequence may log in once more after a failed store
+    bool abandoned_ = false;     // the operator disconnected while the operation ran
+    bool stopping_ = false;
+    bool tickPending_ = false;   // a tick came while a sequence ran
+    QByteArray storing_;         // what the running store carries
+    qsizetype provisionalQueue_ = 0;    // the last lines of the queue posted during the sequence
+    qsizetype provisionalHistory_ = 0;  // the same in the history
+    int settledCount_ = 0;       // MsgCount of the last record before the provisional ones
+    LinkState shown_ = LinkState::Disconnected;
+};
+
+}  // namespace vakto

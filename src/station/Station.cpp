@@ -1,0 +1,390 @@
+#include "station/Station.h"
+
+#include "common/TextFile.h"
+#include "common/UtcStamp.h"
+#include "common/VaktoError.h"
+#include "composer/AdifLog.h"
+#include "composer/AdifLogEdits.h"
+#include "composer/AdifLogTail.h"
+#include "composer/ContactEntry.h"
+#include "journal/MessageRecord.h"
+#include "link/FtpTransport.h"
+#include "server/PendingContactsFile.h"
+#include "server/ServerLog.h"
+#include "settings/IdentityKeys.h"
+#include "settings/StationInfo.h"
+
+#include "BuildConfig.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QTimer>
+
+#include <utility>
+
+namespace vakto {
+namespace {
+
+// A contact that cannot be posted (a full disk) is tried again this often.
+constexpr int ContactRetryMs = 5000;
+
+std::unique_ptr<Transport> MakeFtpTransport(const StationState& state, const FtpTimeouts& timeouts) {
+    FtpLinkSettings settings;
+    settings.host = HostOrDefault(state.Host);
+    settings.port = state.Port;
+    settings.user = QString::fromUtf8(build::FtpAccountName);
+    settings.passive = state.Passive;
+    settings.tls = state.TLS;
+    settings.tlsFingerprint = state.TLSFingerprint;
+    settings.remoteDir = RemoteInputDir;
+    settings.timeouts = timeouts;
+    return std::make_unique<FtpTransport>(settings);
+}
+
+}  // namespace
+
+Station::Station(StationState& state, QString settingsPath, Journal journal, FtpTimeouts timeouts,
+                 TransportFactory makeTransport, QObject* parent)
+    : QObject(parent),
+      state_(state),
+      settingsPath_(std::move(settingsPath)),
+      journal_(std::move(journal)),
+      timeouts_(timeouts),
+      makeTransport_(std::move(makeTransport)),
+      poster_(state_, journal_),
+      listener_(this) {
+    listener_.setObjectName(QStringLiteral("NetworkContactListener"));
+    connect(&listener_, &ContactListener::ContactsWaiting, this, [this] { ScheduleContact(0); });
+}
+
+Station::~Station() { Shutdown(); }
+
+// --- Start and end ----------------------------------------------------------------------------
+
+void Station::LoadSettings(WindowPlacement& placement) { vakto::LoadSettings(settingsPath_, state_, placement); }
+
+QString Station::ConnectionBlockedText() const {
+    if (state_.ConnectionBlocked.isEmpty()) return {};
+    QString text = QStringLiteral("Vakto does not connect to the page server in this run:");
+    for (const QString& problem : state_.ConnectionBlocked) text += QStringLiteral("\n- ") + problem;
+    text += state_.SettingsUnreadable.isEmpty()
+                ? QStringLiteral("\n\nMend the settings file %1 and start Vakto again. Until then it works "
+                                 "offline: every line is kept and waits in the queue.")
+                      .arg(settingsPath_)
+                : QStringLiteral("\n\nStart Vakto again once the file can be read. Until then it works "
+                                 "offline: every line is kept and waits in the queue, and the file is "
+                                 "not written at exit.");
+    return text;
+}
+
+void Station::StartUp() {
+    state_.UploadBase = UploadBaseOf(state_.StationCall);
+    state_.InputTarget = InputTarget::Blog;
+    state_.Connected = Connected::No;
+
+    transport_ = makeTransport_ ? makeTransport_(state_) : MakeFtpTransport(state_, timeouts_);
+    link_ = std::make_unique<PageServerLink>(state_, journal_, *transport_);
+    connect(link_.get(), &PageServerLink::StateChanged, this, &Station::LinkChanged);
+    connect(link_.get(), &PageServerLink::OutgoingChanged, this, [this] { emit OutgoingChanged(OutgoingPending()); });
+    connect(link_.get(), &PageServerLink::LogInRefused, this, &Station::LogInRefused);
+    connect(link_.get(), &PageServerLink::JournalFailure, this, &Station::Failure);
+    connect(link_.get(), &PageServerLink::ProvisionalSettled, this, [this](bool connected) {
+        const QList<qint64> rows = std::exchange(provisionalRows_, {});
+        if (connected && !rows.isEmpty()) emit RecordsLive(rows);
+    });
+
+    // The contacts announced again after a restart are not posted again: the last day of the
+    // ADIF log (at most its last 10,000 records, read from its end) is remembered.
+    try {
+        postedContacts_ = RecentContactKeys(journal_.AdifLogFile(), UtcNow());
+    } catch (const VaktoError& error) {
+        qCDebug(lcServer) << "the recent contacts of the ADIF log could not be read:" << error.message();
+    }
+    // Contacts read but not posted when the program last ended are posted first.
+    QList<QByteArray> kept;
+    try {
+        kept = LoadPendingContacts(PendingContactsPath());
+    } catch (const VaktoError& error) {
+        emit Failure(error.message());
+    }
+    for (const QByteArray& datagram : kept) QueueContactDatagram(datagram);
+    keptContactsLoaded_ = !kept.isEmpty();
+    SetNetworkContacts(state_.NetworkContacts);
+}
+
+QString Station::StartupInformationLine() const { return InformationLine(state_.StationCall, state_); }
+
+void Station::LoadHistory() {
+    const qsizetype records = journal_.ForEachHistoryRecord(
+        [this](const QString& line) { emit RecordShown(RouteHistoryLine(line), -1); });
+    RaiseMsgCountToHistory(state_, records);
+}
+
+void Station::SaveSettings(const WindowPlacement& placement) {
+    // A settings file that could not be read at start is not written over: its lines are
+    // unknown, and the operator was told at start.
+    if (!state_.SettingsUnreadable.isEmpty()) return;
+    vakto::SaveSettings(settingsPath_, state_, placement);
+}
+
+void Station::Shutdown() {
+    if (shutDown_) return;
+    shutDown_ = true;
+    if (link_) link_->Shutdown();
+    // What was read from the sockets is posted at the next start; nothing read is lost.
+    listener_.Drain();
+    QList<QByteArray> waiting;
+    for (const ReceivedContact& kept : keptContacts_) waiting << kept.datagram;
+    waiting << listener_.TakeAllDatagrams();
+    keptContacts_.clear();
+    listener_.Stop();
+    if (!waiting.isEmpty() || keptContactsLoaded_) {
+        try {
+            SavePendingContacts(PendingContactsPath(), waiting);
+        } catch (const VaktoError& error) {
+            qCWarning(lcServer) << "contacts that wait could not be kept:" << error.message();
+        }
+        keptContactsLoaded_ = !waiting.isEmpty();
+    }
+    link_.reset();
+    transport_.reset();
+}
+
+QString Station::PendingContactsPath() const { return QDir(journal_.Folder()).filePath(PendingContactsFileName); }
+
+// --- Posting ----------------------------------------------------------------------------------
+
+qint64 Station::Post(int kind, int code, const QString& text, const AppendedLine* adifRecord) {
+    const bool provisional = link_ && link_->Busy();
+    const int flag = link_ ? link_->FlagForNewRecord() : state_.Connected;
+    QString historyLine;
+    try {
+        historyLine = poster_.PostMessage(kind, code, text, flag);
+    } catch (const VaktoError& failure) {
+        if (adifRecord == nullptr) throw;
+        // The contact is whole or absent in the ADIF log too: sent again, it is not logged twice.
+        try {
+            TakeBackLine(*adifRecord);
+        } catch (const VaktoError& takeBack) {
+            throw VaktoError(failure.message() + QStringLiteral(" The contact stays in the ADIF log: ") +
+                                 takeBack.message(),
+                             failure.reason());
+        }
+        throw VaktoError(failure.message() + QStringLiteral(" The contact was taken back out of the ADIF log."),
+                         failure.reason());
+    }
+    const qint64 record = nextRecord_++;
+    const bool tracked = provisional && IsBlogOrLog(kind);
+    if (tracked) provisionalRows_ << record;
+    emit RecordShown(RouteHistoryLine(historyLine), tracked ? record : -1);
+    if (link_) link_->RecordPosted(provisional);
+    emit OutgoingChanged(true);
+    return record;
+}
+
+void Station::AutoConnect() {
+    // A failed log-in is handled by the link; the record is then delayed and waits in the queue.
+    // While the link is busy (a log-in for an earlier line, say) no second log-in starts.
+    if (link_ && state_.Connected == Connected::No && state_.AutoConnect == AutoConnect::On) link_->Connect();
+}
+
+Station::SendOutcome Station::Send(const QString& input, const LogFields& fields, bool cncConfirmed) {
+    QString text = NormaliseInput(input);
+    // An input of blanks only is ignored without a word; the input line keeps what it holds.
+    if (text.isEmpty()) return SendOutcome::Ignored;
+    if (!cncConfirmed && AsksCncQuestion(state_.InputTarget, state_.CNCCheck, text)) return SendOutcome::AskCnc;
+
+    AutoConnect();
+    if (state_.InputTarget == InputTarget::Log && state_.LogStyle == LogStyle::Fields) {
+        // The contact is in the ADIF log before its line is posted; when the log cannot be
+        // written, nothing is posted.
+        const AppendedLine record = AppendAdifRecord(journal_.AdifLogFile(), text, fields, state_);
+        Post(InputTarget::Log, -1, BuildLogLine(text, fields), &record);
+        return SendOutcome::Posted;
+    }
+    if (state_.InputTarget == InputTarget::Log) text = UpperCaseLetters(text);
+    Post(state_.InputTarget, -1, text);
+    return SendOutcome::Posted;
+}
+
+// --- The connection ---------------------------------------------------------------------------
+
+LinkState Station::Link() const { return link_ ? link_->State() : LinkState::Disconnected; }
+
+bool Station::LinkBusy() const { return link_ && link_->Busy(); }
+
+void Station::Connect() {
+    if (link_) link_->Connect();
+}
+
+void Station::CancelLogIn() {
+    if (link_) link_->CancelLogIn();
+}
+
+void Station::Disconnect() {
+    if (link_) link_->Disconnect();
+}
+
+// --- The menus --------------------------------------------------------------------------------
+
+bool Station::OutgoingPending() const { return journal_.OutgoingPending(); }
+
+void Station::DeleteOutgoing() {
+    journal_.DeleteOutgoingQueue();
+    if (link_) link_->QueueDeleted();
+    emit OutgoingChanged(OutgoingPending());
+}
+
+void Station::DeleteHistory() {
+    journal_.DeleteHistory(state_);
+    if (link_) link_->HistoryDeleted();
+    provisionalRows_.clear();
+    emit HistoryDeleted();
+}
+
+void Station::DeleteAdifLog() {
+    journal_.DeleteAdifLog();
+    emit OutgoingChanged(OutgoingPending());
+}
+
+void Station::PostDeleteAll() { Post(KindCommand, CodeDeleteAll, QStringLiteral("DelServ")); }
+
+void Station::PostSpecialMessage(const QString& text) { Post(KindSpecial, -1, text); }
+
+void Station::PostInformation() { Post(KindCommand, CodeInfoLine, DecorateCallForInformationLine(state_)); }
+
+void Station::PostRefresh(const QString& value) { Post(KindCommand, CodeRefresh, value); }
+
+void Station::SetNetworkContacts(bool on) {
+    state_.NetworkContacts = on;
+    if (on)
+        listener_.Start(state_.ContactsListen.isEmpty() ? QStringLiteral("127.0.0.1") : state_.ContactsListen,
+                        state_.ContactsPort, state_.ContactsGroup);
+    else
+        listener_.Stop();
+    emit NetworkContactsChanged();
+}
+
+qsizetype Station::ContactsWaiting() const {
+    return static_cast<qsizetype>(keptContacts_.size()) + listener_.PendingContacts();
+}
+
+QString Station::NetworkContactsProblem() const {
+    return state_.NetworkContacts ? listener_.Problem() : QString();
+}
+
+// --- Network contacts -------------------------------------------------------------------------
+
+void Station::QueueContactDatagram(const QByteArray& datagram) {
+    ReceivedContact contact;
+    contact.reading = ReadContactDatagram(datagram);
+    contact.datagram = datagram;
+    const DatagramKind kind = contact.reading.kind;
+    if (kind != DatagramKind::Contact && kind != DatagramKind::ContactReplaced && kind != DatagramKind::ContactDeleted)
+        return;
+    keptContacts_.push_back(std::move(contact));
+    ScheduleContact(0);
+}
+
+void Station::ScheduleContact(int delayMs) {
+    if (contactScheduled_) return;
+    contactScheduled_ = true;
+    // Each contact on its own turn of the event loop: the window and the sockets are served in
+    // between.
+    QTimer::singleShot(delayMs, this, [this] {
+        contactScheduled_ = false;
+        PostNextContact();
+    });
+}
+
+void Station::PostNextContact() {
+    if (shutDown_) return;
+    const bool fromFile = !keptContacts_.empty();
+    const ReceivedContact* next = fromFile ? &keptContacts_.front() : listener_.Peek();
+    if (next == nullptr) return;
+    try {
+        HandleContact(*next);
+    } catch (const VaktoError& error) {
+        // Kept, not dropped: it is tried again until the journal can be written, and the ones
+        // behind it wait. The operator hears of it once.
+        if (!contactFailureShown_) {
+            contactFailureShown_ = true;
+            const QString call = next->reading.contact ? next->reading.contact->call : QString();
+            emit Failure(QStringLiteral("The contact with %1 could not be posted: %2\nIt is kept and posted as "
+                                        "soon as the journal can be written.")
+                             .arg(call, error.message()));
+        }
+        ScheduleContact(ContactRetryMs);
+        return;
+    }
+    contactFailureShown_ = false;
+    if (fromFile) {
+        keptContacts_.pop_front();
+        // Every kept contact is posted: the file is no longer needed.
+        if (keptContacts_.empty() && keptContactsLoaded_) {
+            try {
+                DeleteFileIfExists(PendingContactsPath());
+                keptContactsLoaded_ = false;
+            } catch (const VaktoError& error) {
+                qCDebug(lcServer) << "the file of kept contacts could not be removed:" << error.message();
+            }
+        }
+    } else {
+        listener_.Pop();
+    }
+    if (!keptContacts_.empty() || listener_.PendingContacts() > 0) ScheduleContact(0);
+}
+
+void Station::HandleContact(const ReceivedContact& received) {
+    if (!received.reading.contact) return;
+    const LoggedContact& contact = *received.reading.contact;
+    switch (received.reading.kind) {
+    case DatagramKind::Contact:
+        PostLoggedContact(contact);
+        return;
+    case DatagramKind::ContactReplaced: {
+        // The logger's edit: the record is replaced in the ADIF log; a changed call, band or mode
+        // is also posted as a new line, since the page cannot take a line back.
+        const AdifValues values = ContactAdifValues(contact);
+        const std::optional<QHash<QString, QString>> old = ReplaceAdifRecord(
+            journal_.AdifLogFile(), IdentityOfLoggedContact(contact, received.reading.oldCall), values, state_);
+        if (!old) {
+            // Never seen before (logged while Vakto did not run): a contact like any other.
+            PostLoggedContact(contact);
+            return;
+        }
+        postedContacts_.insert(ContactKey(contact));
+        if (!CallBandOrModeChanged(*old, values)) return;
+        AutoConnect();
+        QString line = BuildLogLine(ContactAsTyped(contact).text, ContactAsTyped(contact).fields);
+        if (state_.CNCCheck) line = WithCompleteMark(line);
+        Post(KindLog, -1, line);
+        return;
+    }
+    case DatagramKind::ContactDeleted: {
+        // The logger's delete: the record leaves the ADIF log; nothing is posted.
+        if (DeleteAdifRecord(journal_.AdifLogFile(), IdentityOfLoggedContact(contact)))
+            postedContacts_.remove(ContactKey(contact));
+        return;
+    }
+    case DatagramKind::Ignored:
+    case DatagramKind::Malformed: return;
+    }
+}
+
+void Station::PostLoggedContact(const LoggedContact& contact) {
+    // The same contact announced twice (type 5 and type 12, two programs, a restart) posts once.
+    const QString key = ContactKey(contact);
+    if (postedContacts_.contains(key)) return;
+    // Posted as if the operator had typed it in the log fields and sent it to the log; the C/NC
+    // question counts as answered. The input line and the log fields are not touched.
+    const TypedContact typed = ContactAsTyped(contact);
+    AutoConnect();
+    const AppendedLine record = AppendAdifRecord(journal_.AdifLogFile(), ContactAdifValues(contact), state_);
+    QString line = BuildLogLine(typed.text, typed.fields);
+    if (state_.CNCCheck) line = WithCompleteMark(line);
+    Post(KindLog, -1, line, &record);
+    postedContacts_.insert(key);
+}
+
+}  // namespace vakto

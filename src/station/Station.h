@@ -1,0 +1,155 @@
+#pragma once
+
+#include "common/StationState.h"
+#include "common/TextFile.h"
+#include "composer/TextRules.h"
+#include "journal/HistoryRoute.h"
+#include "journal/Journal.h"
+#include "journal/Poster.h"
+#include "link/PageServerLink.h"
+#include "link/Transport.h"
+#include "server/ContactListener.h"
+#include "server/FtpClient.h"
+#include "settings/Settings.h"
+
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+namespace vakto {
+
+// The station's session: the journal, posting, the composer's rules, the page-server link and the
+// contacts the station's logging programs announce. The window calls its slots and shows what
+// its signals report; it holds no rule of its own, and this object knows no widget.
+//
+// Everything here runs on the window's thread and never waits for the network: the link runs in
+// the background (PageServerLink over a Transport). Only this thread writes the journal files. A
+// post is durable (synced in the history and the queue) and shown when the call returns.
+class Station : public QObject {
+    Q_OBJECT
+
+public:
+    // Makes the link's transport once the settings are known; empty: FTP with these time-outs.
+    using TransportFactory = std::function<std::unique_ptr<Transport>(const StationState&)>;
+
+    Station(StationState& state, QString settingsPath, Journal journal, FtpTimeouts timeouts = {},
+            TransportFactory makeTransport = {}, QObject* parent = nullptr);
+    ~Station() override;
+
+    const Journal& JournalFiles() const { return journal_; }
+    const QString& SettingsPath() const { return settingsPath_; }
+
+    // --- Start and end --------------------------------------------------------------------
+    // Reads the settings file (made first at the very first start, from the state and what the
+    // window shows) into the state and the placement. Throws VaktoError when a new file cannot be
+    // written; no key was read then.
+    void LoadSettings(WindowPlacement& placement);
+    // Why the page server is not reached in this run, in words for the operator; empty when it is.
+    QString ConnectionBlockedText() const;
+    // The start after the settings: the upload name, the blog as the target, not connected, the
+    // link (nothing connects), the contacts that waited in a file at the last end, and listening
+    // when network contacts are on.
+    void StartUp();
+    // The information line before any was posted: call, locator and dates.
+    QString StartupInformationLine() const;
+    // The history into the view, oldest first (RecordShown for each record); the counter is
+    // raised to the number of records. Throws VaktoError when the history cannot be read.
+    void LoadHistory();
+    // Writes the settings back (not over a file that could not be read at start). Throws
+    // VaktoError.
+    void SaveSettings(const WindowPlacement& placement);
+    // The program ends: the link stops at once, and contacts read but not posted are kept in a
+    // small file that the next start posts.
+    void Shutdown();
+
+    // --- The input line ----------------------------------------------------------------------
+    enum class SendOutcome {
+        Ignored,       // nothing to send (blanks only); nothing changed
+        AskCnc,        // a log entry without C or NC: ask the operator, then send again confirmed
+        Posted,        // posted: the input line is cleared
+    };
+    // Send: normalise, the C/NC check, auto-connect, the log text (in the log-fields style with
+    // its ADIF record), post. Throws VaktoError when a file cannot be written; nothing is posted
+    // then and the input stays.
+    SendOutcome Send(const QString& input, const LogFields& fields, bool cncConfirmed = false);
+
+    // --- The connection ----------------------------------------------------------------------
+    LinkState Link() const;
+    // A log-in, a store or a keep-alive runs in the background.
+    bool LinkBusy() const;
+    // The connection button: log in (disconnected), give the log-in up (logging in).
+    void Connect();
+    void CancelLogIn();
+    // The operator confirmed the disconnect.
+    void Disconnect();
+
+    // --- The menus ----------------------------------------------------------------------------
+    bool OutgoingPending() const;
+    void DeleteOutgoing();
+    void DeleteHistory();
+    void DeleteAdifLog();
+    void PostDeleteAll();
+    void PostSpecialMessage(const QString& text);
+    // After the information dialog stored its fields: the decorated call and the line posted.
+    void PostInformation();
+    void PostRefresh(const QString& value);
+    void SetNetworkContacts(bool on);
+    // A contact datagram handed in directly (the contacts kept at the last end, tests): posted
+    // like one the listener read, in turn with the others.
+    void QueueContactDatagram(const QByteArray& datagram);
+    // Contacts read and not posted yet.
+    qsizetype ContactsWaiting() const;
+    // What does not receive network contacts and why; empty when all is well or when off.
+    QString NetworkContactsProblem() const;
+
+signals:
+    // A record to show: a row, the information line or the refresh marks. record is the id of a
+    // record posted while the link was busy (its marker may change), else -1.
+    void RecordShown(const vakto::HistoryRoute& route, qint64 record);
+    // Records posted while the link was busy count as posted live: their rows lose the "*".
+    void RecordsLive(const QList<qint64>& records);
+    void OutgoingChanged(bool pending);
+    void LinkChanged(vakto::LinkState state);
+    // A failure the operator must see (a journal file that cannot be written, a contact kept).
+    void Failure(const QString& message);
+    void LogInRefused();
+    // Delete history: both columns are cut back to their top row.
+    void HistoryDeleted();
+    // Network contacts started, stopped, or cannot receive.
+    void NetworkContactsChanged();
+
+private:
+    qint64 Post(int kind, int code, const QString& text, const AppendedLine* adifRecord = nullptr);
+    void AutoConnect();
+    void PostLoggedContact(const LoggedContact& contact);
+    void HandleContact(const ReceivedContact& contact);
+    void ScheduleContact(int delayMs);
+    void PostNextContact();
+    QString PendingContactsPath() const;
+
+    StationState& state_;
+    QString settingsPath_;
+    Journal journal_;
+    FtpTimeouts timeouts_;
+    TransportFactory makeTransport_;
+    Poster poster_;
+    std::unique_ptr<Transport> transport_;
+    std::unique_ptr<PageServerLink> link_;
+    ContactListener listener_;
+    // Contacts kept at the last end (their datagrams), posted before the ones read now.
+    std::deque<ReceivedContact> keptContacts_;
+    bool keptContactsLoaded_ = false;
+    QSet<QString> postedContacts_;  // what makes two announcements one contact
+    bool contactScheduled_ = false;
+    bool shutDown_ = false;
+    bool contactFailureShown_ = false;
+    qint64 nextRecord_ = 1;
+    QList<qint64> provisionalRows_;  // blog and log records posted while the link was busy
+};
+
+}  // namespace vakto

@@ -1,0 +1,461 @@
+// The station's session without a window: Send with its rules, the posting of records while the
+// link is busy, and network contacts. The link's transport is a fake whose operations the test
+// ends itself, so that every moment of a log-in or a store can be looked at.
+#include "ContactSender.h"
+#include "ExampleContact.h"
+#include "FakeTransport.h"
+#include "TempDir.h"
+
+#include "common/AnsiText.h"
+#include "common/TextFile.h"
+#include "common/UtcStamp.h"
+#include "common/VaktoError.h"
+#include "composer/AdifLog.h"
+#include "journal/MessageRecord.h"
+#include "server/PendingContactsFile.h"
+#include "station/Station.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <optional>
+#include <vector>
+
+using namespace vakto;
+using Outcome = Transport::Outcome;
+using namespace contactsender;
+
+namespace {
+
+class StationTest : public InTempDir {
+protected:
+    void SetUp() override {
+        InTempDir::SetUp();
+        SetUtcClockForTesting([] { return QDateTime(QDate(2024, 1, 15), QTime(12, 40), Qt::UTC); });
+        state.StationCall = QStringLiteral("XX1DX");
+        state.Locator = QStringLiteral("KP20LE");
+        state.ServerPassword = QStringLiteral("pw");
+        Make();
+    }
+    void TearDown() override {
+        station.reset();
+        SetUtcClockForTesting({});
+        InTempDir::TearDown();
+    }
+    void Make() {
+        station.reset();
+        station = std::make_unique<Station>(state, path("vakto.ini"), journal, FtpTimeouts{},
+                                            [this](const StationState&) {
+                                                auto t = std::make_unique<FakeTransport>();
+                                                transport = t.get();
+                                                return t;
+                                            });
+        QObject::connect(station.get(), &Station::RecordShown, [this](const HistoryRoute& r, qint64 record) {
+            shown << r.time + u'|' + r.marker + u'|' + r.text;
+            records << record;
+            adifLinesAtShow = FileExists(journal.AdifLogFile()) ? ReadTextLines(journal.AdifLogFile()).size() : 0;
+        });
+        QObject::connect(station.get(), &Station::RecordsLive, [this](const QList<qint64>& r) { live << r; });
+        QObject::connect(station.get(), &Station::LinkChanged, [this](LinkState s) { links.push_back(s); });
+        QObject::connect(station.get(), &Station::Failure, [this](const QString& m) { failures << m; });
+        station->StartUp();
+        state.MsgCount = 7;
+    }
+    QStringList History() const {
+        return FileExists(journal.HistoryFile()) ? ReadTextLines(journal.HistoryFile()) : QStringList{};
+    }
+    QStringList Queue() const {
+        return FileExists(journal.OutgoingQueue()) ? ReadTextLines(journal.OutgoingQueue()) : QStringList{};
+    }
+    void Forget() {
+        for (const QString& f : {journal.HistoryFile(), journal.OutgoingQueue(), journal.AdifLogFile()})
+            DeleteFileIfExists(f);
+        shown.clear();
+        records.clear();
+        live.clear();
+        failures.clear();
+        links.clear();
+    }
+    // The example contact typed in the log-fields style with the log as the target.
+    void LogFieldsStyle(bool cncCheck) {
+        state.InputTarget = InputTarget::Log;
+        state.LogStyle = LogStyle::Fields;
+        state.CNCCheck = cncCheck;
+    }
+
+    StationState state;
+    std::unique_ptr<Station> station;
+    FakeTransport* transport = nullptr;
+    QStringList shown;  // time|marker|text of each row shown
+    QList<qint64> records;
+    QList<qint64> live;
+    QStringList failures;
+    std::vector<LinkState> links;
+    qsizetype adifLinesAtShow = -1;
+};
+
+}  // namespace
+
+TEST_F(StationTest, SendNormalisesAsksAndPostsAsTheTargetAndStyleSay) {
+    struct Case {
+        const char* name;
+        int target;
+        int style;
+        bool check;
+        const char* input;
+        bool confirmed;  // the operator answered Yes to the C/NC question
+        Station::SendOutcome outcome;
+        std::optional<QString> posted;  // the record as it reaches the history; none: nothing sent
+    };
+    using O = Station::SendOutcome;
+    const Case cases[] = {
+        {"blog trimmed, comma spaced", 1, 0, true, "  hello,world  ", false, O::Posted, QStringLiteral("1;1;0;hello, world")},
+        {"blog comma and blank kept", 1, 0, true, "a, b", false, O::Posted, QStringLiteral("1;1;0;a, b")},
+        {"blog three blanks give two", 1, 0, true, "x   y", false, O::Posted, QStringLiteral("1;1;0;x  y")},
+        {"blog trailing comma", 1, 0, true, "abc,", false, O::Posted, QStringLiteral("1;1;0;abc, ")},
+        {"blog keeps its case, never asks", 1, 1, true, "Plans 59 59", false, O::Posted, QStringLiteral("1;1;0;Plans 59 59")},
+        {"empty input", 1, 0, true, "", false, O::Ignored, std::nullopt},
+        {"blanks only", 2, 0, true, "  \t ", false, O::Ignored, std::nullopt},
+        {"log c in lower case", 2, 0, true, "1234 xx9abc 59 59 c", false, O::Posted, QStringLiteral("1;2;0;1234 XX9ABC 59 59 C")},
+        {"log ends with C", 2, 0, true, "1234 XX9ABC CW 599 C", false, O::Posted, QStringLiteral("1;2;0;1234 XX9ABC CW 599 C")},
+        {"log ends with NC", 2, 0, true, "1234 XX9ABC 55 55 NC", false, O::Posted, QStringLiteral("1;2;0;1234 XX9ABC 55 55 NC")},
+        {"log without mark asks", 2, 0, true, "1234 xx9abc 59 59", false, O::AskCnc, std::nullopt},
+        {"log without mark, confirmed", 2, 0, true, "1234 xx9abc 59 59", true, O::Posted, QStringLiteral("1;2;0;1234 XX9ABC 59 59")},
+        {"NC glued to the call asks", 2, 0, true, "1234 XX9ABCNC", false, O::AskCnc, std::nullopt},
+        {"log without mark, check off", 2, 0, false, "1234 xx9abc 59 59", false, O::Posted, QStringLiteral("1;2;0;1234 XX9ABC 59 59")},
+        {"log fields always ask", 2, 1, true, "0115", false, O::AskCnc, std::nullopt},
+        {"log fields, confirmed", 2, 1, true, "0115", true, O::Posted,
+         QStringLiteral("1;2;0;0115 1234-1240 XX9ABC 59 57 SSB 144 MHz JO01AB ")},
+        {"log fields, check off", 2, 1, false, " 0115 ", false, O::Posted,
+         QStringLiteral("1;2;0;0115 1234-1240 XX9ABC 59 57 SSB 144 MHz JO01AB ")},
+        {"log fields, empty input line", 2, 1, true, "", false, O::Ignored, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Forget();
+        state.MsgCount = 7;
+        state.InputTarget = c.target;
+        state.LogStyle = c.style;
+        state.CNCCheck = c.check;
+
+        EXPECT_EQ(station->Send(QString::fromUtf8(c.input), ExampleContact(), c.confirmed), c.outcome);
+
+        if (c.posted) {
+            EXPECT_EQ(shown, QStringList{QStringLiteral("1240|*|") + c.posted->section(u';', 3)});
+            EXPECT_EQ(History(), QStringList{*c.posted + QStringLiteral(";1240")});
+            EXPECT_EQ(Queue(), QStringList{*c.posted});
+            EXPECT_EQ(state.MsgCount, 8);
+        } else {
+            // Nothing sent, nothing changed.
+            EXPECT_TRUE(shown.isEmpty());
+            EXPECT_FALSE(FileExists(journal.HistoryFile()));
+            EXPECT_FALSE(FileExists(journal.OutgoingQueue()));
+            EXPECT_EQ(state.MsgCount, 7);
+        }
+        // Only a contact sent in the log-fields style goes to the ADIF log.
+        EXPECT_EQ(FileExists(journal.AdifLogFile()), c.posted && c.style == 1 && c.target == 2);
+        EXPECT_EQ(state.InputTarget, c.target);
+        EXPECT_TRUE(transport->operations.isEmpty()) << "no auto connect: nothing on the link";
+    }
+}
+
+TEST_F(StationTest, LogFieldsStyleWritesTheAdifRecordBeforePostingTheBuiltLine) {
+    LogFieldsStyle(false);
+    LogFields fields = ExampleContact();
+    fields.band = QStringLiteral("902 MHz");
+    fields.bandIndex = 5;
+    fields.qsoInfo = QStringLiteral("ms");
+    station->Send(QStringLiteral("0115"), fields);
+
+    EXPECT_EQ(adifLinesAtShow, 7) << "the ADIF record was not complete when the line was posted";
+    const QStringList adif = ReadTextLines(journal.AdifLogFile());
+    ASSERT_EQ(adif.size(), 7);
+    EXPECT_EQ(adif.mid(0, 6), AdifHeaderLines());
+    // The ADIF record carries the input line (month and day), not the built line.
+    EXPECT_EQ(adif[6], AdifRecordLine(QStringLiteral("2024"), QStringLiteral("0115"), fields, state));
+    EXPECT_TRUE(adif[6].startsWith(QStringLiteral("<BAND:4>33CM<QSO_DATE:8>20240115<")));
+    EXPECT_EQ(History(), QStringList{QStringLiteral("1;2;0;0115 1234-1240 XX9ABC 59 57 SSB 902 MHz JO01AB ms;1240")});
+}
+
+TEST_F(StationTest, AFailedPostTakesTheContactBackOutOfTheAdifLog) {
+    // A post is whole or absent, the contact's ADIF record with it: sent again once the journal
+    // can be written, it is logged once.
+    station->Send(QStringLiteral("first"), {});  // blog: no ADIF
+    LogFieldsStyle(false);
+    station->Send(QStringLiteral("0115"), ExampleContact());
+    const QByteArray adifBefore = ReadBytes(journal.AdifLogFile());
+    ASSERT_TRUE(QFile::remove(journal.OutgoingQueue()));
+    ASSERT_TRUE(QDir().mkdir(journal.OutgoingQueue()));
+    try {
+        station->Send(QStringLiteral("0116"), ExampleContact());
+        ADD_FAILURE() << "the post must fail";
+    } catch (const VaktoError& e) {
+        EXPECT_TRUE(e.message().contains("taken back out of the ADIF log")) << e.message().toStdString();
+    }
+    EXPECT_EQ(ReadBytes(journal.AdifLogFile()), adifBefore);
+    EXPECT_EQ(History().size(), 2);
+
+    // A new log made by the failed contact goes again too.
+    DeleteFileIfExists(journal.AdifLogFile());
+    EXPECT_THROW(station->Send(QStringLiteral("0116"), ExampleContact()), VaktoError);
+    EXPECT_FALSE(FileExists(journal.AdifLogFile()));
+}
+
+TEST_F(StationTest, AnAdifLogThatCannotBeWrittenAbandonsTheSend) {
+    ASSERT_TRUE(QDir().mkdir(journal.AdifLogFile()));
+    LogFieldsStyle(false);
+    EXPECT_THROW(station->Send(QStringLiteral("0115"), ExampleContact()), VaktoError);
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_FALSE(FileExists(journal.HistoryFile()));
+    EXPECT_FALSE(FileExists(journal.OutgoingQueue()));
+    EXPECT_EQ(state.MsgCount, 7);
+}
+
+// --- The flags of records posted while the link is busy -------------------------------------
+
+TEST_F(StationTest, TheLineWhoseSendStartedALogInIsLiveWhenTheLogInSucceeds) {
+    // An older record waits in the queue, flagged live when it was posted: the log-in marks it
+    // delayed, since it waited. The line that started the log-in counts as posted after it.
+    WriteTextLines(journal.HistoryFile(), {"1;1;1;older;1200"});
+    WriteTextLines(journal.OutgoingQueue(), {"1;1;1;older"});
+    state.AutoConnect = AutoConnect::On;
+    state.MsgCount = 7;
+    ASSERT_EQ(station->Send(QStringLiteral("QRV on 144"), {}), Station::SendOutcome::Posted);
+    EXPECT_EQ(links, (std::vector<LinkState>{LinkState::LoggingIn}));
+    EXPECT_EQ(transport->operations, QStringList{"open pw"});
+    // Shown at once, durable at once: the window never waits for the log-in.
+    EXPECT_EQ(shown, QStringList{"1240|*|QRV on 144"});
+    EXPECT_EQ(History(), (QStringList{"1;1;1;older;1200", "1;1;0;QRV on 144;1240"}));
+    EXPECT_EQ(Queue(), (QStringList{"1;1;1;older", "1;1;0;QRV on 144"}));
+
+    // A second line during the log-in starts no second log-in.
+    station->Send(QStringLiteral("second"), {});
+    EXPECT_EQ(transport->Count("open"), 1);
+
+    transport->Finish(Outcome::Done);
+    // The log-in's own store carries what waited before it began, marked delayed.
+    ASSERT_EQ(transport->stored.size(), 1);
+    EXPECT_EQ(transport->stored[0], QByteArray("1;1;0;older\r\n"));
+    EXPECT_EQ(transport->storedNames[0], "xx1dx_007.txt");
+    transport->Finish(Outcome::Done);
+    // Then the lines typed during it go up, live, named after the last one's count.
+    ASSERT_EQ(transport->stored.size(), 2);
+    EXPECT_EQ(transport->stored[1], QByteArray("1;1;1;QRV on 144\r\n1;1;1;second\r\n"));
+    EXPECT_EQ(transport->storedNames[1], "xx1dx_009.txt");
+    EXPECT_EQ(History(), (QStringList{"1;1;0;older;1200", "1;1;1;QRV on 144;1240", "1;1;1;second;1240"}));
+    EXPECT_EQ(live, (QList<qint64>{records[0], records[1]}));
+    transport->Finish(Outcome::Done);
+    EXPECT_FALSE(FileExists(journal.OutgoingQueue()));
+    EXPECT_TRUE(failures.isEmpty());
+}
+
+TEST_F(StationTest, TheLineWhoseSendStartedALogInIsDelayedWhenTheLogInFails) {
+    state.AutoConnect = AutoConnect::On;
+    station->Send(QStringLiteral("QRV on 144"), {});
+    station->Send(QStringLiteral("still trying"), {});
+    transport->Finish(Outcome::Failed);
+    EXPECT_EQ(links, (std::vector<LinkState>{LinkState::LoggingIn, LinkState::Disconnected}));
+    EXPECT_EQ(History(), (QStringList{"1;1;0;QRV on 144;1240", "1;1;0;still trying;1240"}));
+    EXPECT_EQ(Queue(), (QStringList{"1;1;0;QRV on 144", "1;1;0;still trying"}));
+    EXPECT_TRUE(live.isEmpty());
+    EXPECT_EQ(transport->Count("open"), 1) << "a burst while the link is stalled starts one log-in";
+    EXPECT_TRUE(transport->stored.isEmpty());
+    // The next line, after the failure, starts the next log-in.
+    station->Send(QStringLiteral("third"), {});
+    EXPECT_EQ(transport->Count("open"), 2);
+}
+
+TEST_F(StationTest, ARecordPostedDuringAStoreGoesWithTheNextStore) {
+    transport->openOutcome = Outcome::Done;
+    station->Connect();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return state.Connected == 1 && !transport->Running(); }, 5000));
+    station->Send(QStringLiteral("one"), {});
+    ASSERT_EQ(transport->stored.size(), 1);
+    EXPECT_EQ(History().last(), "1;1;1;one;1240");
+    // The store runs; a special message and a blog line come meanwhile.
+    station->PostSpecialMessage(QStringLiteral("QRV tonight"));
+    station->Send(QStringLiteral("two"), {});
+    EXPECT_EQ(Queue(), (QStringList{"1;1;1;one", "1;3;0;QRV tonight", "1;1;0;two"}));
+    transport->Finish(Outcome::Done);
+    // The confirmation removed the record that store carried and nothing else; the others are
+    // live (the store left the link logged in) and go up together.
+    ASSERT_EQ(transport->stored.size(), 2);
+    EXPECT_EQ(transport->stored[1], QByteArray("1;3;1;QRV tonight\r\n1;1;1;two\r\n"));
+    EXPECT_EQ(Queue(), (QStringList{"1;3;1;QRV tonight", "1;1;1;two"}));
+    transport->Finish(Outcome::Done);
+    EXPECT_EQ(Queue(), QStringList());
+    EXPECT_EQ(History(), (QStringList{"1;1;1;one;1240", "1;3;1;QRV tonight;1240", "1;1;1;two;1240"}));
+}
+
+TEST_F(StationTest, ARecordPostedDuringAFailingStoreStaysDelayed) {
+    transport->openOutcome = Outcome::Done;
+    station->Connect();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return state.Connected == 1 && !transport->Running(); }, 5000));
+    transport->openOutcome.reset();
+    station->Send(QStringLiteral("one"), {});
+    station->Send(QStringLiteral("two"), {});
+    transport->Finish(Outcome::Failed);            // the store
+    EXPECT_EQ(transport->operations.last(), "open pw");  // one more log-in
+    transport->Finish(Outcome::Failed);            // which fails too
+    EXPECT_EQ(Queue(), (QStringList{"1;1;0;one", "1;1;0;two"}));
+    EXPECT_EQ(History(), (QStringList{"1;1;0;one;1240", "1;1;0;two;1240"}));
+    EXPECT_TRUE(live.isEmpty());
+    EXPECT_EQ(state.Connected, 0);
+}
+
+TEST_F(StationTest, TheAmberButtonGivesTheLogInUpAsAFailedOne) {
+    WriteTextLines(journal.HistoryFile(), {"1;2;1;waiting;1200"});
+    WriteTextLines(journal.OutgoingQueue(), {"1;2;1;waiting"});
+    station->Connect();
+    EXPECT_EQ(station->Link(), LinkState::LoggingIn);
+    station->CancelLogIn();
+    EXPECT_TRUE(transport->cancelled);
+    transport->Finish(Outcome::Failed);
+    EXPECT_EQ(station->Link(), LinkState::Disconnected);
+    EXPECT_EQ(Queue(), QStringList{"1;2;0;waiting"});
+}
+
+// --- Network contacts ----------------------------------------------------------------------
+
+namespace {
+
+QsoLogged ExampleQso() {
+    QsoLogged q;
+    q.call = QStringLiteral("XX9ABC");
+    q.timeOn = QDateTime(QDate(2024, 1, 15), QTime(12, 34, 10), Qt::UTC);
+    q.timeOff = QDateTime(QDate(2024, 1, 15), QTime(12, 35, 40), Qt::UTC);
+    q.frequencyHz = 144174000;
+    q.mode = QStringLiteral("FT8");
+    q.sent = QStringLiteral("-10");
+    q.received = QStringLiteral("-12");
+    q.grid = QStringLiteral("JO01");
+    return q;
+}
+
+}  // namespace
+
+TEST_F(StationTest, AContactThatCannotBePostedIsKeptAndPostedOnceTheJournalCanBeWritten) {
+    ASSERT_TRUE(QDir().mkdir(journal.HistoryFile()));
+    station->QueueContactDatagram(QsoLoggedDatagram(ExampleQso()));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !failures.isEmpty(); }, 5000));
+    EXPECT_TRUE(failures[0].contains("XX9ABC")) << "the box names the call: " << failures[0].toStdString();
+    EXPECT_FALSE(FileExists(journal.AdifLogFile())) << "the contact's record was taken back";
+    // The disk is mended: the contact goes in at the next try, once, and no second box came.
+    ASSERT_TRUE(QDir().rmdir(journal.HistoryFile()));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return History().size() == 1; }, 15000));
+    EXPECT_TRUE(History()[0].startsWith("1;2;0;0115 1234-1235 XX9ABC -10 -12 FT8 144 MHz JO01"));
+    EXPECT_EQ(ReadTextLines(journal.AdifLogFile()).size(), 7);
+    EXPECT_EQ(failures.size(), 1);
+}
+
+TEST_F(StationTest, ContactsReadButNotPostedAreKeptAtTheEndAndPostedAtTheNextStart) {
+    ASSERT_TRUE(QDir().mkdir(journal.HistoryFile()));  // nothing can be posted now
+    QsoLogged second = ExampleQso();
+    second.call = QStringLiteral("YY2ZZ");
+    station->QueueContactDatagram(QsoLoggedDatagram(ExampleQso()));
+    station->QueueContactDatagram(QsoLoggedDatagram(second));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !failures.isEmpty(); }, 5000));
+    station->Shutdown();
+    const QString kept = QDir(dirPath()).filePath(PendingContactsFileName);
+    ASSERT_TRUE(FileExists(kept));
+    EXPECT_EQ(LoadPendingContacts(kept).size(), 2);
+
+    ASSERT_TRUE(QDir().rmdir(journal.HistoryFile()));
+    failures.clear();
+    Make();  // the next start
+    ASSERT_TRUE(QTest::qWaitFor([this] { return History().size() == 2; }, 5000));
+    EXPECT_TRUE(History()[0].contains("XX9ABC"));
+    EXPECT_TRUE(History()[1].contains("YY2ZZ"));
+    EXPECT_FALSE(FileExists(kept)) << "every kept contact was posted";
+}
+
+TEST_F(StationTest, AContactAnnouncedAgainAfterARestartIsNotPostedAgain) {
+    station->QueueContactDatagram(QsoLoggedDatagram(ExampleQso()));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return History().size() == 1; }, 5000));
+    station->Shutdown();
+    Make();
+    station->QueueContactDatagram(QsoLoggedDatagram(ExampleQso()));
+    station->QueueContactDatagram(LoggedAdifDatagram(WsjtxAdif(QStringLiteral("XX9ABC"), QStringLiteral("123410"))));
+    QsoLogged other = ExampleQso();
+    other.call = QStringLiteral("ZZ3AA");
+    station->QueueContactDatagram(QsoLoggedDatagram(other));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return History().size() == 2; }, 5000));
+    EXPECT_TRUE(History()[1].contains("ZZ3AA"));
+    EXPECT_EQ(ReadTextLines(journal.AdifLogFile()).size(), 8);
+}
+
+TEST_F(StationTest, AContactIsPostedAsIfTypedInTheLogFieldsAndSentToTheLog) {
+    for (bool check : {false, true}) {
+        SCOPED_TRACE(check);
+        Forget();
+        Make();
+        // The operator is half-way through typing a blog line in free input: none of it changes.
+        state.InputTarget = InputTarget::Blog;
+        state.LogStyle = LogStyle::FreeInput;
+        state.CNCCheck = check;
+        station->QueueContactDatagram(ContactInfoDatagram(QStringLiteral("yy2zz")));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return History().size() == 1; }, 5000));
+        // The contact's own date and times, no question, the C mark when the check is on.
+        const QString line = QStringLiteral("0115 1236 YY2ZZ 599 579 CW 432 MHz KO02 EME") +
+                             (check ? QStringLiteral(" C") : QString());
+        EXPECT_EQ(History(), QStringList{QStringLiteral("1;2;0;") + line + QStringLiteral(";1240")});
+        EXPECT_EQ(adifLinesAtShow, 7) << "the ADIF record came first";
+        const QList<QHash<QString, QString>> adif = ReadAdifRecords(FromAnsi(ReadBytes(journal.AdifLogFile())));
+        ASSERT_EQ(adif.size(), 1);
+        EXPECT_EQ(adif[0].value("CALL"), "YY2ZZ");
+        EXPECT_EQ(adif[0].value("STATION_CALLSIGN"), "XX1DX") << "the logger's station call, none being set";
+        EXPECT_EQ(state.InputTarget, InputTarget::Blog);
+        EXPECT_EQ(state.LogStyle, LogStyle::FreeInput);
+    }
+}
+
+TEST_F(StationTest, AContactIsPostedOncePerCallDateStartAndBand) {
+    station->QueueContactDatagram(QsoLoggedDatagram(ExampleQso()));
+    // The same contact from the program's ADIF message, in the same minute.
+    station->QueueContactDatagram(LoggedAdifDatagram(WsjtxAdif(QStringLiteral("XX9ABC"), QStringLiteral("123459"))));
+    QsoLogged otherBand = ExampleQso();
+    otherBand.frequencyHz = 432174000;
+    station->QueueContactDatagram(QsoLoggedDatagram(otherBand));
+    QsoLogged otherMinute = ExampleQso();
+    otherMinute.timeOn = otherMinute.timeOn.addSecs(60);
+    station->QueueContactDatagram(QsoLoggedDatagram(otherMinute));
+    // In turn: by the time the last one is posted, the repeat before it was taken and dropped.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return History().size() == 3; }, 5000));
+    EXPECT_TRUE(History()[2].contains("1235"));
+    EXPECT_EQ(state.MsgCount, 10);
+}
+
+TEST_F(StationTest, AContactTakesTheAutoConnectStepAndABurstStartsOneLogIn) {
+    state.AutoConnect = AutoConnect::On;
+    for (const char* call : {"AA1AA", "BB2BB", "CC3CC"})
+        station->QueueContactDatagram(ContactInfoDatagram(QString::fromLatin1(call)));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return History().size() == 3; }, 5000));
+    EXPECT_EQ(transport->Count("open"), 1);
+    transport->Finish(Outcome::Done);
+    ASSERT_EQ(transport->stored.size(), 1) << "the three went up live after the log-in";
+    EXPECT_EQ(transport->stored[0].count("1;2;1;"), 3);
+}
+
+TEST_F(StationTest, ALoggersEditAndDeleteKeepTheAdifLogInStep) {
+    const QString id = QStringLiteral("0123456789abcdef0123456789abcdef");
+    QByteArray info = ContactInfoDatagram(QStringLiteral("YY2ZZ"));
+    info.replace("<ID>a1b2c3</ID>", "<ID>" + id.toLatin1() + "</ID>");
+    station->QueueContactDatagram(info);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return History().size() == 1; }, 5000));
+    const auto records = [this] { return ReadAdifRecords(FromAnsi(ReadBytes(journal.AdifLogFile()))); };
+
+    // A corrected call: the record is replaced, and the corrected contact is posted too (the
+    // page cannot take the first line back).
+    station->QueueContactDatagram(ContactReplaceDatagram(QStringLiteral("YY2ZY"), QStringLiteral("YY2ZZ"), id));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return History().size() == 2; }, 5000));
+    EXPECT_TRUE(History()[1].contains("YY2ZY"));
+    ASSERT_EQ(records().size(), 1);
+    EXPECT_EQ(records()[0].value("CALL"), "YY2ZY");
+
+    // A delete: the record leaves the log, nothing is posted.
+    station->QueueContactDatagram(ContactDeleteDatagram(QStringLiteral("YY2ZY"), id));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return records().isEmpty(); }, 5000));
+    EXPECT_EQ(History().size(), 2);
+    EXPECT_TRUE(failures.isEmpty());
+}
