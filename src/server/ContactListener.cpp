@@ -2,7 +2,6 @@
 
 #include "server/ServerLog.h"
 
-#include <QMetaMethod>
 #include <QNetworkDatagram>
 #include <QStringList>
 #include <QTimer>
@@ -14,8 +13,6 @@ namespace {
 // A burst of announcements must fit in the socket while a post (a flush to disk, perhaps an
 // upload) holds the event loop, and while the list is full; the system may grant less.
 constexpr int ReceiveBufferBytes = 4 * 1024 * 1024;
-// While a contact's post is still running (its error box is open), the next one waits.
-constexpr int BusyRetryMs = 100;
 // Datagrams read from one socket in one turn of the event loop.
 constexpr int MaxDatagramsPerTurn = 256;
 // Datagrams read from one socket by one Drain(): far more than its buffer holds, so that only a
@@ -292,22 +289,6 @@ QList<QByteArray> ContactListener::TakeAllDatagrams() {
     return datagrams;
 }
 
-void ContactListener::Restore(const QList<QByteArray>& datagrams) {
-    std::deque<ReceivedContact> restored;
-    for (const QByteArray& datagram : datagrams) {
-        DatagramReading reading = ReadContactDatagram(datagram);
-        if (reading.kind == DatagramKind::Contact || reading.kind == DatagramKind::ContactReplaced ||
-            reading.kind == DatagramKind::ContactDeleted)
-            restored.push_back(ReceivedContact{std::move(reading), datagram});
-        else
-            qCDebug(lcServer) << "kept contact datagram dropped:" << reading.reason << "-" << datagram.size() << "bytes";
-    }
-    if (restored.empty()) return;
-    // Front insertion keeps a peeked contact where it is.
-    for (auto it = restored.rbegin(); it != restored.rend(); ++it) pending_.push_front(std::move(*it));
-    ScheduleAnnouncement();
-}
-
 void ContactListener::ScheduleAnnouncement() {
     if (announcementScheduled_) return;
     announcementScheduled_ = true;
@@ -318,43 +299,6 @@ void ContactListener::AnnounceWaiting() {
     announcementScheduled_ = false;
     if (pending_.empty()) return;
     emit ContactsWaiting();
-    if (HandsOnItself()) ScheduleDelivery(0);
-}
-
-bool ContactListener::HandsOnItself() const {
-    static const QMetaMethod arrived = QMetaMethod::fromSignal(&ContactListener::ContactArrived);
-    return isSignalConnected(arrived);
-}
-
-void ContactListener::ScheduleDelivery(int delayMs) {
-    if (deliveryScheduled_) return;
-    deliveryScheduled_ = true;
-    QTimer::singleShot(delayMs, this, [this] { DeliverNext(); });
-}
-
-void ContactListener::DeliverNext() {
-    deliveryScheduled_ = false;
-    if (pending_.empty() || !HandsOnItself()) return;
-    // A contact posted during a network wait would add its record to a queue file that the
-    // running store is sending: the confirmed store removes that file, and the record with it.
-    if (delivering_ || (holding_ && holding_())) {
-        ScheduleDelivery(BusyRetryMs);
-        return;
-    }
-    const ReceivedContact head = pending_.front();
-    Pop();
-    // Each contact on its own turn of the event loop: the sockets are read in between.
-    if (!pending_.empty()) ScheduleDelivery(0);
-    if (head.reading.kind != DatagramKind::Contact) {
-        qCDebug(lcServer) << "contact edit or delete not posted:" << head.reading.contact->call;
-        return;
-    }
-    struct Guard {
-        bool& flag;
-        ~Guard() { flag = false; }
-    } guard{delivering_};
-    delivering_ = true;
-    emit ContactArrived(*head.reading.contact);
 }
 
 }  // namespace vakto

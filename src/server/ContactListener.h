@@ -87,9 +87,6 @@ public:
     // The datagrams of every waiting contact, oldest first; the list is empty afterwards (at
     // close: SavePendingContacts keeps them for the next start).
     QList<QByteArray> TakeAllDatagrams();
-    // Puts contacts kept from an earlier run (LoadPendingContacts) before everything waiting, in
-    // their order. A datagram that is not a contact, an edit or a delete is dropped with a trace.
-    void Restore(const QList<QByteArray>& datagrams);
 
     // At most this many contacts wait before the sockets are left unread; reading goes on once
     // fewer than half of them wait.
@@ -99,18 +96,10 @@ public:
     // The sockets are left unread because the limit is reached.
     bool ReadingPaused() const { return paused_; }
 
-    // For the window of old that takes contacts through ContactArrived: while that signal has a
-    // receiver, the listener hands each new contact to it on its own turn of the event loop,
-    // popping it (edits and deletes are popped with a trace: that receiver posts new contacts
-    // only), and holds them back while holding says so (a network call of the page-server link
-    // is running and its wait lets queued calls through). Without a receiver, neither applies.
-    void SetHoldWhile(std::function<bool()> holding) { holding_ = std::move(holding); }
 
 signals:
-    // Contacts were read (or restored) and wait. At most once a turn of the event loop.
+    // Contacts were read and wait. At most once a turn of the event loop.
     void ContactsWaiting();
-    // A plain contact, for the window of old (see SetHoldWhile).
-    void ContactArrived(const vakto::LoggedContact& contact);
 
 private:
     struct Arrival {
@@ -127,9 +116,6 @@ private:
     void AnnounceWaiting();
     void ScheduleAnnouncement();
     void ResumeWhenShrunk();
-    bool HandsOnItself() const;
-    void DeliverNext();
-    void ScheduleDelivery(int delayMs);
 
     QUdpSocket* unicast_ = nullptr;
     bool unicastChecked_ = false;  // the unicast socket hears the network: its senders are checked
@@ -147,10 +133,6 @@ private:
     bool paused_ = false;
     bool readScheduled_ = false;
     bool announcementScheduled_ = false;
-
-    bool deliveryScheduled_ = false;
-    bool delivering_ = false;
-    std::function<bool()> holding_;
 };
 
 }  // namespace vakto
