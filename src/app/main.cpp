@@ -17,6 +17,7 @@
 #include "settings/SettingsLocation.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QStringList>
@@ -132,7 +133,15 @@ int main(int argc, char** argv) {
             [&] { passwords.LogInRefused(&window, state); });
         // SIGTERM, SIGHUP and SIGINT close the window like the operator does, so the settings
         // are written back as on every close.
-        vakto::SignalCloser closer([&window] { window.close(); });
+        vakto::SignalCloser closer([&window] {
+            // A box or dialog the operator has open ends as if cancelled, so that nothing holds
+            // the close; then the window closes like the operator closes it.
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<QDialog*>(widget);
+                if (dialog != nullptr && dialog->isVisible()) dialog->reject();
+            }
+            window.close();
+        });
         window.show();
         result = app.exec();
         window.DataModuleDestroy();

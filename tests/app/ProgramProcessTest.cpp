@@ -1,21 +1,28 @@
 // What only the running program can show: its own limits, one copy per journal folder, a lock
 // left by a crash.
+#include "ContactSender.h"
 #include "ProgramRun.h"
 #include "TempDir.h"
 
 #include "app/ProcessHardening.h"
+#include "common/TextFile.h"
 #include "journal/JournalLock.h"
+#include "server/PendingContactsFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QHostInfo>
+#include <QElapsedTimer>
+#include <QSet>
 #include <QSysInfo>
+#include <QUdpSocket>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -111,3 +118,70 @@ TEST_F(ProgramProcess, ALockLeftByACrashIsTakenOver) {
 }
 
 }  // namespace
+
+namespace {
+
+class ProgramClose : public InTempDir {
+protected:
+    QStringList HistoryLines() const {
+        return FileExists(journal.HistoryFile()) ? ReadTextLines(journal.HistoryFile()) : QStringList{};
+    }
+};
+
+}  // namespace
+
+TEST_F(ProgramClose, ASignalWhileABoxIsOpenEndsTheProgramWithinASecond) {
+    // A history that is no file: the start shows its error box and waits for the operator.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(journal.HistoryFile()).constData(), 0600), 0);
+    ProgramRun program;
+    ASSERT_TRUE(program.Start(dirPath()));
+    // The first start writes the settings file, then reads the history and shows the box.
+    ASSERT_TRUE(ProgramRun::WaitFor([&] { return ReadBytes(program.SettingsPath()).contains("FontSize="); }, 20000))
+        << "the start did not write the settings";
+    QElapsedTimer clock;
+    clock.start();
+    program.Signal(SIGTERM);
+    ASSERT_TRUE(program.WaitForEnd(5000));
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_EQ(program.Process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.Process().exitCode(), 0) << program.ErrorOutput().toStdString();
+}
+
+TEST_F(ProgramClose, ABurstOfContactsAndASignalLoseNothing) {
+    using namespace contactsender;
+    const quint16 port = FreeUdpPort();
+    ASSERT_NE(port, 0);
+    ProgramRun program;
+    WriteBytes(program.SettingsPath(), "[Vakto]\r\nNetworkContacts=1\r\nContactsPort=" + QByteArray::number(port) + "\r\n");
+    ASSERT_TRUE(program.Start(dirPath()));
+    // Listening: the port is held.
+    ASSERT_TRUE(ProgramRun::WaitFor([&] {
+        QUdpSocket probe;
+        return !probe.bind(QHostAddress::LocalHost, port, QUdpSocket::DontShareAddress);
+    }, 20000)) << program.ErrorOutput().toStdString();
+
+    const int n = 500;
+    Sender sender;
+    for (int i = 0; i < n; ++i) ASSERT_TRUE(sender.SendTo(ContactInfoDatagram(QStringLiteral("B%1X").arg(i)), port));
+    // A few are posted, most are not yet, when the signal comes.
+    ASSERT_TRUE(ProgramRun::WaitFor([&] { return HistoryLines().size() >= 5; }, 20000));
+    program.Signal(SIGTERM);
+    ASSERT_TRUE(program.WaitForEnd(5000));
+    EXPECT_EQ(program.Process().exitCode(), 0) << program.ErrorOutput().toStdString();
+    const qsizetype postedBefore = HistoryLines().size();
+
+    // The next start posts what was read and kept.
+    ProgramRun next;
+    WriteBytes(next.SettingsPath(), ReadBytes(program.SettingsPath()));
+    ASSERT_TRUE(next.Start(dirPath()));
+    ASSERT_TRUE(ProgramRun::WaitFor([&] { return HistoryLines().size() >= n; }, 60000))
+        << HistoryLines().size() << " of " << n << " after the restart; " << postedBefore << " before it";
+    next.Signal(SIGTERM);
+    ASSERT_TRUE(next.WaitForEnd(5000));
+
+    QSet<QString> calls;
+    for (const QString& line : HistoryLines()) calls.insert(line.section(u' ', 2, 2));
+    EXPECT_EQ(HistoryLines().size(), n) << "none doubled";
+    for (int i = 0; i < n; ++i) EXPECT_TRUE(calls.contains(QStringLiteral("B%1X").arg(i))) << i;
+    EXPECT_FALSE(QFile::exists(path(PendingContactsFileName)));
+}
