@@ -19,8 +19,9 @@
 #include "common/AnsiText.h"
 #include "common/StationState.h"
 #include "common/TextFile.h"
-#include "composer/AdifLog.h"
-#include "journal/MessageRecord.h"
+#include "adif/AdifLog.h"
+#include "station/ContactEntry.h"
+#include "records/RecordLine.h"
 
 #include <QAction>
 #include <QApplication>

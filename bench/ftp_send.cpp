@@ -7,9 +7,9 @@
 //                  [--repeat N] FILE...
 //
 // The password comes from the environment variable VAKTO_PASSWORD. Each FILE is stored under its
-// own file name in dxp/dovaze/input. QT_LOGGING_RULES="vakto.server.debug=true" shows the
+// own file name in dxp/dovaze/input. QT_LOGGING_RULES="vakto.link.debug=true" shows the
 // trace of a failure. Exit status 0 when every store was confirmed.
-#include "server/FtpClient.h"
+#include "link/FtpClient.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -14,7 +14,7 @@
 //   bench_ftp_upload [rounds]      (default 30, for each row and size)
 #include "PageServerProcess.h"
 #include "common/AnsiText.h"
-#include "server/FtpClient.h"
+#include "link/FtpClient.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -12,7 +12,7 @@
 // most 1.5). Prints figures only; it is not a test.
 #include "app/MainWindow.h"
 #include "common/StationState.h"
-#include "journal/MessageRecord.h"
+#include "records/RecordLine.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -12,8 +12,8 @@
 #include "PageServerProcess.h"
 #include "common/StationState.h"
 #include "common/TextFile.h"
-#include "journal/Journal.h"
-#include "journal/MessageRecord.h"
+#include "records/Journal.h"
+#include "records/RecordLine.h"
 #include "link/FtpTransport.h"
 #include "link/PageServerLink.h"
 

@@ -15,8 +15,8 @@
 #include "app/MainWindow.h"
 #include "common/AnsiText.h"
 #include "common/StationState.h"
-#include "journal/MessageRecord.h"
-#include "journal/Poster.h"
+#include "records/RecordLine.h"
+#include "records/Poster.h"
 #include "settings/ProfileFile.h"
 #include "settings/Settings.h"
 

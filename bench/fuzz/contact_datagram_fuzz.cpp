@@ -2,8 +2,8 @@
 // send to the contacts port. Reading must never crash, hang or read out of bounds, and whatever
 // it calls a contact (logged, edited or deleted) must be one that can be posted: a call, a valid
 // date and start time.
-#include "composer/ContactDatagram.h"
-#include "composer/ContactEntry.h"
+#include "intake/ContactDatagram.h"
+#include "station/ContactEntry.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "app/IdentityDialogs.h"
 
-#include "app/StartupOptions.h"
-#include "app/StationIdentity.h"
+#include "settings/StartupOptions.h"
+#include "settings/StationIdentity.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

@@ -5,7 +5,7 @@
 #include "app/TextFit.h"
 #include "app/TypedKeys.h"
 #include "common/VaktoError.h"
-#include "composer/TextRules.h"
+#include "station/TextRules.h"
 #include "settings/StationInfo.h"
 
 #include <QKeyEvent>

@@ -6,7 +6,7 @@
 #include "app/MainWindow.h"
 #include "app/TypedKeys.h"
 #include "common/UtcStamp.h"
-#include "composer/TextRules.h"
+#include "station/TextRules.h"
 
 #include <QAbstractItemView>
 #include <QAction>

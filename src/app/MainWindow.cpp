@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "BuildConfig.h"
+#include "adif/Bands.h"
 #include "app/Colours.h"
 #include "app/InfoDialog.h"
 #include "app/JournalColumn.h"
@@ -10,10 +11,10 @@
 #include "app/WindowLayout.h"
 #include "common/AnsiText.h"
 #include "common/TextFile.h"
-#include "composer/AdifLog.h"
-#include "journal/HistoryRoute.h"
-#include "journal/Journal.h"
-#include "journal/MessageRecord.h"
+#include "adif/AdifLog.h"
+#include "records/HistoryRoute.h"
+#include "records/Journal.h"
+#include "records/RecordLine.h"
 #include "settings/IdentityKeys.h"
 #include "settings/StationInfo.h"
 

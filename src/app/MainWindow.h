@@ -2,11 +2,11 @@
 
 #include "app/Prompts.h"
 #include "common/StationState.h"
-#include "composer/TextRules.h"
-#include "journal/HistoryRoute.h"
-#include "journal/Journal.h"
+#include "station/TextRules.h"
+#include "records/HistoryRoute.h"
+#include "records/Journal.h"
 #include "link/PageServerLink.h"
-#include "server/FtpClient.h"
+#include "link/FtpClient.h"
 #include "settings/Settings.h"
 #include "station/Station.h"
 

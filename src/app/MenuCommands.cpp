@@ -4,10 +4,10 @@
 #include "app/MainWindow.h"
 #include "app/SpecialMessageDialog.h"
 #include "common/UtcStamp.h"
-#include "composer/AdifLog.h"
-#include "journal/HistoryRoute.h"
-#include "journal/Journal.h"
-#include "journal/MessageRecord.h"
+#include "adif/AdifLog.h"
+#include "records/HistoryRoute.h"
+#include "records/Journal.h"
+#include "records/RecordLine.h"
 #include "settings/StationInfo.h"
 
 #include <QAction>

@@ -460,11 +460,11 @@ bool IsTemporarySuffix(QStringView suffix) {
 
 }  // namespace
 
-void RemoveStaleTemporaryFiles(const QString& path) {
+int RemoveStaleTemporaryFiles(const QString& path) {
     const QFileInfo info(RewriteTarget(path));
     const QDir folder = info.absoluteDir();
     const QString prefix = TemporaryFilePrefix + info.fileName() + u'.';
-    bool removed = false;
+    int removed = 0;
     const QStringList names =
         folder.entryList({prefix + QStringLiteral("??????")}, QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& entry : names) {
@@ -474,9 +474,10 @@ void RemoveStaleTemporaryFiles(const QString& path) {
         const QString full = folder.filePath(entry);
         struct stat st {};
         if (::lstat(Native(full).constData(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-        removed = QFile::remove(full) || removed;
+        if (QFile::remove(full)) ++removed;
     }
-    if (removed) SyncFolderOf(info.filePath());
+    if (removed > 0) SyncFolderOf(info.filePath());
+    return removed;
 }
 
 }  // namespace vakto

@@ -75,8 +75,8 @@ inline const QString TemporaryFilePrefix = QStringLiteral(".vakto-tmp-");
 
 // Removes what an interrupted rewrite of the file left beside it (or beside its link target):
 // the files named TemporaryFilePrefix + its name + "." + six letters or digits. Nothing else is
-// touched; a file that cannot be removed stays.
-void RemoveStaleTemporaryFiles(const QString& path);
+// touched; a file that cannot be removed stays. Returns how many were removed.
+int RemoveStaleTemporaryFiles(const QString& path);
 
 // The path a rewrite of path replaces: path itself, or the file its symbolic links lead to.
 QString RewriteTarget(const QString& path);

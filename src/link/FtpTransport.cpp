@@ -1,6 +1,6 @@
 #include "link/FtpTransport.h"
 
-#include "server/ServerLog.h"
+#include "link/LinkLog.h"
 
 #include <QMetaObject>
 
@@ -101,13 +101,13 @@ FtpTransport::~FtpTransport() {
         delete worker;
         QThread::currentThread()->quit();
     });
-    if (!thread_.wait(5000)) qCWarning(lcServer) << "the link's thread did not end in time";
+    if (!thread_.wait(5000)) qCWarning(lcLink) << "the link's thread did not end in time";
 }
 
 template <class F>
 void FtpTransport::Run(F&& operation) {
     if (running_) {
-        qCWarning(lcServer) << "a link operation was asked for while another runs";
+        qCWarning(lcLink) << "a link operation was asked for while another runs";
         return;
     }
     running_ = true;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "link/Transport.h"
-#include "server/FtpClient.h"
+#include "link/FtpClient.h"
 
 #include <QThread>
 

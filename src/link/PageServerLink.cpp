@@ -1,8 +1,8 @@
 #include "link/PageServerLink.h"
 
 #include "common/VaktoError.h"
-#include "server/NetworkWait.h"
-#include "server/ServerLog.h"
+#include "platform/StopRequest.h"
+#include "link/LinkLog.h"
 
 namespace vakto {
 
@@ -163,7 +163,7 @@ void PageServerLink::StoreFinished(Transport::Outcome outcome, bool abandoned) {
             emit OutgoingChanged();
             return;
         } catch (const VaktoError& error) {
-            qCDebug(lcServer) << "upload failed:" << error.what();
+            qCDebug(lcLink) << "upload failed:" << error.what();
         }
     }
     if (abandoned) {
@@ -206,10 +206,7 @@ void PageServerLink::EndSequence() {
     StartStore();
 }
 
-void PageServerLink::RemoveUploaded(const QByteArray& uploaded) {
-    if (!journal_.RemoveUploaded(uploaded))
-        qCDebug(lcServer) << "the queue changed while its records went up; none of it was removed";
-}
+void PageServerLink::RemoveUploaded(const QByteArray& uploaded) { journal_.RemoveUploaded(uploaded); }
 
 void PageServerLink::RestartKeepAlive() {
     timer_.stop();
@@ -271,7 +268,7 @@ void PageServerLink::Shutdown() {
         try {
             journal_.MarkQueuedDelayed();
         } catch (const VaktoError& error) {
-            qCWarning(lcServer) << "the queued records could not be marked delayed:" << error.message();
+            qCWarning(lcLink) << "the queued records could not be marked delayed:" << error.message();
         }
     }
     transport_.Close();

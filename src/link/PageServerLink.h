@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/StationState.h"
-#include "journal/Journal.h"
+#include "records/Journal.h"
 #include "link/Transport.h"
 
 #include <QObject>

@@ -5,6 +5,7 @@
 #include "settings/IdentityKeys.h"
 #include "settings/ProfileFile.h"
 #include "settings/ServerSettings.h"
+#include "settings/SettingsLog.h"
 
 #include <QFileInfo>
 
@@ -90,6 +91,7 @@ SettingsKey Flag(const char* name, bool StationState::*member, Access access) {
 // falling back to a default that may be the weaker choice (clear text for TLS).
 void Block(StationState& state, const QString& key, const QString& value, const QString& why) {
     state.ConnectionBlocked << QStringLiteral("%1=\"%2\" %3").arg(key, ShownValue(value), why);
+    qCDebug(lcSettings).noquote() << "the connection is blocked:" << state.ConnectionBlocked.last();
 }
 
 SettingsKey ServerSwitch(const char* name, bool StationState::*member) {
@@ -194,13 +196,17 @@ void LoadSettings(const QString& path, StationState& state, WindowPlacement& win
     state.SettingsUnreadable.clear();
     // A file that holds only the callsign stored before the first start counts as new. Anything
     // else at the path (a file that cannot be read, a folder) is never written over.
-    if (!QFileInfo::exists(path) || HoldsOnlyCallKey(path)) SaveSettings(path, state, window);
+    if (!QFileInfo::exists(path) || HoldsOnlyCallKey(path)) {
+        qCDebug(lcSettings) << "a new settings file is made:" << path;
+        SaveSettings(path, state, window);
+    }
 
     ProfileFile ini(path);
     if (ini.Unreadable()) {
         // The page-server keys in it are unknown: the program must not fall back to the built-in
         // host in clear text. It works offline until it is started with a readable file.
         state.SettingsUnreadable = ini.UnreadableReason();
+        qCDebug(lcSettings) << "the settings file cannot be read:" << path << state.SettingsUnreadable;
         state.ConnectionBlocked << QStringLiteral("the settings file %1 cannot be read: %2")
                                        .arg(path, state.SettingsUnreadable);
     }

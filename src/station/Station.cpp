@@ -3,14 +3,14 @@
 #include "common/TextFile.h"
 #include "common/UtcStamp.h"
 #include "common/VaktoError.h"
-#include "composer/AdifLog.h"
-#include "composer/AdifLogEdits.h"
-#include "composer/AdifLogTail.h"
-#include "composer/ContactEntry.h"
-#include "journal/MessageRecord.h"
+#include "adif/AdifLog.h"
+#include "adif/AdifLogEdits.h"
+#include "station/RecentContacts.h"
+#include "station/ContactEntry.h"
+#include "records/RecordLine.h"
 #include "link/FtpTransport.h"
-#include "server/PendingContactsFile.h"
-#include "server/ServerLog.h"
+#include "intake/PendingContactsFile.h"
+#include "intake/IntakeLog.h"
 #include "settings/IdentityKeys.h"
 #include "settings/StationInfo.h"
 
@@ -98,7 +98,7 @@ void Station::StartUp() {
     try {
         postedContacts_ = RecentContactKeys(journal_.AdifLogFile(), UtcNow());
     } catch (const VaktoError& error) {
-        qCDebug(lcServer) << "the recent contacts of the ADIF log could not be read:" << error.message();
+        qCDebug(lcIntake) << "the recent contacts of the ADIF log could not be read:" << error.message();
     }
     // Contacts read but not posted when the program last ended are posted first.
     QList<QByteArray> kept;
@@ -142,7 +142,7 @@ void Station::Shutdown() {
         try {
             SavePendingContacts(PendingContactsPath(), waiting);
         } catch (const VaktoError& error) {
-            qCWarning(lcServer) << "contacts that wait could not be kept:" << error.message();
+            qCWarning(lcIntake) << "contacts that wait could not be kept:" << error.message();
         }
         keptContactsLoaded_ = !waiting.isEmpty();
     }
@@ -326,7 +326,7 @@ void Station::PostNextContact() {
                 DeleteFileIfExists(PendingContactsPath());
                 keptContactsLoaded_ = false;
             } catch (const VaktoError& error) {
-                qCDebug(lcServer) << "the file of kept contacts could not be removed:" << error.message();
+                qCDebug(lcIntake) << "the file of kept contacts could not be removed:" << error.message();
             }
         }
     } else {

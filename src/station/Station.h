@@ -2,14 +2,14 @@
 
 #include "common/StationState.h"
 #include "common/TextFile.h"
-#include "composer/TextRules.h"
-#include "journal/HistoryRoute.h"
-#include "journal/Journal.h"
-#include "journal/Poster.h"
+#include "station/TextRules.h"
+#include "records/HistoryRoute.h"
+#include "records/Journal.h"
+#include "records/Poster.h"
 #include "link/PageServerLink.h"
 #include "link/Transport.h"
-#include "server/ContactListener.h"
-#include "server/FtpClient.h"
+#include "intake/ContactListener.h"
+#include "link/FtpClient.h"
 #include "settings/Settings.h"
 
 #include <QList>

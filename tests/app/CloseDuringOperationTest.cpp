@@ -8,10 +8,10 @@
 #include "TempDir.h"
 
 #include "app/MainWindow.h"
-#include "app/SignalCloser.h"
+#include "platform/SignalCloser.h"
 #include "common/TextFile.h"
-#include "journal/MessageRecord.h"
-#include "server/NetworkWait.h"
+#include "records/RecordLine.h"
+#include "platform/StopRequest.h"
 
 #include <QTest>
 

@@ -8,7 +8,7 @@
 #include "common/AnsiText.h"
 #include "common/StationState.h"
 #include "common/UtcStamp.h"
-#include "journal/MessageRecord.h"
+#include "records/RecordLine.h"
 
 #include <QAction>
 #include <QApplication>

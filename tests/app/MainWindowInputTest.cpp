@@ -5,8 +5,8 @@
 #include "BuildConfig.h"
 #include "PyFtpServer.h"
 #include "app/WindowLayout.h"
-#include "composer/AdifLog.h"
-#include "composer/TextRules.h"
+#include "adif/AdifLog.h"
+#include "station/TextRules.h"
 
 #include <QAbstractItemView>
 #include <QClipboard>

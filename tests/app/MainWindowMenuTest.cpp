@@ -3,7 +3,7 @@
 
 #include "app/InfoDialog.h"
 #include "app/SpecialMessageDialog.h"
-#include "composer/AdifLog.h"
+#include "adif/AdifLog.h"
 
 #include <QDesktopServices>
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "MainWindowFixture.h"
 #include "PyFtpServer.h"
 #include "app/NetworkContacts.h"
-#include "composer/AdifLog.h"
+#include "adif/AdifLog.h"
 #include "settings/ProfileFile.h"
 
 #include <QDir>

@@ -4,10 +4,10 @@
 #include "ProgramRun.h"
 #include "TempDir.h"
 
-#include "app/ProcessHardening.h"
+#include "platform/ProcessHardening.h"
 #include "common/TextFile.h"
-#include "journal/JournalLock.h"
-#include "server/PendingContactsFile.h"
+#include "records/JournalLock.h"
+#include "intake/PendingContactsFile.h"
 
 #include <QCoreApplication>
 #include <QDir>

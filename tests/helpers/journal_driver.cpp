@@ -12,9 +12,9 @@
 #include "Fakes.h"
 #include "common/StationState.h"
 #include "common/TextFile.h"
-#include "journal/Journal.h"
-#include "journal/MessageRecord.h"
-#include "journal/Poster.h"
+#include "records/Journal.h"
+#include "records/RecordLine.h"
+#include "records/Poster.h"
 #include "settings/Settings.h"
 
 #include <QByteArray>

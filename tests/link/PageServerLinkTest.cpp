@@ -6,6 +6,7 @@
 #include "PyFtpServer.h"
 #include "ScriptedFtpServer.h"
 #include "TempDir.h"
+#include "TraceLines.h"
 
 #include "common/AnsiText.h"
 #include "common/TextFile.h"
@@ -608,12 +609,6 @@ TEST_F(JournalFailureTest, AfterAFailedStoreTheErrorIsRaisedAndNoReconnectFollow
 
 namespace {
 
-// The lines of the vakto.server trace while a test collects them.
-QStringList traceLines;
-void CollectTrace(QtMsgType, const QMessageLogContext& context, const QString& text) {
-    if (context.category != nullptr && QByteArray(context.category) == "vakto.server") traceLines << text;
-}
-
 // A queue file that cannot be removed after the store, as on a disk gone read-only.
 class UndeletableQueueLink : public PageServerLink {
 public:
@@ -635,15 +630,13 @@ TEST_F(FaultLinkTest, QueueThatCannotBeRemovedFailsTheUploadAndKeepsTheRecords) 
     auto undeletable = std::make_unique<UndeletableQueueLink>(state, journal, *transport);
     Watch(*undeletable);
     WriteQueueAndHistory(journal);
-    traceLines.clear();
-    QLoggingCategory::setFilterRules(QStringLiteral("vakto.server.debug=true"));
-    const QtMessageHandler previous = qInstallMessageHandler(CollectTrace);
-    undeletable->Connect();
-    const bool settled = QTest::qWaitFor([&] { return !undeletable->Busy(); }, 20000);
-    qInstallMessageHandler(previous);
-    QLoggingCategory::setFilterRules(QString());
-    ASSERT_TRUE(settled);
-    const QStringList uploads = traceLines.filter("upload failed");
+    QStringList uploads;
+    {
+        TraceLines trace("vakto.link");
+        undeletable->Connect();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !undeletable->Busy(); }, 20000));
+        uploads = trace.Containing("upload failed");
+    }
     ASSERT_EQ(uploads.size(), 2);  // each failed upload leaves its trace
     EXPECT_TRUE(uploads[0].contains("Read-only file system")) << uploads[0].toStdString();
     EXPECT_EQ(undeletable->removals, 2);  // the store, one reconnect, the store again

@@ -3,8 +3,8 @@
 #include "common/AnsiText.h"
 #include "common/TextFile.h"
 #include "common/UtcStamp.h"
-#include "journal/Journal.h"
-#include "journal/MessageRecord.h"
+#include "records/Journal.h"
+#include "records/RecordLine.h"
 #include "common/VaktoError.h"
 
 #include "Fakes.h"

@@ -10,9 +10,10 @@
 #include "common/TextFile.h"
 #include "common/UtcStamp.h"
 #include "common/VaktoError.h"
-#include "composer/AdifLog.h"
-#include "journal/MessageRecord.h"
-#include "server/PendingContactsFile.h"
+#include "adif/AdifLog.h"
+#include "station/ContactEntry.h"
+#include "records/RecordLine.h"
+#include "intake/PendingContactsFile.h"
 #include "station/Station.h"
 
 #include <QDir>

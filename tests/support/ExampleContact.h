@@ -1,6 +1,6 @@
 #pragma once
 
-#include "composer/TextRules.h"
+#include "station/TextRules.h"
 
 // The contact the composer tests share: 1234-1240 XX9ABC 59/57 SSB on 144 MHz from JO01AB.
 inline vakto::LogFields ExampleContact() {

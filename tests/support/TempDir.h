@@ -1,6 +1,6 @@
 #pragma once
 
-#include "journal/Journal.h"
+#include "records/Journal.h"
 
 #include <QDir>
 #include <QString>

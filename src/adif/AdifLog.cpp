@@ -1,0 +1,114 @@
+#include "adif/AdifLog.h"
+
+#include "common/AnsiText.h"
+#include "common/TextFile.h"
+#include "adif/Bands.h"
+#include "common/TextCase.h"
+#include "common/UtcStamp.h"
+
+
+namespace vakto {
+
+QString AdifField(const QString& name, const QString& value) {
+    return u'<' + name + u':' + QString::number(AnsiLength(value)) + u'>' + value;
+}
+
+QList<QHash<QString, QString>> ReadAdifRecords(QStringView text) {
+    QList<QHash<QString, QString>> records;
+    qsizetype pos = 0;
+    // A text that starts with "<" has no header; otherwise the header ends at <EOH>.
+    if (!text.startsWith(u'<')) {
+        const qsizetype eoh = text.indexOf(QLatin1String("<EOH>"), 0, Qt::CaseInsensitive);
+        if (eoh >= 0) pos = eoh + 5;
+    }
+    QHash<QString, QString> record;
+    while (true) {
+        const qsizetype open = text.indexOf(u'<', pos);
+        if (open < 0) break;
+        const qsizetype close = text.indexOf(u'>', open + 1);
+        if (close < 0) break;
+        const QStringView tag = text.mid(open + 1, close - open - 1);
+        pos = close + 1;
+        const qsizetype colon = tag.indexOf(u':');
+        if (colon < 0) {
+            if (tag.compare(QLatin1String("EOR"), Qt::CaseInsensitive) == 0) {
+                records.append(record);
+                record.clear();
+            }
+            continue;  // <EOH> again, or a stray tag
+        }
+        const QString name = UpperCaseLetters(tag.left(colon).trimmed().toString());
+        QStringView length = tag.mid(colon + 1);
+        const qsizetype typeColon = length.indexOf(u':');
+        if (typeColon >= 0) length = length.left(typeColon);
+        bool ok = false;
+        const qsizetype n = length.trimmed().toLongLong(&ok);
+        if (!ok || n < 0 || n > text.size() - pos) return records;  // runs past the end
+        if (!name.isEmpty()) record.insert(name, text.mid(pos, n).toString());
+        pos += n;
+    }
+    return records;
+}
+
+QStringList AdifHeaderLines() {
+    return {
+        QStringLiteral("Vakto by QX7K, version ") + VersionText(),
+        QStringLiteral("Program home page: ") + WebSiteBase() + QStringLiteral("/qx7k/software/vakto"),
+        QStringLiteral("Application home page: ") + WebSiteBase() + QStringLiteral("/dxp/dovaze"),
+        QString(),
+        QStringLiteral("Those who initiated ADIF should have more insight into writing specifications."),
+        QStringLiteral("<EOH>"),
+    };
+}
+
+QString AdifRecordLine(const AdifValues& v, const StationState& state) {
+    QString line;
+    line += AdifField(QStringLiteral("BAND"), v.band);
+    line += AdifField(QStringLiteral("QSO_DATE"), v.qsoDate);
+    line += AdifField(QStringLiteral("TIME_ON"), v.timeOn);
+    line += AdifField(QStringLiteral("TIME_OFF"), v.timeOff);
+    line += AdifField(QStringLiteral("CALL"), v.call);
+    line += AdifField(QStringLiteral("RST_SENT"), v.sentReport);
+    line += AdifField(QStringLiteral("RST_RCVD"), v.receivedReport);
+    line += AdifField(QStringLiteral("MODE"), v.mode);
+    line += AdifField(QStringLiteral("GRIDSQUARE"), v.gridsquare);
+    line += AdifField(QStringLiteral("NOTES"), v.info);
+    line += AdifField(QStringLiteral("COMMENT"), v.info);
+    line += AdifField(QStringLiteral("STATION_CALLSIGN"),
+                      state.DecoratedCall.isEmpty() ? v.stationCall : state.DecoratedCall);
+    line += AdifField(QStringLiteral("MY_GRIDSQUARE"), state.Locator.isEmpty() ? v.myGridsquare : state.Locator);
+    line += AdifField(QStringLiteral("ADIF_STUPIDITY"),
+                      QStringLiteral("ADIF is the ultra incomplete, inconsistent and incoherent"));
+    const auto optional = [&line](const QString& name, const QString& value) {
+        if (!value.isEmpty()) line += AdifField(name, value);
+    };
+    optional(QStringLiteral("FREQ"), v.freq);
+    optional(QStringLiteral("SUBMODE"), v.submode);
+    optional(QStringLiteral("QSO_DATE_OFF"), v.qsoDateOff);
+    optional(QStringLiteral("OPERATOR"), v.operatorCall);
+    optional(QStringLiteral("NAME"), v.name);
+    optional(QStringLiteral("TX_PWR"), v.txPower);
+    optional(QStringLiteral("PROP_MODE"), v.propagationMode);
+    optional(QString::fromLatin1(LoggerIdField), v.loggerId);
+    line += QStringLiteral("<EOR>");
+    // A record is one line of the file. A line break inside a value would split it (and a reader
+    // that takes lines would change the value's bytes under its length). Each CR or LF becomes
+    // one blank, so every length stays right.
+    return WithoutLineBreaks(line);
+}
+
+AppendedLine AppendAdifRecord(const QString& logPath, const AdifValues& values, const StationState& state) {
+    const QString line = AdifRecordLine(values, state);
+    if (!FileExists(logPath)) {
+        // A new log appears whole: the header without a record is never on the disk.
+        QStringList lines = AdifHeaderLines();
+        lines.append(line);
+        WriteTextLines(logPath, lines);
+        return AppendedLine{logPath, 0, true, true};
+    }
+    // The cost of a contact does not grow with the log: its line is appended and synced, and
+    // every byte already there (line ends and all) stays as it is.
+    return AppendTextLine(logPath, line, /*flushToDisk=*/true);
+}
+
+}  // namespace vakto

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "intake/ContactDatagram.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QHostAddress>
+#include <QList>
+#include <QNetworkInterface>
+#include <QObject>
+#include <QPair>
+#include <QString>
+
+#include <deque>
+#include <functional>
+
+class QNetworkDatagram;
+class QUdpSocket;
+
+namespace vakto {
+
+inline constexpr int DefaultContactsPort = 2237;
+
+// A contact announced by a logging program, read and waiting to be posted.
+struct ReceivedContact {
+    DatagramReading reading;  // kind Contact, ContactReplaced or ContactDeleted, with its contact
+    QByteArray datagram;      // the datagram as it came: what is kept of it when it is not posted
+};
+
+// Listens for the contacts that the station's logging programs announce over UDP, and keeps
+// every one it reads until the posting side takes it.
+//
+// Where it listens: without a multicast group, at a port of one address (127.0.0.1 unless told
+// otherwise), held exclusively; with a group, at that port of every address, shared with the
+// station's other listeners, with the group joined on every interface. A datagram that comes
+// from the network (on a socket not bound to loopback) is taken only when its sender lies in a
+// network of the interface it arrived on: the station's other computers, never a sender that is
+// merely pretending to be one of them from another link. A datagram that fails that, does not
+// parse or is not a contact is dropped with a trace under the vakto.intake logging category.
+//
+// Contacts, their edits and their deletes wait in the order they came; the posting side peeks
+// at the oldest, posts it and pops it, and may leave it there and try again later (a full disk):
+// the others wait behind it. Nothing read is ever dropped. When the list reaches its limit the
+// sockets are not read until it has shrunk to half of it (the system keeps what fits in their
+// buffers meanwhile), and a turn of the event loop reads a bounded number of datagrams, so that
+// a flood of announcements holds neither the memory nor the event loop.
+class ContactListener : public QObject {
+    Q_OBJECT
+
+public:
+    explicit ContactListener(QObject* parent = nullptr);
+    ~ContactListener() override;
+
+    // Starts (or restarts) listening at port of listenAddress (empty: 127.0.0.1; "0.0.0.0" every
+    // IPv4 address; "::" every address, IPv4 and IPv6), or, with a group, of every address. False
+    // when any part of it does not receive; Problem() then says which and why, in words for the
+    // operator. A listen address that is not an address is reported and 127.0.0.1 used in its
+    // place, as a group that is not a multicast group leaves the port without the group.
+    // Without a group, a port held by another program cannot be shared: the bind is exclusive, so
+    // that it fails instead of receiving nothing. What was read before stays.
+    bool Start(const QString& listenAddress, int port, const QString& group);
+    // The same on 127.0.0.1.
+    bool Start(int port, const QString& group) { return Start(QString(), port, group); }
+    // Stops listening. What the sockets hold by then is read first (see Drain()); every contact
+    // read stays until the posting side takes it.
+    void Stop();
+    bool Listening() const;
+    QString Problem() const { return problem_; }
+
+    // The interfaces a group is joined on: by default every interface that is up and can carry
+    // multicast (the loopback interface included). Tests keep to the loopback interface.
+    void SetGroupInterfaces(std::function<QList<QNetworkInterface>()> interfaces);
+    // The port bound (0 when none is).
+    quint16 UnicastPort() const;
+
+    // Contacts read and not taken yet.
+    qsizetype PendingContacts() const { return static_cast<qsizetype>(pending_.size()); }
+    // The oldest waiting contact, or nullptr when none waits. The pointer stays valid until it is
+    // popped or the list is emptied (TakeAllDatagrams()); contacts read meanwhile do not move it.
+    const ReceivedContact* Peek() const;
+    // Removes the oldest waiting contact (after it was posted, or found to be posted already).
+    // Nothing waiting: nothing happens.
+    void Pop();
+    // Reads every datagram still waiting in the sockets now, without waiting for more and
+    // whatever the limit (at close; bounded all the same, so that a flood cannot hold it).
+    void Drain();
+    // The datagrams of every waiting contact, oldest first; the list is empty afterwards (at
+    // close: SavePendingContacts keeps them for the next start).
+    QList<QByteArray> TakeAllDatagrams();
+
+    // At most this many contacts wait before the sockets are left unread; reading goes on once
+    // fewer than half of them wait.
+    static constexpr qsizetype MaxPending = 100000;
+    // Another limit (tests); 0 or less: MaxPending.
+    void SetPendingLimit(qsizetype limit);
+    // The sockets are left unread because the limit is reached.
+    bool ReadingPaused() const { return paused_; }
+
+
+signals:
+    // Contacts were read and wait. At most once a turn of the event loop.
+    void ContactsWaiting();
+
+private:
+    struct Arrival {
+        bool loopback = false;
+        QList<QPair<QHostAddress, int>> networks;
+    };
+
+    void ReadTurn();
+    void ReadSocket(QUdpSocket* socket, bool checkArrival, int atMost, bool beyondLimit);
+    void Take(const QNetworkDatagram& datagram, bool checkArrival);
+    bool FromArrivalNetwork(const QNetworkDatagram& datagram);
+    bool InArrivalNetwork(int interfaceIndex, const QHostAddress& sender) const;
+    void LearnNetworks();
+    void AnnounceWaiting();
+    void ScheduleAnnouncement();
+    void ResumeWhenShrunk();
+
+    QUdpSocket* unicast_ = nullptr;
+    bool unicastChecked_ = false;  // the unicast socket hears the network: its senders are checked
+    QUdpSocket* group_ = nullptr;
+    QString problem_;
+    std::function<QList<QNetworkInterface>()> interfaces_;
+
+    // The networks of each interface by index, and every address of this computer.
+    QHash<int, Arrival> arrivals_;
+    QList<QHostAddress> ownAddresses_;
+    bool networksLearnedThisTurn_ = false;
+
+    std::deque<ReceivedContact> pending_;
+    qsizetype limit_ = MaxPending;
+    bool paused_ = false;
+    bool readScheduled_ = false;
+    bool announcementScheduled_ = false;
+};
+
+}  // namespace vakto

@@ -1,0 +1,809 @@
+#include "link/FtpClient.h"
+
+#include "BuildConfig.h"
+#include "common/AnsiText.h"
+#include "common/TextFile.h"
+#include "common/VaktoError.h"
+#include "settings/ServerSettings.h"
+#include "platform/StopRequest.h"
+#include "link/LinkLog.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QHostAddress>
+#include <QSslConfiguration>
+#include <QSslSocket>
+#include <QTcpServer>
+#include <QUrl>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <initializer_list>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace vakto {
+
+namespace {
+
+// File data goes to the data connection in blocks of this size; the socket may hold up to
+// DataHighWater bytes not yet handed to the system before the client waits for it.
+constexpr qint64 DataBlock = 64 * 1024;
+constexpr qint64 DataHighWater = 4 * DataBlock;
+
+bool HoldsLineBreak(const QString& text) {
+    return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
+}
+
+// IPv4 form of an address, also for an IPv4 address written as IPv6 (::ffff:a.b.c.d).
+bool ToIPv4(const QHostAddress& address, quint32& out) {
+    bool ok = false;
+    out = address.toIPv4Address(&ok);
+    return ok;
+}
+
+bool SameHost(const QHostAddress& a, const QHostAddress& b) {
+    quint32 a4 = 0, b4 = 0;
+    if (ToIPv4(a, a4) && ToIPv4(b, b4)) return a4 == b4;
+    return a.isEqual(b, QHostAddress::StrictConversion);
+}
+
+// Closes a socket at once, without waiting for the peer.
+void CloseNow(QAbstractSocket& socket) {
+    socket.abort();
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The cancel flag of the client whose operation runs on this thread (set for the length of each
+// operation); a client is used by one thread at a time.
+thread_local const std::atomic<bool>* activeCancel = nullptr;
+
+class CancelScope {
+public:
+    explicit CancelScope(const std::atomic<bool>* flag) : saved_(activeCancel) { activeCancel = flag; }
+    ~CancelScope() { activeCancel = saved_; }
+    CancelScope(const CancelScope&) = delete;
+    CancelScope& operator=(const CancelScope&) = delete;
+
+private:
+    const std::atomic<bool>* saved_;
+};
+
+// The length of the next slice of a wait that ends at the deadline, 0 when it has passed.
+// Before each slice a stop request of the program, or a cancel of this client's operation, ends
+// the wait.
+int NextSlice(const QDeadlineTimer& deadline) {
+    if (networkwait::StopRequested()) {
+        qCDebug(lcLink) << "network wait ended: the program is closing";
+        throw FtpError("FTP: the wait was stopped");
+    }
+    if (activeCancel != nullptr && activeCancel->load()) {
+        qCDebug(lcLink) << "network wait ended: the operation was cancelled";
+        throw FtpError("FTP: the operation was cancelled");
+    }
+    const qint64 left = deadline.remainingTime();
+    if (left == 0) return 0;
+    if (left < 0) return networkwait::SliceMs;
+    return static_cast<int>(std::min<qint64>(left, networkwait::SliceMs));
+}
+
+// The port of an EPSV reply: "229 text (|||port|)", any printable delimiter in place of "|".
+bool ParseEpsvPort(const QByteArray& line, quint16& port) {
+    const qsizetype open = line.indexOf('(', 4);
+    if (open < 0 || line.size() < open + 6) return false;
+    const char delimiter = line[open + 1];
+    if (delimiter < 33 || delimiter > 126 || IsDigit(delimiter)) return false;
+    if (line[open + 2] != delimiter || line[open + 3] != delimiter) return false;
+    qsizetype i = open + 4;
+    quint32 value = 0;
+    int digits = 0;
+    while (i < line.size() && IsDigit(line[i])) {
+        value = value * 10 + static_cast<quint32>(line[i] - '0');
+        if (++digits > 5) return false;
+        ++i;
+    }
+    if (digits == 0 || i >= line.size() || line[i] != delimiter) return false;
+    if (value == 0 || value > 65535) return false;
+    port = static_cast<quint16>(value);
+    return true;
+}
+
+// The port of a PASV reply: "227 text h1,h2,h3,h4,p1,p2". The address is not used: the data
+// connection goes to the control connection's peer.
+bool ParsePasvPort(const QByteArray& line, quint16& port) {
+    qsizetype i = 4;
+    while (i < line.size()) {
+        while (i < line.size() && !IsDigit(line[i])) ++i;
+        quint32 numbers[6];
+        int count = 0;
+        qsizetype j = i;
+        while (count < 6 && j < line.size() && IsDigit(line[j])) {
+            quint32 value = 0;
+            int digits = 0;
+            while (j < line.size() && IsDigit(line[j]) && digits < 4) {
+                value = value * 10 + static_cast<quint32>(line[j] - '0');
+                ++digits;
+                ++j;
+            }
+            if (value > 255) break;
+            numbers[count++] = value;
+            if (count < 6) {
+                if (j >= line.size() || line[j] != ',') break;
+                ++j;
+            }
+        }
+        if (count == 6) {
+            const quint32 value = numbers[4] * 256 + numbers[5];
+            if (value == 0) return false;
+            port = static_cast<quint16>(value);
+            return true;
+        }
+        i = std::max(j, i + 1);
+    }
+    return false;
+}
+
+// Host name lookup of IPv4 addresses on a helper thread, so that the wait for it is bounded
+// and sliced like every other network wait. A lookup that outlives its wait finishes on its
+// own and is thrown away.
+struct LookupResult {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    std::vector<quint32> addresses;
+};
+
+std::vector<QHostAddress> LookUpHost(const QString& host, const QDeadlineTimer& deadline) {
+    QHostAddress literal;
+    if (literal.setAddress(host)) return {literal};
+    const QByteArray name = QUrl::toAce(host);
+    if (name.isEmpty()) throw FtpError("FTP: invalid host name");
+
+    auto result = std::make_shared<LookupResult>();
+    try {
+        std::thread([result, name] {
+            addrinfo hints{};
+            hints.ai_family = AF_INET;
+            hints.ai_socktype = SOCK_STREAM;
+            addrinfo* found = nullptr;
+            std::vector<quint32> addresses;
+            if (::getaddrinfo(name.constData(), nullptr, &hints, &found) == 0) {
+                for (const addrinfo* p = found; p != nullptr; p = p->ai_next) {
+                    if (p->ai_family != AF_INET || p->ai_addr == nullptr) continue;
+                    const auto* in = reinterpret_cast<const sockaddr_in*>(p->ai_addr);
+                    addresses.push_back(ntohl(in->sin_addr.s_addr));
+                }
+                ::freeaddrinfo(found);
+            }
+            std::lock_guard<std::mutex> lock(result->mutex);
+            result->addresses = std::move(addresses);
+            result->finished = true;
+            result->done.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        throw FtpError("FTP: cannot start the host name lookup");
+    }
+    for (;;) {
+        const int slice = NextSlice(deadline);
+        if (slice == 0) throw FtpError("FTP: no host name lookup result within the connect time-out");
+        std::unique_lock<std::mutex> lock(result->mutex);
+        if (result->done.wait_for(lock, std::chrono::milliseconds(slice),
+                                  [&] { return result->finished; })) {
+            std::vector<QHostAddress> out;
+            for (quint32 a : result->addresses) out.emplace_back(a);
+            if (out.empty()) throw FtpError("FTP: the host name is not known");
+            return out;
+        }
+    }
+}
+
+// Closes a descriptor when it goes out of scope.
+struct Descriptor {
+    explicit Descriptor(int f) : fd(f) {}
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int fd;
+};
+
+// A listener that hands out the descriptors of the connections it accepts, so that each can go
+// into a TLS socket.
+class DataListener : public QTcpServer {
+public:
+    ~DataListener() override {
+        for (qintptr fd : descriptors) ::close(static_cast<int>(fd));
+    }
+    std::deque<qintptr> descriptors;
+
+protected:
+    void incomingConnection(qintptr descriptor) override { descriptors.push_back(descriptor); }
+};
+
+}  // namespace
+
+struct FtpClient::Impl {
+    FtpTimeouts timeouts;
+    QString host = QString::fromUtf8(build::DefaultFtpHost);
+    int port = 21;
+    QString user = QString::fromUtf8(build::FtpAccountName);
+    QString password;
+    const std::atomic<bool>* cancel = nullptr;
+    bool passive = false;
+    // An active store failed in a way passive mode avoids: passive for the rest of the run.
+    bool passiveFallback = false;
+    bool tls = false;
+    bool pinned = false;
+    QByteArray fingerprint;  // SHA-256; empty with pinned set: no certificate matches
+    std::unique_ptr<QSslSocket> control;
+    // Bytes received on the control connection that do not yet make a whole line.
+    QByteArray pending;
+    // The step running now and the last reply code it got, for the trace of a failure.
+    const char* step = "";
+    int lastCode = 0;
+
+    bool IsOpen() const {
+        return control && control->state() != QAbstractSocket::UnconnectedState;
+    }
+
+    void Close() {
+        if (control) {
+            CloseNow(*control);
+            control.reset();
+        }
+        pending.clear();
+    }
+
+    // Fails the running step. The trace names the step and the reply code, never a reply's
+    // text or an argument.
+    [[noreturn]] void Fail(const char* what) {
+        if (lastCode != 0)
+            qCDebug(lcLink, "FTP %s failed: %s (reply code %d)", step, what, lastCode);
+        else
+            qCDebug(lcLink, "FTP %s failed: %s", step, what);
+        throw FtpError(std::string("FTP: ") + step + ": " + what);
+    }
+
+    void Begin(const char* name) {
+        step = name;
+        lastCode = 0;
+    }
+
+    // The control connection broke under us: close it and fail.
+    [[noreturn]] void Broken() {
+        Close();
+        Fail("the control connection was closed");
+    }
+
+    void RequireOpen() {
+        if (!IsOpen()) Fail("not connected");
+    }
+
+    static qint64 Unsent(const QSslSocket& socket) {
+        return socket.bytesToWrite() + socket.encryptedBytesToWrite();
+    }
+
+    // Sends one command line and returns the deadline of its reply (the read time-out from
+    // now). An argument holding CR or LF would smuggle a second command onto the wire; it is
+    // refused before anything is sent.
+    QDeadlineTimer Send(const char* command, const QString& argument = QString()) {
+        Begin(command);
+        if (HoldsLineBreak(argument)) Fail("a command argument holds a line break");
+        RequireOpen();
+        const QDeadlineTimer deadline(timeouts.readMs);
+        QByteArray line(command);
+        if (!argument.isNull()) line += ' ' + ToAnsi(argument);
+        line += "\r\n";
+        if (control->write(line) != line.size()) Broken();
+        while (Unsent(*control) > 0) {
+            const int slice = NextSlice(deadline);
+            if (slice == 0) Fail("time-out while sending a command");
+            if (!control->waitForBytesWritten(slice) &&
+                control->state() != QAbstractSocket::ConnectedState)
+                Broken();
+        }
+        return deadline;
+    }
+
+    // One line from the server, without its line end, counted into the reply's size.
+    QByteArray ReadLine(const QDeadlineTimer& deadline, qint64& replyBytes, int& replyLines) {
+        for (;;) {
+            const qsizetype end = pending.indexOf('\n');
+            if (end >= 0) {
+                QByteArray line = pending.left(end);
+                pending.remove(0, end + 1);
+                replyBytes += end + 1;
+                if (line.endsWith('\r')) line.chop(1);
+                if (line.size() > MaxReplyLine) Fail("reply line too long");
+                if (replyBytes > MaxReplyBytes) Fail("reply too long");
+                if (++replyLines > MaxReplyLines) Fail("reply has too many lines");
+                return line;
+            }
+            // No line end yet: everything but a final CR already belongs to the line.
+            if (pending.size() - (pending.endsWith('\r') ? 1 : 0) > MaxReplyLine)
+                Fail("reply line too long");
+            if (replyBytes + pending.size() > MaxReplyBytes) Fail("reply too long");
+            RequireOpen();
+            if (control->bytesAvailable() == 0) {
+                const int slice = NextSlice(deadline);
+                if (slice == 0) Fail("no complete reply within the read time-out");
+                if (!control->waitForReadyRead(slice) && control->bytesAvailable() == 0 &&
+                    control->state() != QAbstractSocket::ConnectedState)
+                    Broken();
+                continue;
+            }
+            pending += control->read(MaxReplyLine + 2);
+        }
+    }
+
+    struct Reply {
+        int code = 0;
+        QByteArray firstLine;
+    };
+
+    // A whole reply, single or multi-line (RFC 959: "123-" first line, ended by "123 "), due
+    // by the deadline. Only its code and first line are kept.
+    Reply ReadReply(const QDeadlineTimer& deadline) {
+        qint64 bytes = 0;
+        int lines = 0;
+        Reply reply;
+        reply.firstLine = ReadLine(deadline, bytes, lines);
+        const QByteArray& first = reply.firstLine;
+        if (first.size() < 3 || !IsDigit(first[0]) || !IsDigit(first[1]) || !IsDigit(first[2]) ||
+            (first.size() > 3 && first[3] != ' ' && first[3] != '-'))
+            Fail("malformed reply");
+        reply.code = first.left(3).toInt();
+        lastCode = reply.code;
+        if (first.size() > 3 && first[3] == '-') {
+            const QByteArray last = first.left(3) + ' ';
+            for (;;) {
+                const QByteArray line = ReadLine(deadline, bytes, lines);
+                if (line.startsWith(last) || line == first.left(3)) break;
+            }
+        }
+        return reply;
+    }
+
+    static bool OneOf(int code, std::initializer_list<int> accepted) {
+        return std::find(accepted.begin(), accepted.end(), code) != accepted.end();
+    }
+
+    int Expect(const QDeadlineTimer& deadline, std::initializer_list<int> accepted) {
+        const int code = ReadReply(deadline).code;
+        if (!OneOf(code, accepted)) Fail("refused");
+        return code;
+    }
+
+    // A command and its reply, which must carry one of the accepted codes.
+    int Command(const char* command, const QString& argument, std::initializer_list<int> accepted) {
+        return Expect(Send(command, argument), accepted);
+    }
+
+    // --- TLS ---------------------------------------------------------------------------------
+
+    QSslConfiguration ControlTlsConfiguration() const {
+        QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+        // Data connections resume the control connection's session; Qt keeps no session to
+        // resume unless persistence is on.
+        conf.setSslOption(QSsl::SslOptionDisableSessionPersistence, false);
+        // A pinned certificate is checked by its fingerprint below, not by the store.
+        conf.setPeerVerifyMode(pinned ? QSslSocket::QueryPeer : QSslSocket::VerifyPeer);
+        return conf;
+    }
+
+    // Runs the client side of a TLS handshake on the socket within the read time-out and
+    // checks the certificate.
+    void Handshake(QSslSocket& socket, const QSslConfiguration& conf) {
+        socket.setSslConfiguration(conf);
+        socket.setPeerVerifyName(host);
+        socket.startClientEncryption();
+        const QDeadlineTimer deadline(timeouts.readMs);
+        while (!socket.isEncrypted()) {
+            const int slice = NextSlice(deadline);
+            if (slice == 0) Fail("TLS handshake not finished within the read time-out");
+            if (!socket.waitForEncrypted(slice) && !socket.isEncrypted() &&
+                socket.state() != QAbstractSocket::ConnectedState)
+                Fail("TLS handshake failed or the certificate was not accepted");
+        }
+        if (pinned) {
+            const QSslCertificate certificate = socket.peerCertificate();
+            if (fingerprint.isEmpty() || certificate.isNull() ||
+                certificate.digest(QCryptographicHash::Sha256) != fingerprint)
+                Fail("the certificate does not have the set fingerprint");
+        }
+    }
+
+    // --- Log-in ------------------------------------------------------------------------------
+
+    void OpenControl() {
+        Begin("connect");
+        const QDeadlineTimer deadline(timeouts.connectMs);
+        // Active mode sends the local address in a PORT command, which only carries IPv4.
+        const std::vector<QHostAddress> addresses = LookUpHost(host, deadline);
+        for (const QHostAddress& address : addresses) {
+            quint32 v4 = 0;
+            if (!ToIPv4(address, v4)) continue;
+            control = std::make_unique<QSslSocket>();
+            control->connectToHost(QHostAddress(v4), static_cast<quint16>(port));
+            while (control->state() != QAbstractSocket::ConnectedState &&
+                   control->state() != QAbstractSocket::UnconnectedState) {
+                const int slice = NextSlice(deadline);
+                if (slice == 0) break;
+                control->waitForConnected(slice);
+            }
+            if (control->state() == QAbstractSocket::ConnectedState) {
+                // A command goes out at once, not held back for the last one's acknowledgement.
+                control->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+                return;
+            }
+            Close();
+            if (deadline.hasExpired()) break;
+        }
+        Fail("could not connect to the server");
+    }
+
+    void Connect() {
+        // An open control connection is left as it is; the caller's failure path closes it.
+        Begin("connect");
+        if (IsOpen()) Fail("already connected");
+        if (HoldsLineBreak(user) || HoldsLineBreak(password))
+            Fail("a command argument holds a line break");
+        // The wire carries Windows-1252: a character outside it would go out as "?".
+        if (!IsAnsiText(user) || !IsAnsiText(password))
+            Fail("a command argument holds a character outside Windows-1252");
+        if (port < 1 || port > 65535) Fail("invalid port");
+        if (tls && !QSslSocket::supportsSsl()) Fail("no TLS support on this system");
+        Close();
+        try {
+            OpenControl();
+            Begin("greeting");
+            Expect(QDeadlineTimer(timeouts.readMs), {220});
+            if (tls) {
+                Command("AUTH", QStringLiteral("TLS"), {234});
+                // Nothing may come between the AUTH reply and the handshake; bytes that did would
+                // be taken for protected ones.
+                if (!pending.isEmpty() || control->bytesAvailable() > 0)
+                    Fail("data after the AUTH TLS reply");
+                Begin("TLS handshake");
+                Handshake(*control, ControlTlsConfiguration());
+            }
+            const int code = Command("USER", user, {230, 331});
+            if (code == 331 && Command("PASS", password, {230, 530}) == 530) {
+                qCDebug(lcLink, "FTP PASS failed: refused (reply code 530)");
+                throw FtpLogInRefused("FTP: PASS: refused");
+            }
+            if (tls) {
+                Command("PBSZ", QStringLiteral("0"), {200});
+                Command("PROT", QStringLiteral("P"), {200});
+            }
+            Command("TYPE", QStringLiteral("I"), {200});
+            Command("SYST", QString(), {200, 215, 500});
+        } catch (const FtpError&) {
+            Close();
+            throw;
+        }
+    }
+
+    // --- Store -------------------------------------------------------------------------------
+
+    // Waits for the server's data connection, accepting it only from the control connection's
+    // peer; any other connector is closed at once and the wait goes on until its deadline.
+    std::unique_ptr<QSslSocket> AcceptData(DataListener& listener) {
+        const QHostAddress peer = control->peerAddress();
+        const QDeadlineTimer deadline(timeouts.dataAcceptMs);
+        for (;;) {
+            while (!listener.descriptors.empty()) {
+                const qintptr fd = listener.descriptors.front();
+                listener.descriptors.pop_front();
+                auto data = std::make_unique<QSslSocket>();
+                if (!data->setSocketDescriptor(fd)) {
+                    ::close(static_cast<int>(fd));
+                    continue;
+                }
+                if (SameHost(data->peerAddress(), peer)) {
+                    data->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+                    return data;
+                }
+                CloseNow(*data);
+            }
+            const int slice = NextSlice(deadline);
+            if (slice == 0) {
+                FallBackToPassive();
+                Fail("the server opened no data connection");
+            }
+            bool timedOut = false;
+            if (!listener.waitForNewConnection(slice, &timedOut) && !timedOut)
+                Fail("data listener failed");
+        }
+    }
+
+    void FallBackToPassive() {
+        if (!passiveFallback) qCDebug(lcLink) << "FTP: passive data connections from now on";
+        passiveFallback = true;
+    }
+
+    // Active mode: listen, PORT, STOR; the server connects.
+    std::unique_ptr<QSslSocket> OpenActiveData(const QString& remoteName) {
+        Begin("PORT");
+        quint32 local4 = 0;
+        const QHostAddress local = control->localAddress();
+        if (!ToIPv4(local, local4)) Fail("no IPv4 address for a data connection");
+        DataListener listener;
+        listener.setMaxPendingConnections(4);
+        if (!listener.listen(QHostAddress(local4), 0)) Fail("cannot listen for data");
+        const quint16 dataPort = listener.serverPort();
+
+        const QString portArgument = QStringLiteral("%1,%2,%3,%4,%5,%6")
+                                         .arg((local4 >> 24) & 0xFF)
+                                         .arg((local4 >> 16) & 0xFF)
+                                         .arg((local4 >> 8) & 0xFF)
+                                         .arg(local4 & 0xFF)
+                                         .arg(dataPort >> 8)
+                                         .arg(dataPort & 0xFF);
+        const int portCode = ReadReply(Send("PORT", portArgument)).code;
+        if (portCode != 200) {
+            if (portCode >= 500 && portCode <= 599) FallBackToPassive();
+            Fail("refused");
+        }
+        const int storCode = ReadReply(Send("STOR", remoteName)).code;
+        if (!OneOf(storCode, {125, 150})) {
+            if (storCode == 425) FallBackToPassive();
+            Fail("refused");
+        }
+        Begin("data connection");
+        std::unique_ptr<QSslSocket> data = AcceptData(listener);
+        listener.close();
+        return data;
+    }
+
+    // Passive mode: EPSV (PASV when refused with 5xx), the data connection to the control
+    // connection's peer on the named port, STOR.
+    std::unique_ptr<QSslSocket> OpenPassiveData(const QString& remoteName) {
+        quint16 dataPort = 0;
+        Reply reply = ReadReply(Send("EPSV"));
+        if (reply.code == 229) {
+            if (!ParseEpsvPort(reply.firstLine, dataPort)) Fail("malformed reply");
+        } else if (reply.code >= 500 && reply.code <= 599) {
+            reply = ReadReply(Send("PASV"));
+            if (reply.code != 227) Fail("refused");
+            if (!ParsePasvPort(reply.firstLine, dataPort)) Fail("malformed reply");
+        } else {
+            Fail("refused");
+        }
+
+        Begin("data connection");
+        auto data = std::make_unique<QSslSocket>();
+        const QDeadlineTimer deadline(timeouts.connectMs);
+        data->connectToHost(control->peerAddress(), dataPort);
+        while (data->state() != QAbstractSocket::ConnectedState) {
+            if (data->state() == QAbstractSocket::UnconnectedState)
+                Fail("the passive data connection was refused");
+            const int slice = NextSlice(deadline);
+            if (slice == 0) {
+                CloseNow(*data);
+                Fail("no passive data connection within the connect time-out");
+            }
+            data->waitForConnected(slice);
+        }
+        // The file's last bytes go out at once, not held back for an acknowledgement.
+        data->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        const int storCode = ReadReply(Send("STOR", remoteName)).code;
+        if (!OneOf(storCode, {125, 150})) {
+            CloseNow(*data);
+            Fail("refused");
+        }
+        return data;
+    }
+
+    // Plain data go straight from one reused buffer to the socket: no allocation and no copy
+    // into the socket's own buffer for each block.
+    void SendPlain(QIODevice& file, QSslSocket& data) {
+        const int fd = static_cast<int>(data.socketDescriptor());
+        if (fd < 0) Fail("data connection broken");
+        QByteArray buffer(DataBlock, Qt::Uninitialized);
+        // A transfer fails when it makes no progress for the read time-out.
+        QDeadlineTimer stall(timeouts.readMs);
+        for (;;) {
+            const qint64 n = file.read(buffer.data(), DataBlock);
+            if (n < 0 || (n == 0 && !file.atEnd())) Fail("the local file cannot be read");
+            if (n == 0) break;
+            qint64 sent = 0;
+            while (sent < n) {
+                const ssize_t w = ::send(fd, buffer.constData() + sent,
+                                         static_cast<size_t>(n - sent), MSG_NOSIGNAL);
+                if (w > 0) {
+                    sent += w;
+                    stall.setRemainingTime(timeouts.readMs);
+                } else if (w < 0 && errno == EINTR) {
+                    continue;
+                } else if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                    const int slice = NextSlice(stall);
+                    if (slice == 0) Fail("no progress within the read time-out");
+                    pollfd p{fd, POLLOUT, 0};
+                    ::poll(&p, 1, slice);
+                } else {
+                    Fail("data connection broken");
+                }
+            }
+        }
+    }
+
+    void SendEncrypted(QIODevice& file, QSslSocket& data) {
+        QByteArray buffer(DataBlock, Qt::Uninitialized);
+        // A transfer fails when it makes no progress for the read time-out.
+        QDeadlineTimer stall(timeouts.readMs);
+        bool atEnd = false;
+        for (;;) {
+            if (data.state() != QAbstractSocket::ConnectedState) Fail("data connection broken");
+            if (!atEnd && Unsent(data) < DataHighWater) {
+                const qint64 n = file.read(buffer.data(), DataBlock);
+                if (n < 0 || (n == 0 && !file.atEnd())) Fail("the local file cannot be read");
+                if (n == 0) {
+                    atEnd = true;
+                } else if (data.write(buffer.constData(), n) != n) {
+                    Fail("data connection broken");
+                } else {
+                    // Hands the block to the system as far as it takes it, without waiting.
+                    data.flush();
+                }
+                continue;
+            }
+            const qint64 before = Unsent(data);
+            if (before == 0) break;
+            const int slice = NextSlice(stall);
+            if (slice == 0) Fail("no progress within the read time-out");
+            data.waitForBytesWritten(slice);
+            if (Unsent(data) < before) stall.setRemainingTime(timeouts.readMs);
+        }
+    }
+
+    void SendFile(QIODevice& file, QSslSocket& data) {
+        Begin("data transfer");
+        if (tls) SendEncrypted(file, data);
+        else SendPlain(file, data);
+        // Over TLS the server may still send on the data connection (a session ticket, its
+        // close_notify) after the client's last byte. A socket closed with such bytes unread, or
+        // receiving them after its close, resets the connection, and the server then loses
+        // the end of the file. So the connection is kept open on a second descriptor, closed
+        // for sending only, and read until the server closes it (within the read time-out).
+        Descriptor keep(tls ? ::dup(static_cast<int>(data.socketDescriptor())) : -1);
+        data.disconnectFromHost();
+        const QDeadlineTimer closing(timeouts.readMs);
+        while (data.state() != QAbstractSocket::UnconnectedState) {
+            const int slice = NextSlice(closing);
+            if (slice == 0) Fail("the data connection did not close");
+            data.waitForDisconnected(slice);
+        }
+        if (keep.fd >= 0) {
+            ::shutdown(keep.fd, SHUT_WR);
+            const QDeadlineTimer end(timeouts.readMs);
+            for (;;) {
+                const int slice = NextSlice(end);
+                if (slice == 0) break;  // the reply to STOR decides
+                pollfd p{keep.fd, POLLIN, 0};
+                if (::poll(&p, 1, slice) <= 0) continue;
+                char buffer[4096];
+                const ssize_t n = ::recv(keep.fd, buffer, sizeof buffer, 0);
+                if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) break;
+            }
+        }
+    }
+
+    void Put(const QString& localFile, const QString& remoteName) {
+        Begin("STOR");
+        if (HoldsLineBreak(remoteName)) Fail("a command argument holds a line break");
+        RequireOpen();
+        // Only a regular file goes up, and opening it never blocks (a FIFO would wait for a
+        // writer).
+        int fd = -1;
+        try {
+            fd = OpenRegularFile(localFile, O_RDONLY);
+        } catch (const VaktoError&) {
+            Fail("the local file cannot be opened");
+        }
+        QFile file;
+        // Read straight into the transfer buffer, without a buffer of its own in between.
+        if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            Fail("the local file cannot be opened");
+        }
+        Store(file, remoteName);
+    }
+
+    void PutBytes(const QByteArray& bytes, const QString& remoteName) {
+        Begin("STOR");
+        if (HoldsLineBreak(remoteName)) Fail("a command argument holds a line break");
+        RequireOpen();
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        Store(buffer, remoteName);
+    }
+
+    void Store(QIODevice& file, const QString& remoteName) {
+        std::unique_ptr<QSslSocket> data =
+            passive || passiveFallback ? OpenPassiveData(remoteName) : OpenActiveData(remoteName);
+        try {
+            // The server starts its side of the data handshake once it has answered STOR.
+            if (tls) {
+                Begin("data TLS handshake");
+                QSslConfiguration conf = control->sslConfiguration();
+                Handshake(*data, conf);
+            }
+            SendFile(file, *data);
+        } catch (const FtpError&) {
+            CloseNow(*data);
+            throw;
+        }
+        data.reset();
+        Begin("STOR");
+        Expect(QDeadlineTimer(timeouts.readMs), {226, 250, 225});
+    }
+};
+
+FtpClient::FtpClient(FtpTimeouts timeouts) : d(std::make_unique<Impl>()) { d->timeouts = timeouts; }
+
+FtpClient::~FtpClient() { d->Close(); }
+
+void FtpClient::setHost(const QString& host) { d->host = host; }
+void FtpClient::setPort(int port) { d->port = port; }
+void FtpClient::setUser(const QString& user) { d->user = user; }
+void FtpClient::setPassword(const QString& password) { d->password = password; }
+void FtpClient::setPassive(bool on) { d->passive = on; }
+void FtpClient::setTls(bool on) { d->tls = on; }
+void FtpClient::setTlsFingerprint(const QString& fingerprint) {
+    d->pinned = !fingerprint.trimmed().isEmpty();
+    d->fingerprint = ParseSha256Fingerprint(fingerprint);
+}
+QString FtpClient::host() const { return d->host; }
+int FtpClient::port() const { return d->port; }
+bool FtpClient::PassiveInUse() const { return d->passive || d->passiveFallback; }
+
+void FtpClient::setCancelFlag(const std::atomic<bool>* flag) { d->cancel = flag; }
+
+void FtpClient::Connect() {
+    CancelScope scope(d->cancel);
+    d->Connect();
+}
+
+void FtpClient::ChangeDir(const QString& path) {
+    CancelScope scope(d->cancel);
+    d->Command("CWD", path, {200, 250});
+}
+
+void FtpClient::Put(const QString& localFile, const QString& remoteName) {
+    CancelScope scope(d->cancel);
+    d->Put(localFile, remoteName);
+}
+
+void FtpClient::Put(const QByteArray& bytes, const QString& remoteName) {
+    CancelScope scope(d->cancel);
+    d->PutBytes(bytes, remoteName);
+}
+
+void FtpClient::Noop() {
+    CancelScope scope(d->cancel);
+    d->Command("NOOP", QString(), {200});
+}
+
+void FtpClient::Disconnect() { d->Close(); }
+
+bool FtpClient::IsOpen() const { return d->IsOpen(); }
+
+}  // namespace vakto

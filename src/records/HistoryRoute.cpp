@@ -1,0 +1,95 @@
+#include "records/HistoryRoute.h"
+
+#include <utility>
+
+namespace vakto {
+
+std::optional<RecordKind> KindOfField(const QString& field) {
+    if (field.isEmpty()) return std::nullopt;
+    switch (field.front().unicode()) {
+    case u'0': return KindCommand;
+    case u'1': return KindBlog;
+    case u'2': return KindLog;
+    case u'3': return KindSpecial;
+    default: return std::nullopt;
+    }
+}
+
+std::optional<CommandCode> CodeOfField(const QString& field) {
+    if (field.isEmpty()) return std::nullopt;
+    switch (field.front().unicode()) {
+    case u'0': return CodeHide;
+    case u'1': return CodeDisplay;
+    case u'2': return CodeInfoLine;
+    case u'3': return CodeRefresh;
+    case u'4': return CodeDeleteAll;
+    default: return std::nullopt;
+    }
+}
+
+RefreshMarks RefreshMarksOf(const QString& value) {
+    RefreshMarks marks;
+    marks.every15s = value == RefreshEvery15s;
+    marks.every3min = value == RefreshEvery3min;
+    marks.none = value.isEmpty();
+    return marks;
+}
+
+namespace {
+
+// The line's fields move into the route: a history of 100,000 lines is routed at start, and a
+// copy of each field would cost it a fifth more.
+HistoryRoute Row(HistoryRoute::Target target, SplitLine& split, QString text) {
+    HistoryRoute route;
+    route.target = target;
+    route.marker = DelayMarker(split);
+    route.time = std::move(split.time);
+    route.text = std::move(text);
+    return route;
+}
+
+HistoryRoute CommandRoute(SplitLine& split) {
+    using Target = HistoryRoute::Target;
+    const std::optional<CommandCode> code = CodeOfField(split.third);
+    if (!code) return {};
+    switch (*code) {
+    case CodeHide: return Row(Target::BlogRow, split, QStringLiteral("Hide"));
+    case CodeDisplay: return Row(Target::BlogRow, split, QStringLiteral("Display"));
+    case CodeInfoLine: {
+        HistoryRoute route;
+        route.target = Target::InfoLine;
+        route.text = std::move(split.text);
+        return route;
+    }
+    case CodeRefresh: {
+        HistoryRoute route;
+        route.target = Target::RefreshMarks;
+        route.refresh = RefreshMarksOf(split.text);
+        return route;
+    }
+    case CodeDeleteAll: {
+        HistoryRoute route = Row(Target::BlogRow, split, QStringLiteral("Delete all on server"));
+        route.cutBack = true;
+        return route;
+    }
+    }
+    return {};
+}
+
+}  // namespace
+
+HistoryRoute RouteHistoryLine(const QString& historyLine) {
+    using Target = HistoryRoute::Target;
+    SplitLine split = SplitHistoryLine(historyLine);
+    const std::optional<RecordKind> kind = KindOfField(split.kind);
+    if (!kind) return {};
+    switch (*kind) {
+    case KindCommand: return CommandRoute(split);
+    case KindBlog: return Row(Target::BlogRow, split, std::move(split.text));
+    case KindLog: return Row(Target::LogRow, split, std::move(split.text));
+    case KindSpecial: return Row(Target::LogRow, split, split.text + QStringLiteral(" ->Dovaze"));
+    }
+    return {};
+}
+
+}  // namespace vakto

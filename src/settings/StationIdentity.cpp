@@ -1,0 +1,105 @@
+#include "settings/StationIdentity.h"
+
+#include "common/AnsiText.h"
+#include "common/VaktoError.h"
+#include "settings/IdentityKeys.h"
+
+#include <utility>
+
+namespace vakto {
+
+QString UnsendablePasswordText() {
+    return QStringLiteral("The password holds a character that cannot be sent to the page server: only "
+                          "the characters of Windows-1252 (Western European letters, digits and signs) "
+                          "can be.");
+}
+
+QString ProvideStationCall(const StartupOptions& options, const QString& settingsPath,
+                           IdentityPrompts& prompts) {
+    if (!options.call.isEmpty()) return options.call;
+    const QString stored = ReadCallKey(settingsPath);
+    if (IsValidStationCall(stored)) return stored;
+
+    const QString call = prompts.AskCall(nullptr, stored);
+    if (call.isEmpty()) return QString();
+    try {
+        WriteCallKey(settingsPath, call);
+    } catch (const VaktoError& error) {
+        prompts.ShowWarning(nullptr, error.message() +
+                                         QStringLiteral(".\nThe callsign %1 is used for this run "
+                                                        "only.")
+                                             .arg(call));
+    }
+    return call;
+}
+
+PasswordKeeper::PasswordKeeper(PasswordStore& store, IdentityPrompts& prompts, QString account,
+                               QString host)
+    : store_(store), prompts_(prompts), account_(std::move(account)), host_(std::move(host)) {}
+
+bool PasswordKeeper::Provide(const StartupOptions& options, StationState& state) {
+    if (options.passwordFromEnvironment) {
+        state.ServerPassword = options.password;
+        return true;
+    }
+    const KeptPassword kept = store_.Read(account_, host_);
+    if (kept.status == KeptPassword::Status::Found) {
+        if (IsAnsiText(kept.password)) {
+            state.ServerPassword = kept.password;
+            usingKept_ = true;
+            return true;
+        }
+        prompts_.ShowWarning(nullptr, UnsendablePasswordText() +
+                                          QStringLiteral("\nThe password kept in the system keyring is not "
+                                                         "used; type the password."));
+        return Ask(nullptr, state, QString());
+    }
+    return Ask(nullptr, state,
+               kept.status == KeptPassword::Status::Unavailable
+                   ? (kept.problem.isEmpty() ? QStringLiteral("no keyring service answered")
+                                             : kept.problem)
+                   : QString());
+}
+
+bool PasswordKeeper::Ask(QWidget* parent, StationState& state, const QString& keyringProblem) {
+    IdentityPrompts::PasswordAnswer answer = prompts_.AskPassword(parent, state.StationCall, keyringProblem);
+    // A password the wire cannot carry is refused, never sent as "?": the operator types it again.
+    while (answer.accepted && !IsAnsiText(answer.password)) {
+        prompts_.ShowWarning(parent, UnsendablePasswordText());
+        answer = prompts_.AskPassword(parent, state.StationCall, keyringProblem);
+    }
+    if (!answer.accepted) return false;
+    state.ServerPassword = answer.password;
+    usingKept_ = false;
+    if (answer.remember && keyringProblem.isEmpty()) {
+        QString problem;
+        if (store_.Write(account_, host_, answer.password, &problem)) {
+            usingKept_ = true;
+        } else {
+            prompts_.ShowWarning(parent, QStringLiteral("The password could not be kept in the "
+                                                        "system keyring: %1.\nIt is used for this "
+                                                        "run only.")
+                                             .arg(problem));
+        }
+    }
+    return true;
+}
+
+void PasswordKeeper::LogInRefused(QWidget* parent, StationState& state) {
+    if (!usingKept_ || offered_) return;
+    offered_ = true;
+    if (!prompts_.OfferToForget(parent)) return;
+
+    QString problem;
+    if (!store_.Remove(account_, host_, &problem)) {
+        prompts_.ShowWarning(parent, QStringLiteral("The password could not be removed from the "
+                                                    "system keyring: %1.")
+                                         .arg(problem));
+        return;
+    }
+    usingKept_ = false;
+    // A new password may be refused again: then the offer comes once more.
+    if (Ask(parent, state, QString())) offered_ = false;
+}
+
+}  // namespace vakto

@@ -1,0 +1,247 @@
+#include "adif/AdifLog.h"
+
+#include "ExampleContact.h"
+#include "adif/Bands.h"
+#include "station/ContactEntry.h"
+
+#include "common/AnsiText.h"
+
+#include "common/UtcStamp.h"
+#include "common/VaktoError.h"
+
+#include "TempDir.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace vakto;
+
+namespace {
+
+const QString ExampleRecord = QStringLiteral(
+    "<BAND:2>2M<QSO_DATE:8>20240115<TIME_ON:4>1234<TIME_OFF:4>1240<CALL:6>XX9ABC<RST_SENT:2>59"
+    "<RST_RCVD:2>57<MODE:3>SSB<GRIDSQUARE:6>JO01AB<NOTES:0><COMMENT:0><STATION_CALLSIGN:0>"
+    "<MY_GRIDSQUARE:6>KP20LE<ADIF_STUPIDITY:57>ADIF is the ultra incomplete, inconsistent and "
+    "incoherent<EOR>");
+
+StationState ExampleStation() {
+    StationState s;
+    s.StationCall = QStringLiteral("XX1DX");
+    s.Locator = QStringLiteral("KP20LE");
+    return s;
+}
+
+ino_t Inode(const QString& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    return info.st_ino;
+}
+
+// Runs in a fresh folder with the UTC clock fixed at 15 January 2024, 12:40.
+class AdifFile : public InTempDir {
+protected:
+    void SetUp() override {
+        InTempDir::SetUp();
+        SetUtcClockForTesting([] { return QDateTime(QDate(2024, 1, 15), QTime(12, 40), Qt::UTC); });
+    }
+    void TearDown() override {
+        SetUtcClockForTesting({});
+        InTempDir::TearDown();
+    }
+};
+
+}  // namespace
+
+TEST(AdifField, LengthCountsWindows1252Bytes) {
+    struct Case { QString value; QString field; };
+    const Case cases[] = {
+        {QString(), QStringLiteral("<X:0>")},
+        {QStringLiteral("2M"), QStringLiteral("<X:2>2M")},
+        {QStringLiteral("caf\u00e9 \u20ac"), QStringLiteral("<X:6>caf\u00e9 \u20ac")},  // one byte each
+        {QStringLiteral("a\U0001F600b"), QStringLiteral("<X:3>a\U0001F600b")},          // emoji: one "?"
+        {QString(12, u'x'), QStringLiteral("<X:12>") + QString(12, u'x')},
+    };
+    for (const Case& c : cases) EXPECT_EQ(AdifField(QStringLiteral("X"), c.value), c.field) << c.field.toStdString();
+}
+
+TEST(AdifBandName, MapsTheBandListIndexes) {
+    const char* expected[] = {"6M", "4M", "2M", "1.25M", "70CM", "33CM", "23CM",
+                              "13CM", "9CM", "6CM", "3CM", "1.25CM", "6MM"};
+    for (int i = 0; i < 13; ++i) EXPECT_EQ(AdifBandName(i), QString::fromLatin1(expected[i])) << i;
+    EXPECT_EQ(AdifBandName(-1), QString());
+    EXPECT_EQ(AdifBandName(13), QString());
+    EXPECT_EQ(AdifBandName(-2147483647 - 1), QString());
+}
+
+TEST(AdifHeaderLines, SixLinesEndingWithEoh) {
+    const QStringList header = AdifHeaderLines();
+    ASSERT_EQ(header.size(), 6);
+    EXPECT_EQ(header[0], QStringLiteral("Vakto by QX7K, version ") + VersionText());
+    EXPECT_EQ(header[1], QStringLiteral("Program home page: ") + WebSiteBase() + QStringLiteral("/qx7k/software/vakto"));
+    EXPECT_EQ(header[2], QStringLiteral("Application home page: ") + WebSiteBase() + QStringLiteral("/dxp/dovaze"));
+    EXPECT_EQ(header[3], QString());
+    EXPECT_EQ(header[4], QStringLiteral("Those who initiated ADIF should have more insight into writing specifications."));
+    EXPECT_EQ(header[5], QStringLiteral("<EOH>"));
+    EXPECT_FALSE(WebSiteBase().endsWith(u'/'));
+}
+
+TEST(AdifRecordLine, ExampleContact) {
+    EXPECT_EQ(AdifRecordLine(QStringLiteral("2024"), QStringLiteral("0115"), ExampleContact(), ExampleStation()),
+              ExampleRecord);
+}
+
+TEST(AdifRecordLine, EveryFieldInOrderEvenWhenEmpty) {
+    LogFields f;
+    f.bandIndex = -1;
+    f.qsoInfo = QStringLiteral("ms");
+    StationState s;
+    s.DecoratedCall = QStringLiteral("F/XX1DX/P");
+    EXPECT_EQ(AdifRecordLine(QStringLiteral("2025"), QStringLiteral("123"), f, s),
+              QStringLiteral("<BAND:0><QSO_DATE:7>2025123<TIME_ON:0><TIME_OFF:0><CALL:0><RST_SENT:0><RST_RCVD:0>"
+                             "<MODE:0><GRIDSQUARE:0><NOTES:2>ms<COMMENT:2>ms<STATION_CALLSIGN:9>F/XX1DX/P"
+                             "<MY_GRIDSQUARE:0><ADIF_STUPIDITY:57>ADIF is the ultra incomplete, inconsistent "
+                             "and incoherent<EOR>"));
+
+    LogFields band902 = ExampleContact();
+    band902.bandIndex = 5;
+    EXPECT_TRUE(AdifRecordLine(QStringLiteral("2024"), QStringLiteral("0115"), band902, StationState{})
+                    .startsWith(QStringLiteral("<BAND:4>33CM<QSO_DATE:8>")));
+}
+
+TEST(AdifRecordLine, NonAsciiValuesCountedInBytes) {
+    LogFields f = ExampleContact();
+    f.qsoInfo = QStringLiteral("\u00e9t\u00e9 \u20ac\U0001F600");  // 4 + 1 + 1 + 1 bytes
+    const QString line = AdifRecordLine(QStringLiteral("2024"), QStringLiteral("0115"), f, ExampleStation());
+    EXPECT_TRUE(line.contains(QStringLiteral("<NOTES:6>\u00e9t\u00e9 \u20ac\U0001F600<COMMENT:6>"))) << line.toStdString();
+}
+
+TEST(AdifRecordLine, LineBreakInAValueCannotSplitTheRecord) {
+    LogFields f = ExampleContact();
+    f.qsoInfo = QStringLiteral("a\r\nb");
+    const QString line = AdifRecordLine(QStringLiteral("2024"), QStringLiteral("0115"), f, ExampleStation());
+    EXPECT_FALSE(line.contains(u'\r'));
+    EXPECT_FALSE(line.contains(u'\n'));
+    EXPECT_TRUE(line.contains(QStringLiteral("<NOTES:4>a  b<COMMENT:4>a  b<"))) << line.toStdString();
+}
+
+TEST_F(AdifFile, NewFileGetsTheHeaderThenTheRecord) {
+    AppendAdifRecord(journal.AdifLogFile(), QStringLiteral("0115"), ExampleContact(), ExampleStation());
+    const QByteArray expected = "Vakto by QX7K, version " + VersionText().toLatin1() + "\r\n" +
+                                "Program home page: " + WebSiteBase().toLatin1() + "/qx7k/software/vakto\r\n" +
+                                "Application home page: " + WebSiteBase().toLatin1() + "/dxp/dovaze\r\n" +
+                                "\r\n"
+                                "Those who initiated ADIF should have more insight into writing specifications.\r\n"
+                                "<EOH>\r\n" +
+                                ExampleRecord.toLatin1() + "\r\n";
+    EXPECT_EQ(ReadBytes(journal.AdifLogFile()), expected);
+
+    // The next contact is appended below; the header is not repeated.
+    LogFields second = ExampleContact();
+    second.callsign = QStringLiteral("YY0ZZ");
+    AppendAdifRecord(journal.AdifLogFile(), QStringLiteral("0115"), second, ExampleStation());
+    const QByteArray after = ReadBytes(journal.AdifLogFile());
+    EXPECT_TRUE(after.startsWith(expected));
+    const QByteArray added = after.mid(expected.size());
+    EXPECT_TRUE(added.startsWith("<BAND:2>2M<QSO_DATE:8>20240115<TIME_ON:4>1234<TIME_OFF:4>1240<CALL:5>YY0ZZ<"));
+    EXPECT_TRUE(added.endsWith("<EOR>\r\n"));
+    EXPECT_EQ(added.count("\r\n"), 1);
+}
+
+TEST_F(AdifFile, ExistingFileKeepsEveryByteAndGetsTheRecordAppended) {
+    struct Case { const char* name; QByteArray before; QByteArray kept; };
+    const Case cases[] = {
+        {"empty file: no header", "", ""},
+        {"LF only", "head\n<EOH>\nold<EOR>\n", "head\n<EOH>\nold<EOR>\n"},
+        {"lone CR and no final line end", "a\rb\r\nc", "a\rb\r\nc\r\n"},
+        {"last line ends with a lone CR", "a\r", "a\r"},
+        {"Windows-1252 bytes", "caf\xe9 \x80\r\n", "caf\xe9 \x80\r\n"},
+        {"byte-order mark of an editor", "\xEF\xBB\xBFhead\r\n<EOH>\r\n", "\xEF\xBB\xBFhead\r\n<EOH>\r\n"},
+        // Another program's record with a line break inside a value: its length stays right.
+        {"line break inside a value", "<EOH>\n<CALL:3>A1A<NOTES:22>first line\nsecond line<EOR>\n",
+         "<EOH>\n<CALL:3>A1A<NOTES:22>first line\nsecond line<EOR>\n"},
+    };
+    for (const Case& c : cases) {
+        WriteBytes(journal.AdifLogFile(), c.before);
+        AppendAdifRecord(journal.AdifLogFile(), QStringLiteral("0115"), ExampleContact(), ExampleStation());
+        const QByteArray after = ReadBytes(journal.AdifLogFile());
+        EXPECT_EQ(after, c.kept + ExampleRecord.toLatin1() + "\r\n") << c.name;
+    }
+    // The other program's value reads back whole.
+    const auto records = ReadAdifRecords(FromAnsi(ReadBytes(journal.AdifLogFile())));
+    ASSERT_EQ(records.size(), 2);
+    EXPECT_EQ(records[0].value(QStringLiteral("NOTES")), QStringLiteral("first line\nsecond line"));
+    EXPECT_EQ(records[1].value(QStringLiteral("CALL")), QStringLiteral("XX9ABC"));
+}
+
+TEST_F(AdifFile, AppendsToALongLogWithoutRewritingIt) {
+    // 100,000 records as this program writes them.
+    QByteArray log;
+    for (const QString& line : AdifHeaderLines()) log += line.toLatin1() + "\r\n";
+    LogFields f = ExampleContact();
+    for (int i = 0; i < 100000; ++i) {
+        f.callsign = QStringLiteral("XX%1").arg(i);
+        log += AdifRecordLine(QStringLiteral("2024"), QStringLiteral("0115"), f, ExampleStation()).toLatin1() + "\r\n";
+    }
+    WriteBytes(journal.AdifLogFile(), log);
+    const ino_t inode = Inode(journal.AdifLogFile());
+
+    AppendAdifRecord(journal.AdifLogFile(), QStringLiteral("0115"), ExampleContact(), ExampleStation());
+
+    const QByteArray after = ReadBytes(journal.AdifLogFile());
+    ASSERT_EQ(after.size(), log.size() + ExampleRecord.size() + 2);
+    EXPECT_TRUE(after.startsWith(log));
+    EXPECT_EQ(after.mid(log.size()), ExampleRecord.toLatin1() + "\r\n");
+    // The same file, not a new one renamed over it.
+    EXPECT_EQ(Inode(journal.AdifLogFile()), inode);
+}
+
+TEST_F(AdifFile, AppendReadsNothingOfTheLogButItsEnd) {
+    // A log of 64 GiB (a hole of zero bytes after its header, which takes no room on the disk):
+    // a contact that read or copied the log could not be written.
+    QByteArray head;
+    for (const QString& line : AdifHeaderLines()) head += line.toLatin1() + "\r\n";
+    WriteBytes(journal.AdifLogFile(), head);
+    constexpr qint64 Huge = qint64(64) << 30;
+    if (::truncate(QFile::encodeName(journal.AdifLogFile()).constData(), Huge) != 0)
+        GTEST_SKIP() << "no sparse file of 64 GiB here: " << std::strerror(errno);
+
+    AppendAdifRecord(journal.AdifLogFile(), QStringLiteral("0115"), ExampleContact(), ExampleStation());
+
+    // The last byte was no line break: CR LF, then the record.
+    const QByteArray added = "\r\n" + ExampleRecord.toLatin1() + "\r\n";
+    QFile file(journal.AdifLogFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    ASSERT_EQ(file.size(), Huge + added.size());
+    ASSERT_TRUE(file.seek(Huge - 4));
+    EXPECT_EQ(file.read(4 + added.size()), QByteArray(4, '\0') + added);
+    ASSERT_TRUE(file.seek(0));
+    EXPECT_EQ(file.read(head.size()), head);
+}
+
+TEST_F(AdifFile, RecordCarriesTheUtcYearAtTheMomentOfSending) {
+    // 1 January 2025, 00:05 UTC: a contact of 31 December typed after midnight gets the new year.
+    SetUtcClockForTesting([] { return QDateTime(QDate(2025, 1, 1), QTime(0, 5), Qt::UTC); });
+    AppendAdifRecord(journal.AdifLogFile(), QStringLiteral("1231"), ExampleContact(), ExampleStation());
+    EXPECT_TRUE(ReadBytes(journal.AdifLogFile()).contains("<QSO_DATE:8>20251231<TIME_ON:"));
+}
+
+TEST_F(AdifFile, WriteFailureThrowsAndLeavesTheFileAlone) {
+    // A directory in the file's place cannot be replaced (root ignores permissions, this does not).
+    ASSERT_TRUE(QDir().mkdir(journal.AdifLogFile()));
+    try {
+        AppendAdifRecord(journal.AdifLogFile(), QStringLiteral("0115"), ExampleContact(), ExampleStation());
+        FAIL() << "no VaktoError";
+    } catch (const VaktoError& e) {
+        EXPECT_TRUE(e.message().contains(journal.AdifLogFile())) << e.message().toStdString();
+        EXPECT_GT(e.message().size(), journal.AdifLogFile().size() + 20) << "no reason given: " << e.message().toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(journal.AdifLogFile()).isDir());
+    EXPECT_TRUE(QDir(journal.AdifLogFile()).isEmpty());
+    // No temporary file is left behind either.
+    EXPECT_EQ(Entries(), QStringList{Journal::AdifLogName});
+}

@@ -1,0 +1,275 @@
+// A full disk for every rewrite and append: the settings save, the delayed marking of the queue
+// and the history, a post, the ADIF log, and a log-in with records waiting. Two kinds of full:
+// a tiny tmpfs filled to the last page (needs root and the right to mount; skipped otherwise)
+// and a file-size limit (RLIMIT_FSIZE with SIGXFSZ ignored, as the program does). In every case
+// the old file stays byte for byte, no temporary file is left, the error names the system's
+// reason, and nothing is uploaded.
+#include "Fakes.h"
+#include "PyFtpServer.h"
+#include "TempDir.h"
+
+#include "common/StationState.h"
+#include "common/TextFile.h"
+#include "common/VaktoError.h"
+#include "adif/AdifLog.h"
+#include "station/ContactEntry.h"
+#include "records/Journal.h"
+#include "records/RecordLine.h"
+#include "records/Poster.h"
+#include "link/FtpTransport.h"
+#include "link/PageServerLink.h"
+#include "settings/Settings.h"
+
+#include <QDir>
+#include <QTest>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace vakto;
+
+namespace {
+
+enum class Full { Tmpfs, FileSizeLimit };
+
+std::string Name(const ::testing::TestParamInfo<Full>& info) {
+    return info.param == Full::Tmpfs ? "Tmpfs" : "FileSizeLimit";
+}
+
+const qsizetype Page = static_cast<qsizetype>(::sysconf(_SC_PAGESIZE));
+
+// Lines ending with CR LF that fill exactly whole pages: on a full tmpfs not even an append
+// finds room in the file's last page.
+QByteArray PageSized(const QList<QByteArray>& lastLines, const QByteArray& fillerPrefix) {
+    QByteArray tail;
+    for (const QByteArray& line : lastLines) tail += line + "\r\n";
+    const qsizetype room = Page - tail.size() - 2;
+    QByteArray first = fillerPrefix;
+    first += QByteArray(room - first.size(), 'x');
+    return first + "\r\n" + tail;
+}
+
+class FullDiskTest : public ::testing::TestWithParam<Full> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(base_.isValid());
+        ASSERT_TRUE(QDir().mkpath(disk_));
+        if (GetParam() == Full::Tmpfs) {
+            const QByteArray where = QFile::encodeName(disk_);
+            if (::mount("tmpfs", where.constData(), "tmpfs", 0, "size=512k,mode=0755") != 0) {
+                GTEST_SKIP() << "no tmpfs can be mounted here (" << std::strerror(errno)
+                             << "); the file-size limit variant covers the full disk";
+            }
+            mounted_ = true;
+        }
+    }
+    void TearDown() override {
+        MakeRoom();
+        if (mounted_) ::umount2(QFile::encodeName(disk_).constData(), MNT_DETACH);
+    }
+
+    // Fills the tmpfs to its last page, or limits the size of every file written to limit bytes.
+    void FillDisk(qsizetype limit) {
+        if (GetParam() == Full::Tmpfs) {
+            const int fd = ::open(Filler().constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            ASSERT_GE(fd, 0);
+            const QByteArray block(Page, 'f');
+            while (::write(fd, block.constData(), static_cast<size_t>(block.size())) > 0) {}
+            ::close(fd);
+        } else {
+            previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+            ::getrlimit(RLIMIT_FSIZE, &previousLimit_);
+            rlimit limited = previousLimit_;
+            limited.rlim_cur = static_cast<rlim_t>(limit);
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+            limited_ = true;
+        }
+    }
+    void MakeRoom() {
+        if (limited_) {
+            ::setrlimit(RLIMIT_FSIZE, &previousLimit_);
+            std::signal(SIGXFSZ, previousHandler_);
+            limited_ = false;
+        }
+        if (!disk_.isEmpty()) ::unlink(Filler().constData());
+    }
+    QByteArray Filler() const { return QFile::encodeName(QDir(disk_).filePath("filler")); }
+    // The system's text for this kind of full.
+    QString Reason() const { return SystemReason(GetParam() == Full::Tmpfs ? ENOSPC : EFBIG); }
+
+    // Every file in the folder but the filler: no temporary file may be left.
+    QStringList Files() const {
+        QStringList names = QDir(disk_).entryList(QDir::Files | QDir::Hidden);
+        names.removeAll("filler");
+        return names;
+    }
+
+    QTemporaryDir base_;
+    QString disk_ = base_.filePath("disk");
+    // The station's files on the disk that fills up.
+    const Journal journal{disk_};
+    bool mounted_ = false;
+    bool limited_ = false;
+    rlimit previousLimit_{};
+    void (*previousHandler_)(int) = SIG_DFL;
+};
+
+TEST_P(FullDiskTest, SettingsSaveKeepsTheOldFileAndNamesTheReason) {
+    const QString settings = QDir(disk_).filePath("vakto.ini");
+    StationState state;
+    state.MsgCount = 5;
+    state.Locator = "JO01AB";
+    FakeWindow window;
+    SaveSettings(settings, state, window);
+    const QByteArray before = ReadBytes(settings);
+
+    FillDisk(before.size() - 1);
+    state.MsgCount = 6;
+    try {
+        SaveSettings(settings, state, window);
+        ADD_FAILURE() << "the save must fail";
+    } catch (const VaktoError& e) {
+        EXPECT_EQ(e.message(), "Unable to write to " + settings + ". " + Reason());
+    }
+    MakeRoom();
+    EXPECT_EQ(ReadBytes(settings), before);
+    EXPECT_EQ(Files(), QStringList{"vakto.ini"});
+}
+
+TEST_P(FullDiskTest, MarkingKeepsQueueAndHistoryAndUploadsNothingOnLogIn) {
+    const QByteArray queue = "1;1;1;waiting one\r\n1;2;1;waiting two\r\n";
+    const QByteArray history = PageSized({"1;1;1;waiting one;1200", "1;2;1;waiting two;1201"}, "1;1;1;older ");
+    WriteBytes(journal.OutgoingQueue(), queue);
+    WriteBytes(journal.HistoryFile(), history);
+
+    PyFtpServer server;
+    ASSERT_TRUE(server.Start(base_.filePath("server"), "vakto", "pw")) << server.ErrorOutput().toStdString();
+    FtpLinkSettings settings;
+    settings.host = "127.0.0.1";
+    settings.port = server.Port();
+    settings.user = "vakto";
+    settings.remoteDir = RemoteInputDir;
+    FtpTransport transport(settings);
+    StationState state;
+    state.ServerPassword = "pw";
+    state.UploadBase = "xx9abc";
+    state.MsgCount = 2;
+    PageServerLink link(state, journal, transport);
+    QStringList failures;
+    QObject::connect(&link, &PageServerLink::JournalFailure, [&](const QString& m) { failures << m; });
+
+    FillDisk(queue.size() - 1);
+    try {
+        journal.MarkQueuedDelayed();
+        ADD_FAILURE() << "the marking must fail";
+    } catch (const VaktoError& e) {
+        EXPECT_TRUE(e.message().contains(journal.OutgoingQueue())) << e.message().toStdString();
+        EXPECT_TRUE(e.message().endsWith(Reason())) << e.message().toStdString();
+    }
+    EXPECT_EQ(ReadBytes(journal.OutgoingQueue()), queue);
+    EXPECT_EQ(ReadBytes(journal.HistoryFile()), history);
+
+    // The log-in marks before it uploads: a marking that failed uploads nothing, not even an
+    // empty file, and leaves the connection down with the queue whole.
+    link.Connect();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !link.Busy(); }, 20000));
+    EXPECT_EQ(failures.size(), 1);
+    EXPECT_EQ(state.Connected, 0);
+    EXPECT_FALSE(server.Commands().join('\n').contains("STOR")) << server.Commands().join('\n').toStdString();
+    EXPECT_TRUE(QDir(server.InputDir()).isEmpty());
+    MakeRoom();
+    EXPECT_EQ(ReadBytes(journal.OutgoingQueue()), queue);
+    EXPECT_EQ(ReadBytes(journal.HistoryFile()), history);
+    EXPECT_EQ(Files(), (QStringList{Journal::HistoryName, Journal::QueueName}));
+
+    // With room again the marking goes through.
+    journal.MarkQueuedDelayed();
+    EXPECT_EQ(ReadBytes(journal.OutgoingQueue()), QByteArray("1;1;0;waiting one\r\n1;2;0;waiting two\r\n"));
+    EXPECT_TRUE(ReadBytes(journal.HistoryFile()).endsWith("1;1;0;waiting one;1200\r\n1;2;0;waiting two;1201\r\n"));
+}
+
+TEST_P(FullDiskTest, PostLeavesBothFilesAsTheyWereAndCountsNothing) {
+    const QByteArray history = PageSized({"1;1;0;earlier;1100"}, "1;1;0;older ");
+    const QByteArray queue = PageSized({"1;1;0;earlier"}, "1;1;0;older ");
+    WriteBytes(journal.HistoryFile(), history);
+    WriteBytes(journal.OutgoingQueue(), queue);
+    StationState state;
+    state.MsgCount = 9;
+    Poster poster(state, journal);
+
+    FillDisk(history.size());
+    try {
+        poster.PostMessage(KindBlog, -1, "a line that finds no room", 0);
+        ADD_FAILURE() << "the post must fail";
+    } catch (const VaktoError& e) {
+        EXPECT_TRUE(e.message().contains(journal.HistoryFile())) << e.message().toStdString();
+        EXPECT_TRUE(e.message().endsWith(Reason())) << e.message().toStdString();
+    }
+    MakeRoom();
+    EXPECT_EQ(ReadBytes(journal.HistoryFile()), history);
+    EXPECT_EQ(ReadBytes(journal.OutgoingQueue()), queue);
+    EXPECT_EQ(state.MsgCount, 9);
+}
+
+TEST_P(FullDiskTest, QueueWithoutRoomTakesTheHistoryLineBack) {
+    // The disk has room for the history line but not for the queue line: the post is absent
+    // from both, never in the history alone.
+    const QByteArray history = "1;1;0;earlier;1100\r\n";
+    const QByteArray queue = PageSized({"1;1;0;earlier"}, "1;1;0;older ");
+    WriteBytes(journal.HistoryFile(), history);
+    WriteBytes(journal.OutgoingQueue(), queue);
+    StationState state;
+    state.MsgCount = 9;
+    Poster poster(state, journal);
+
+    FillDisk(queue.size());
+    try {
+        poster.PostMessage(KindLog, -1, "OK1ABC 59 59", 0);
+        ADD_FAILURE() << "the post must fail";
+    } catch (const VaktoError& e) {
+        EXPECT_TRUE(e.message().contains(journal.OutgoingQueue())) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(Reason())) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains("taken back")) << e.message().toStdString();
+    }
+    MakeRoom();
+    EXPECT_EQ(ReadBytes(journal.HistoryFile()), history);
+    EXPECT_EQ(ReadBytes(journal.OutgoingQueue()), queue);
+    EXPECT_EQ(state.MsgCount, 9);
+}
+
+TEST_P(FullDiskTest, AdifAppendKeepsTheOldLog) {
+    StationState state;
+    LogFields contact;
+    contact.callsign = "OK1ABC";
+    AppendAdifRecord(journal.AdifLogFile(), "0115", contact, state);
+    // The log fills whole pages: a record is appended, not the log rewritten, and on a full tmpfs
+    // not even an append finds room in the log's last page.
+    QByteArray before = ReadBytes(journal.AdifLogFile());
+    before += QByteArray(Page - before.size() % Page - 2, 'x') + "\r\n";
+    WriteBytes(journal.AdifLogFile(), before);
+
+    FillDisk(before.size() - 1);
+    try {
+        AppendAdifRecord(journal.AdifLogFile(), "0116", contact, state);
+        ADD_FAILURE() << "the append must fail";
+    } catch (const VaktoError& e) {
+        EXPECT_TRUE(e.message().contains(journal.AdifLogFile())) << e.message().toStdString();
+        EXPECT_TRUE(e.message().endsWith(Reason())) << e.message().toStdString();
+        EXPECT_FALSE(e.message().contains("Unknown error"));
+    }
+    MakeRoom();
+    EXPECT_EQ(ReadBytes(journal.AdifLogFile()), before);
+    EXPECT_EQ(Files(), QStringList{Journal::AdifLogName});
+}
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, FullDiskTest, ::testing::Values(Full::Tmpfs, Full::FileSizeLimit), Name);
+
+}  // namespace

@@ -1,0 +1,109 @@
+#include "records/Poster.h"
+#include "records/RecordLine.h"
+
+#include "common/UtcStamp.h"
+#include "common/VaktoError.h"
+
+#include "TempDir.h"
+
+#include <QDir>
+
+#include <vector>
+
+using namespace vakto;
+
+namespace {
+
+class PosterTest : public InTempDir {
+protected:
+    void SetUp() override {
+        InTempDir::SetUp();
+        SetUtcClockForTesting([] { return QDateTime(QDate(2024, 3, 9), QTime(14, 5, 30), Qt::UTC); });
+    }
+    void TearDown() override {
+        SetUtcClockForTesting({});
+        InTempDir::TearDown();
+    }
+    StationState state;
+    Poster poster{state, journal};
+};
+
+}  // namespace
+
+TEST_F(PosterTest, StoresQueuesAndCountsAndGivesTheHistoryLine) {
+    state.MsgCount = 7;
+    EXPECT_EQ(poster.PostMessage(KindBlog, -1, "Good conditions on 2 m", 0), "1;1;0;Good conditions on 2 m;1405");
+    EXPECT_EQ(ReadBytes(journal.HistoryFile()), QByteArray("1;1;0;Good conditions on 2 m;1405\r\n"));
+    EXPECT_EQ(ReadBytes(journal.OutgoingQueue()), QByteArray("1;1;0;Good conditions on 2 m\r\n"));
+    EXPECT_EQ(state.MsgCount, 8);
+}
+
+TEST_F(PosterTest, RecordsFromEveryCaller) {
+    struct Case {
+        int connected, kind, code;
+        QString text, history, queue;
+    };
+    const Case cases[] = {
+        {0, KindBlog, -1, "Good", "1;1;0;Good;1405", "1;1;0;Good"},
+        {1, KindBlog, -1, "Good", "1;1;1;Good;1405", "1;1;1;Good"},
+        {1, KindLog, -1, "OK1ABC JO70 59 59", "1;2;1;OK1ABC JO70 59 59;1405", "1;2;1;OK1ABC JO70 59 59"},
+        {0, KindSpecial, -1, "We're QRV", "1;3;0;We're QRV;1405", "1;3;0;We\\'re QRV"},
+        {1, KindCommand, CodeRefresh, "180", "1;0;3;180;1405", "1;0;3;180"},
+        {0, KindCommand, CodeRefresh, "180", "1;0;3;180;1405", "1;0;3;180"},
+        {1, KindCommand, CodeRefresh, "", "1;0;3;;1405", "1;0;3;"},
+        {0, KindCommand, CodeDeleteAll, "DelServ", "1;0;4;DelServ;1405", "1;0;4;DelServ"},
+        {0, KindCommand, CodeInfoLine, "QX7K, KP20LE, 2024-03-01 to 2024-03-20",
+         "1;0;2;QX7K, KP20LE, 2024-03-01 to 2024-03-20;1405", "1;0;2;QX7K, KP20LE, 2024-03-01 to 2024-03-20"},
+        {0, KindBlog, -1, "say \"hi\"", "1;1;0;say \"hi\";1405", "1;1;0;say \\\"hi\\\""},
+    };
+    QByteArray history, queue;
+    for (const Case& c : cases) {
+        EXPECT_EQ(poster.PostMessage(c.kind, c.code, c.text, c.connected), c.history);
+        history += c.history.toLatin1() + "\r\n";
+        queue += c.queue.toLatin1() + "\r\n";
+    }
+    EXPECT_EQ(ReadBytes(journal.HistoryFile()), history);
+    EXPECT_EQ(ReadBytes(journal.OutgoingQueue()), queue);
+    EXPECT_EQ(state.MsgCount, static_cast<int>(std::size(cases)));
+}
+
+TEST_F(PosterTest, CounterHasNoUpperBound) {
+    state.MsgCount = 999;
+    poster.PostMessage(KindLog, -1, "X", 0);
+    EXPECT_EQ(state.MsgCount, 1000);
+}
+
+TEST_F(PosterTest, HistoryAndViewShowTheSameMinute) {
+    int reads = 0;
+    SetUtcClockForTesting([&] {
+        return QDateTime(QDate(2024, 3, 9), QTime(14, 59, 59), Qt::UTC).addSecs(reads++ == 0 ? 0 : 1);
+    });
+    EXPECT_EQ(poster.PostMessage(KindBlog, -1, "edge of the hour", 0), "1;1;0;edge of the hour;1459");
+    EXPECT_EQ(ReadBytes(journal.HistoryFile()), QByteArray("1;1;0;edge of the hour;1459\r\n"));
+}
+
+TEST_F(PosterTest, HistoryFailureChangesNothing) {
+    ASSERT_TRUE(QDir().mkdir(journal.HistoryFile()));
+    state.MsgCount = 5;
+    EXPECT_THROW(poster.PostMessage(KindBlog, -1, "lost?", 0), VaktoError);
+    EXPECT_FALSE(QFile::exists(journal.OutgoingQueue()));
+    EXPECT_EQ(state.MsgCount, 5);
+}
+
+TEST_F(PosterTest, QueueFailureTakesTheHistoryLineBackAndSaysSo) {
+    // A post is whole or absent: a record in the history but not queued would show at every
+    // start and never go up.
+    WriteBytes(journal.HistoryFile(), "1;1;1;earlier;1300");  // cut short: the append adds CR LF
+    ASSERT_TRUE(QDir().mkdir(journal.OutgoingQueue()));
+    state.MsgCount = 5;
+    try {
+        poster.PostMessage(KindBlog, -1, "kept?", 0);
+        ADD_FAILURE() << "the post must fail";
+    } catch (const VaktoError& e) {
+        EXPECT_TRUE(e.message().contains(journal.OutgoingQueue())) << e.message().toStdString();
+        EXPECT_TRUE(e.message().endsWith("Nothing was posted: the line was taken back out of the history."))
+            << e.message().toStdString();
+    }
+    EXPECT_EQ(ReadBytes(journal.HistoryFile()), QByteArray("1;1;1;earlier;1300"));
+    EXPECT_EQ(state.MsgCount, 5);
+}

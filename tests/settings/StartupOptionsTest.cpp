@@ -1,0 +1,177 @@
+#include "platform/SignalCloser.h"
+#include "settings/StartupOptions.h"
+#include "common/UtcStamp.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using namespace vakto;
+using Action = StartupOptions::Action;
+
+namespace {
+
+QProcessEnvironment Env(std::initializer_list<std::pair<QString, QString>> values) {
+    QProcessEnvironment env;
+    for (const auto& [name, value] : values) env.insert(name, value);
+    return env;
+}
+
+StartupOptions Parse(QStringList args, const QProcessEnvironment& env = QProcessEnvironment()) {
+    args.prepend("vakto");
+    return ParseStartupOptions(args, env);
+}
+
+TEST(StartupOptions, ValidCallsRun) {
+    struct Case {
+        QStringList args;
+        QProcessEnvironment env;
+        const char* call;
+    };
+    const Case cases[] = {
+        {{"--call", "QX7K"}, {}, "QX7K"},
+        {{"--call", "ab1cd/p"}, {}, "ab1cd/p"},
+        {{"--call=SV5/DL1ABC/P"}, {}, "SV5/DL1ABC/P"},
+        {{"--call", "A"}, {}, "A"},
+        {{"--call", "ABCDEFGHIJ0123456789"}, {}, "ABCDEFGHIJ0123456789"},  // 20 characters
+        {{}, Env({{"VAKTO_CALL", "QY4TT"}}), "QY4TT"},
+        {{"--call", "QX7K"}, Env({{"VAKTO_CALL", "QY4TT"}}), "QX7K"},  // the option wins
+        {{"--call", "QX7K"}, Env({{"VAKTO_CALL", "not valid"}}), "QX7K"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const StartupOptions o = Parse(c.args, c.env);
+        EXPECT_EQ(o.action, Action::Run);
+        EXPECT_EQ(o.call, c.call);
+        EXPECT_EQ(o.exitCode, 0);
+        EXPECT_FALSE(o.passwordFromEnvironment);
+        EXPECT_TRUE(o.password.isEmpty());
+    }
+}
+
+TEST(StartupOptions, WithoutACallTheProgramRunsAndLooksFurther) {
+    // The settings key "Call" or the callsign dialog gives it then.
+    for (const QProcessEnvironment& env : {QProcessEnvironment(), Env({{"VAKTO_CALL", ""}})}) {
+        const StartupOptions o = Parse({}, env);
+        EXPECT_EQ(o.action, Action::Run);
+        EXPECT_TRUE(o.call.isEmpty());
+        EXPECT_EQ(o.exitCode, 0);
+        EXPECT_FALSE(o.inDataFolder);
+    }
+}
+
+TEST(StartupOptions, InDataFolder) {
+    StartupOptions o = Parse({"--in-data-folder"});
+    EXPECT_EQ(o.action, Action::Run);
+    EXPECT_TRUE(o.inDataFolder);
+    o = Parse({"--call", "QX7K", "--in-data-folder"});
+    EXPECT_TRUE(o.inDataFolder);
+    EXPECT_EQ(o.call, "QX7K");
+    EXPECT_FALSE(Parse({"--call", "QX7K"}).inDataFolder);
+    EXPECT_EQ(Parse({"--in-data-folder=x"}).action, Action::Error);
+}
+
+TEST(StartupOptions, InvalidCallsAreErrorsWithExitStatusTwo) {
+    struct Case {
+        QStringList args;
+        QProcessEnvironment env;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {{"--call"}, {}, "--call"},
+        {{"--call", ""}, {}, "invalid"},
+        {{"--call", "ABCDEFGHIJ0123456789K"}, {}, "invalid"},  // 21 characters
+        {{"--call", "A B"}, {}, "invalid"},
+        {{"--call", "X;Y"}, {}, "invalid"},
+        {{"--call", "X\r\nY"}, {}, "invalid"},
+        {{"--call", "QX7K-1"}, {}, "invalid"},
+        {{"--call", QString::fromUtf8("Q\xc3\x96" "7K")}, {}, "invalid"},  // no letters beyond ASCII
+        {{}, Env({{"VAKTO_CALL", "X.Y"}}), "VAKTO_CALL"},
+        {{"--calls", "QX7K"}, {}, "--calls"},
+        {{"--call", "QX7K", "extra"}, {}, "extra"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const StartupOptions o = Parse(c.args, c.env);
+        EXPECT_EQ(o.action, Action::Error);
+        EXPECT_EQ(o.exitCode, 2);
+        EXPECT_TRUE(o.call.isEmpty());
+        EXPECT_TRUE(o.message.contains(c.mentions)) << o.message.toStdString();
+        EXPECT_FALSE(o.message.contains('\r')) << "control characters are not echoed";
+    }
+}
+
+TEST(StartupOptions, HelpAndVersion) {
+    StartupOptions o = Parse({"--help"});
+    EXPECT_EQ(o.action, Action::Help);
+    EXPECT_EQ(o.exitCode, 0);
+    for (const char* word : {"--call", "VAKTO_CALL", "VAKTO_PASSWORD", "--version", "Call",
+                             "--in-data-folder", "keyring"})
+        EXPECT_TRUE(o.message.contains(word)) << word;
+
+    o = Parse({"--call", "bad call", "--help"});
+    EXPECT_EQ(o.action, Action::Help) << "help is given even with a bad call";
+
+    o = Parse({"--version"});
+    EXPECT_EQ(o.action, Action::Version);
+    EXPECT_EQ(o.exitCode, 0);
+    EXPECT_EQ(o.message.trimmed(), "Vakto " + VersionText());
+    EXPECT_TRUE(o.message.startsWith("Vakto 1."));
+}
+
+TEST(StartupOptions, PasswordComesFromTheEnvironmentWhenSet) {
+    StartupOptions o = Parse({"--call", "QX7K"}, Env({{"VAKTO_PASSWORD", "s3cr;et pw"}}));
+    EXPECT_EQ(o.action, Action::Run);
+    EXPECT_TRUE(o.passwordFromEnvironment);
+    EXPECT_EQ(o.password, "s3cr;et pw");
+    EXPECT_FALSE(o.message.contains("s3cr")) << "the password is never shown";
+
+    o = Parse({}, Env({{"VAKTO_CALL", "QX7K"}, {"VAKTO_PASSWORD", ""}}));
+    EXPECT_EQ(o.action, Action::Run);
+    EXPECT_FALSE(o.passwordFromEnvironment) << "an empty password is asked for";
+
+    // A password the wire cannot carry ends the start with a word and exit status 2.
+    o = Parse({"--call", "QX7K"}, Env({{"VAKTO_PASSWORD", QStringLiteral("\u043f\u0430\u0440\u043e\u043b\u044c")}}));
+    EXPECT_EQ(o.action, Action::Error);
+    EXPECT_EQ(o.exitCode, 2);
+    EXPECT_TRUE(o.message.contains("VAKTO_PASSWORD holds a character that cannot be sent")) << o.message.toStdString();
+    EXPECT_TRUE(o.password.isEmpty());
+
+    o = Parse({"--call", "bad call"}, Env({{"VAKTO_PASSWORD", "s3cret"}}));
+    EXPECT_EQ(o.action, Action::Error);
+    EXPECT_TRUE(o.password.isEmpty());
+    EXPECT_FALSE(o.message.contains("s3cret"));
+}
+
+TEST(SignalCloser, ASignalBecomesACallOnTheEventLoop) {
+    int calls = 0;
+    {
+        SignalCloser closer([&] { ++calls; });
+        ASSERT_TRUE(closer.IsActive());
+        SignalCloser second([&] { calls += 100; });
+        EXPECT_FALSE(second.IsActive()) << "one closer at a time";
+
+        ASSERT_EQ(std::raise(SIGHUP), 0);
+        ASSERT_EQ(std::raise(SIGTERM), 0);
+        EXPECT_EQ(calls, 0) << "nothing runs inside the signal handler";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return calls > 0; }, 5000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(calls, 1) << "signals that arrive together close once";
+        EXPECT_EQ(closer.LastSignal(), SIGTERM);
+
+        ASSERT_EQ(std::raise(SIGINT), 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return calls > 1; }, 5000));
+        EXPECT_EQ(closer.LastSignal(), SIGINT);
+    }
+    // Removed again: the handlers in place before are back.
+    struct sigaction now {};
+    ASSERT_EQ(sigaction(SIGTERM, nullptr, &now), 0);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
+    SignalCloser again([&] { ++calls; });
+    EXPECT_TRUE(again.IsActive()) << "a new closer can be made after the first is gone";
+}
+
+}  // namespace
