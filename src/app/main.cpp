@@ -2,7 +2,7 @@
 // runs the event loop and writes the settings back when the window has been closed.
 #include "BuildConfig.h"
 #include "app/MainWindow.h"
-#include "platform/ProcessHardening.h"
+#include "platform/Platform.h"
 #include "app/Prompts.h"
 #include "platform/SignalCloser.h"
 #include "settings/StartupOptions.h"
@@ -50,7 +50,7 @@ bool DisplayAvailable(const QProcessEnvironment& env) {
 int main(int argc, char** argv) {
     // No core file and no tracer ever sees the password; a file-size limit fails a write like a
     // full disk.
-    vakto::HardenProcess();
+    vakto::platform::HardenProcess();
 
     QStringList args;
     for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);

@@ -2,6 +2,7 @@
 
 #include "common/AnsiText.h"
 #include "common/VaktoError.h"
+#include "platform/Platform.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,139 +12,91 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace vakto {
 namespace {
 
+using platform::DataSync;
+using platform::SyncFolderOf;
+using platform::WriteAll;
+
 [[noreturn]] void Fail(const QString& what, const QString& path, const QString& reason) {
     throw VaktoError(QStringLiteral("%1 \"%2\". %3").arg(what, path, reason), reason);
 }
-
-QByteArray Native(const QString& path) { return QFile::encodeName(path); }
 
 // Closes a descriptor when the scope ends, unless it was closed (and checked) before.
 class Descriptor {
 public:
     explicit Descriptor(int fd) : fd_(fd) {}
     ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
+        if (fd_ >= 0) platform::Close(fd_);
     }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     int get() const { return fd_; }
     bool valid() const { return fd_ >= 0; }
-    // 0, or the errno of a failed close (NFS and some others report a write error only here).
+    // 0, or the error of a failed close (NFS and some others report a write error only here).
     int Close() {
         const int fd = fd_;
         fd_ = -1;
-        return ::close(fd) == 0 ? 0 : errno;
+        return platform::Close(fd);
     }
 
 private:
     int fd_;
 };
 
-// Writes every byte at offset (or at the end, for a file opened to append, with offset -1);
-// 0, or the errno of the failure. A write that makes no progress counts as a full disk.
-int WriteAll(int fd, const char* data, qsizetype size, qint64 offset = -1) {
-    qsizetype done = 0;
-    while (done < size) {
-        const ssize_t n = offset < 0 ? ::write(fd, data + done, static_cast<size_t>(size - done))
-                                     : ::pwrite(fd, data + done, static_cast<size_t>(size - done),
-                                                static_cast<off_t>(offset + done));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        if (n == 0) return ENOSPC;
-        done += n;
+// Why what is at a path is not a file the program reads or writes; empty for a regular file or
+// nothing at all.
+QString NotRegularReason(platform::FileType type) {
+    switch (type) {
+    case platform::FileType::Missing:
+    case platform::FileType::Regular: return {};
+    case platform::FileType::Folder: return SystemReason(EISDIR);
+    case platform::FileType::Fifo: return QStringLiteral("Is a named pipe (FIFO), not a regular file");
+    case platform::FileType::Device: return QStringLiteral("Is a device, not a regular file");
+    case platform::FileType::Socket: return QStringLiteral("Is a socket, not a regular file");
+    case platform::FileType::Link:
+    case platform::FileType::Other: break;
     }
-    return 0;
-}
-
-int DataSync(int fd) {
-    while (::fdatasync(fd) != 0) {
-        if (errno != EINTR) return errno;
-    }
-    return 0;
-}
-
-// Syncs the folder that holds path, so that a file created, renamed or removed there stays so
-// after a power cut. 0, or the errno of the failure; a file system that cannot sync a folder
-// (EINVAL) has nothing to sync.
-int SyncFolderOf(const QString& path) {
-    const QByteArray folder = Native(QFileInfo(path).absolutePath());
-    Descriptor dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dir.valid()) return errno;
-    if (::fsync(dir.get()) != 0 && errno != EINVAL) return errno;
-    return 0;
-}
-
-// Why a path that exists is not a file the program reads or writes; empty for a regular file.
-QString NotRegularReason(mode_t mode) {
-    if (S_ISREG(mode)) return {};
-    if (S_ISDIR(mode)) return SystemReason(EISDIR);
-    if (S_ISFIFO(mode)) return QStringLiteral("Is a named pipe (FIFO), not a regular file");
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return QStringLiteral("Is a device, not a regular file");
-    if (S_ISSOCK(mode)) return QStringLiteral("Is a socket, not a regular file");
     return QStringLiteral("Is not a regular file");
 }
 
 }  // namespace
 
-QString SystemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+QString SystemReason(int error) { return platform::ErrorText(error); }
 
 bool FileExists(const QString& path) {
     const QFileInfo info(path);
     return info.exists() && !info.isDir();
 }
 
-int OpenRegularFile(const QString& path, int flags, bool* created) {
-    const QByteArray name = Native(path);
-    struct stat before {};
-    const bool existed = ::stat(name.constData(), &before) == 0;
-    const QString opening = existed || (flags & O_CREAT) == 0 ? QStringLiteral("Cannot open file")
-                                                                : QStringLiteral("Cannot create file");
-    // A FIFO opened for writing without O_NONBLOCK waits for a reader, and for reading waits for
-    // a writer; a device may never end. Such paths are refused before they are opened, and the
-    // open itself never blocks in case the path changed in between.
-    if (existed) {
-        const QString reason = NotRegularReason(before.st_mode);
-        if (!reason.isEmpty()) Fail(opening, path, reason);
+int OpenRegularFile(const QString& path, platform::Access access, bool* created) {
+    const bool creates = access == platform::Access::AppendOrCreate;
+    int error = 0;
+    platform::FileType type = platform::FileType::Regular;
+    bool made = false;
+    const int fd = platform::OpenFile(path, access, &error, &type, &made);
+    if (fd >= 0) {
+        if (created != nullptr) *created = made;
+        return fd;
     }
-    const int fd = ::open(name.constData(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0) Fail(opening, path, SystemReason(errno));
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        const int error = errno;
-        ::close(fd);
-        Fail(opening, path, SystemReason(error));
-    }
-    const QString reason = NotRegularReason(info.st_mode);
-    if (!reason.isEmpty()) {
-        ::close(fd);
-        Fail(opening, path, reason);
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    if (created != nullptr) *created = !existed;
-    return fd;
+    const bool missing = platform::TypeOf(path) == platform::FileType::Missing;
+    const QString opening = creates && missing ? QStringLiteral("Cannot create file") : QStringLiteral("Cannot open file");
+    Fail(opening, path, error != 0 ? SystemReason(error) : NotRegularReason(type));
 }
 
 QByteArray ReadFileBytes(const QString& path) {
-    Descriptor fd(OpenRegularFile(path, O_RDONLY));
-    struct stat info {};
+    Descriptor fd(OpenRegularFile(path, platform::Access::Read));
     QByteArray bytes;
-    if (::fstat(fd.get(), &info) == 0 && info.st_size > 0) bytes.reserve(static_cast<qsizetype>(info.st_size));
+    if (const std::int64_t size = platform::SizeOf(fd.get()); size > 0) bytes.reserve(static_cast<qsizetype>(size));
     char piece[64 * 1024];
     for (;;) {
-        const ssize_t n = ::read(fd.get(), piece, sizeof piece);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) Fail(QStringLiteral("Cannot read file"), path, SystemReason(errno));
+        int error = 0;
+        const std::int64_t n = platform::ReadSome(fd.get(), piece, sizeof piece, &error);
+        if (n < 0) Fail(QStringLiteral("Cannot read file"), path, SystemReason(error));
         if (n == 0) return bytes;
-        bytes.append(piece, n);
+        bytes.append(piece, static_cast<qsizetype>(n));
     }
 }
 
@@ -176,7 +129,7 @@ bool HasHighControl(const char* bytes, qsizetype size) {
 void ForEachTextLine(const QString& path, const std::function<void(const QString& line)>& visit,
                      qsizetype maxLineBytes) {
     constexpr qsizetype PieceSize = 64 * 1024;
-    Descriptor fd(OpenRegularFile(path, O_RDONLY));
+    Descriptor fd(OpenRegularFile(path, platform::Access::Read));
     QByteArray piece(PieceSize, Qt::Uninitialized);
     // The line being read when it runs past the end of a piece: all of it, or, once it is longer
     // than maxLineBytes, its first half of that and, in tail, the bytes since (of which only the
@@ -224,17 +177,15 @@ void ForEachTextLine(const QString& path, const std::function<void(const QString
     bool first = true;
     bool crEnded = false;  // the last piece ended with a CR: an LF that follows is part of its line end
     for (;;) {
-        ssize_t got;
-        do {
-            got = ::read(fd.get(), piece.data(), static_cast<size_t>(PieceSize));
-        } while (got < 0 && errno == EINTR);
-        if (got < 0) Fail(QStringLiteral("Cannot read file"), path, SystemReason(errno));
+        int error = 0;
+        const std::int64_t got = platform::ReadSome(fd.get(), piece.data(), PieceSize, &error);
+        if (got < 0) Fail(QStringLiteral("Cannot read file"), path, SystemReason(error));
         if (got == 0) {
             if (lineOpen) finish();
             return;
         }
         const char* data = piece.constData();
-        const qsizetype size = got;
+        const qsizetype size = static_cast<qsizetype>(got);
         qsizetype start = 0;
         if (first) {
             first = false;
@@ -272,39 +223,26 @@ namespace {
 // The rewrite for a folder that takes no new file: the file is overwritten and cut to its new
 // size; when that fails, the old contents are written back.
 void WriteInPlace(const QString& path, const QByteArray& bytes) {
-    Descriptor fd(OpenRegularFile(path, O_RDWR));
+    Descriptor fd(OpenRegularFile(path, platform::Access::ReadWrite));
     QByteArray old;
     for (;;) {
         char piece[4096];
-        const ssize_t n = ::pread(fd.get(), piece, sizeof piece, static_cast<off_t>(old.size()));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) Fail(QStringLiteral("Cannot read file"), path, SystemReason(errno));
+        int readError = 0;
+        const std::int64_t n = platform::ReadAt(fd.get(), piece, sizeof piece, old.size(), &readError);
+        if (n < 0) Fail(QStringLiteral("Cannot read file"), path, SystemReason(readError));
         if (n == 0) break;
-        old.append(piece, n);
+        old.append(piece, static_cast<qsizetype>(n));
     }
     int error = WriteAll(fd.get(), bytes.constData(), bytes.size(), 0);
-    if (error == 0 && ::ftruncate(fd.get(), static_cast<off_t>(bytes.size())) != 0) error = errno;
+    if (error == 0) error = platform::Truncate(fd.get(), bytes.size());
     if (error == 0) error = DataSync(fd.get());
     if (error == 0) error = fd.Close();
     if (error == 0) return;
     if (fd.valid()) {
         WriteAll(fd.get(), old.constData(), old.size(), 0);
-        if (::ftruncate(fd.get(), static_cast<off_t>(old.size())) == 0) DataSync(fd.get());
+        if (platform::Truncate(fd.get(), old.size()) == 0) DataSync(fd.get());
     }
     Fail(QStringLiteral("Cannot write file"), path, SystemReason(error));
-}
-
-// Permissions of a new file as open() would give them: 0666 less the process's umask.
-mode_t NewFileMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-// The temporary name beside target for mkostemp: prefix, name, ".XXXXXX".
-QByteArray TemporaryTemplate(const QString& target) {
-    const QFileInfo info(target);
-    return Native(info.dir().filePath(TemporaryFilePrefix + info.fileName() + QStringLiteral(".XXXXXX")));
 }
 
 }  // namespace
@@ -316,12 +254,8 @@ QString RewriteTarget(const QString& path) {
     for (int hop = 0; hop < 40; ++hop) {
         const QFileInfo info(current);
         if (!info.isSymLink()) return current;
-        const QByteArray name = Native(current);
-        QByteArray target(4096, Qt::Uninitialized);
-        const ssize_t n = ::readlink(name.constData(), target.data(), static_cast<size_t>(target.size()));
-        if (n <= 0 || n >= target.size()) return current;
-        target.resize(n);
-        const QString next = QFile::decodeName(target);
+        const QString next = platform::LinkTarget(current);
+        if (next.isEmpty()) return current;
         current = QDir::isAbsolutePath(next) ? next : QDir::cleanPath(info.dir().filePath(next));
     }
     return current;
@@ -334,37 +268,33 @@ void WriteTextLines(const QString& path, const QStringList& lines, bool inPlaceW
 void WriteFileBytes(const QString& path, const QByteArray& bytes, bool inPlaceWhenFolderReadOnly) {
     // A link (a log shared with another program, say) stays a link: its target is replaced.
     const QString target = RewriteTarget(path);
-    const QByteArray name = Native(target);
-    struct stat old {};
-    const bool existed = ::stat(name.constData(), &old) == 0;
-    if (existed) {
-        const QString reason = NotRegularReason(old.st_mode);
-        if (!reason.isEmpty()) Fail(QStringLiteral("Cannot write file"), path, reason);
-    }
-    QByteArray temporary = TemporaryTemplate(target);
-    Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    const QString reason = NotRegularReason(platform::TypeOf(target));
+    if (!reason.isEmpty()) Fail(QStringLiteral("Cannot write file"), path, reason);
+    // The new file keeps the old one's permissions (a new one gets the usual ones).
+    unsigned mode = 0;
+    if (!platform::PermissionsOf(target, &mode)) mode = platform::NewFilePermissions();
+    const QFileInfo info(target);
+    QString temporary;
+    int createError = 0;
+    Descriptor fd(platform::CreateTemporary(info.absolutePath(), info.fileName(), TemporaryFilePrefix, mode,
+                                            &temporary, &createError));
     if (!fd.valid()) {
-        const int error = errno;
-        if (inPlaceWhenFolderReadOnly && (error == EACCES || error == EROFS || error == EPERM) &&
-            ::access(name.constData(), W_OK) == 0) {
+        if (inPlaceWhenFolderReadOnly && (createError == EACCES || createError == EROFS || createError == EPERM) &&
+            platform::FileWritable(target)) {
             WriteInPlace(target, bytes);
             return;
         }
-        Fail(QStringLiteral("Cannot create file"), path, SystemReason(error));
+        Fail(QStringLiteral("Cannot create file"), path, SystemReason(createError));
     }
-    // The new file keeps the old one's permissions (a new one gets the usual ones, not mkstemp's
-    // owner-only ones).
-    const mode_t mode = existed ? (old.st_mode & 07777) : NewFileMode();
-    ::fchmod(fd.get(), mode);
 
     // Every byte written, the data on the disk and the file closed without an error: only then
     // does the new file replace the old one.
     int error = WriteAll(fd.get(), bytes.constData(), bytes.size());
     if (error == 0) error = DataSync(fd.get());
     if (error == 0) error = fd.Close();
-    if (error == 0 && ::rename(temporary.constData(), name.constData()) != 0) error = errno;
+    if (error == 0) error = platform::Rename(temporary, target);
     if (error != 0) {
-        ::unlink(temporary.constData());
+        platform::Remove(temporary);
         Fail(QStringLiteral("Cannot write file"), path, SystemReason(error));
     }
     if (const int folderError = SyncFolderOf(target))
@@ -373,21 +303,18 @@ void WriteFileBytes(const QString& path, const QByteArray& bytes, bool inPlaceWh
 
 AppendedLine AppendTextLine(const QString& path, const QString& line, bool flushToDisk) {
     bool created = false;
-    Descriptor fd(OpenRegularFile(path, O_RDWR | O_APPEND | O_CREAT, &created));
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0) Fail(QStringLiteral("Cannot open file"), path, SystemReason(errno));
-    const off_t oldSize = info.st_size;
+    Descriptor fd(OpenRegularFile(path, platform::Access::AppendOrCreate, &created));
+    const std::int64_t oldSize = platform::SizeOf(fd.get());
+    if (oldSize < 0) Fail(QStringLiteral("Cannot open file"), path, SystemReason(errno));
 
     QByteArray bytes;
     // A last line without its line break (a file cut short or saved so by an editor) gets one
     // first: the record must not run into it.
     if (oldSize > 0) {
         char last = 0;
-        ssize_t n;
-        do {
-            n = ::pread(fd.get(), &last, 1, oldSize - 1);
-        } while (n < 0 && errno == EINTR);
-        if (n < 0) Fail(QStringLiteral("Cannot read file"), path, SystemReason(errno));
+        int readError = 0;
+        const std::int64_t n = platform::ReadAt(fd.get(), &last, 1, oldSize - 1, &readError);
+        if (n < 0) Fail(QStringLiteral("Cannot read file"), path, SystemReason(readError));
         if (n == 1 && last != '\n' && last != '\r') bytes.append("\r\n", 2);
     }
     bytes.append(ToAnsi(line));
@@ -397,15 +324,15 @@ AppendedLine AppendTextLine(const QString& path, const QString& line, bool flush
     if (error == 0 && flushToDisk) error = DataSync(fd.get());
     if (error == 0 && flushToDisk && created) error = SyncFolderOf(path);
     if (error == 0) error = fd.Close();
-    if (error == 0) return AppendedLine{path, static_cast<qint64>(oldSize), created, flushToDisk};
+    if (error == 0) return AppendedLine{path, oldSize, created, flushToDisk};
     // A line that did not go in whole is taken out again: a torn line would run into the next
     // one, and a record that failed must not be left half queued.
     if (fd.valid()) {
-        if (::ftruncate(fd.get(), oldSize) == 0 && flushToDisk) DataSync(fd.get());
+        if (platform::Truncate(fd.get(), oldSize) == 0 && flushToDisk) DataSync(fd.get());
         fd.Close();
     }
     if (created) {
-        ::unlink(Native(path).constData());
+        platform::Remove(path);
         if (flushToDisk) SyncFolderOf(path);
     }
     Fail(QStringLiteral("Cannot write file"), path, SystemReason(error));
@@ -414,33 +341,31 @@ AppendedLine AppendTextLine(const QString& path, const QString& line, bool flush
 void TakeBackLine(const AppendedLine& appended) {
     const QString& path = appended.path;
     if (appended.created) {
-        if (::unlink(Native(path).constData()) != 0 && errno != ENOENT)
-            Fail(QStringLiteral("Cannot take the line back out of file"), path, SystemReason(errno));
+        if (const int error = platform::Remove(path); error != 0 && error != ENOENT)
+            Fail(QStringLiteral("Cannot take the line back out of file"), path, SystemReason(error));
         if (appended.synced) {
             if (const int error = SyncFolderOf(path))
                 Fail(QStringLiteral("Cannot take the line back out of file"), path, SystemReason(error));
         }
         return;
     }
-    Descriptor fd(OpenRegularFile(path, O_RDWR));
-    int error = 0;
-    if (::ftruncate(fd.get(), static_cast<off_t>(appended.oldSize)) != 0) error = errno;
+    Descriptor fd(OpenRegularFile(path, platform::Access::ReadWrite));
+    int error = platform::Truncate(fd.get(), appended.oldSize);
     if (error == 0 && appended.synced) error = DataSync(fd.get());
     if (error == 0) error = fd.Close();
     if (error != 0) Fail(QStringLiteral("Cannot take the line back out of file"), path, SystemReason(error));
 }
 
 void DeleteFileIfExists(const QString& path) {
-    const QByteArray name = Native(path);
-    struct stat info {};
-    if (::lstat(name.constData(), &info) != 0) return;
+    const platform::FileType type = platform::TypeOf(path, /*followLinks=*/false);
+    if (type == platform::FileType::Missing) return;
     // A link goes, its target stays; anything but a file or a link is not the program's to remove.
-    if (!S_ISLNK(info.st_mode)) {
-        const QString reason = NotRegularReason(info.st_mode);
+    if (type != platform::FileType::Link) {
+        const QString reason = NotRegularReason(type);
         if (!reason.isEmpty()) Fail(QStringLiteral("Cannot delete file"), path, reason);
     }
-    if (::unlink(name.constData()) != 0 && errno != ENOENT)
-        Fail(QStringLiteral("Cannot delete file"), path, SystemReason(errno));
+    if (const int error = platform::Remove(path); error != 0 && error != ENOENT)
+        Fail(QStringLiteral("Cannot delete file"), path, SystemReason(error));
     // A removed queue must not come back after a power cut and go up a second time.
     if (const int error = SyncFolderOf(path))
         Fail(QStringLiteral("Cannot delete file"), path, SystemReason(error));
@@ -472,8 +397,7 @@ int RemoveStaleTemporaryFiles(const QString& path) {
             continue;
         // Only plain files: a link or anything else of that name was not made by a rewrite.
         const QString full = folder.filePath(entry);
-        struct stat st {};
-        if (::lstat(Native(full).constData(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (platform::TypeOf(full, /*followLinks=*/false) != platform::FileType::Regular) continue;
         if (QFile::remove(full)) ++removed;
     }
     if (removed > 0) SyncFolderOf(info.filePath());

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/Platform.h"
+
 #include <functional>
 
 // Whole-file and line-append access to the program's text files. Every function opens and closes
@@ -81,9 +83,10 @@ int RemoveStaleTemporaryFiles(const QString& path);
 // The path a rewrite of path replaces: path itself, or the file its symbolic links lead to.
 QString RewriteTarget(const QString& path);
 
-// Opens a regular file with the POSIX flags (O_CLOEXEC is added) and returns its descriptor;
-// throws VaktoError when it cannot be opened or is not a regular file. The open never blocks.
-int OpenRegularFile(const QString& path, int flags, bool* created = nullptr);
+// Opens a regular file and returns its descriptor (see platform::OpenFile); throws VaktoError,
+// naming the file and why, when it cannot be opened or is not a regular file. The open never
+// blocks.
+int OpenRegularFile(const QString& path, platform::Access access, bool* created = nullptr);
 
 // The system's text for an errno value.
 QString SystemReason(int error);

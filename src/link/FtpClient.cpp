@@ -5,7 +5,7 @@
 #include "common/TextFile.h"
 #include "common/VaktoError.h"
 #include "settings/ServerSettings.h"
-#include "platform/StopRequest.h"
+#include "platform/Platform.h"
 #include "link/LinkLog.h"
 
 #include <QBuffer>
@@ -27,14 +27,6 @@
 #include <thread>
 #include <vector>
 
-#include <arpa/inet.h>
-#include <netdb.h>
-#include <cerrno>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace vakto {
 
@@ -84,11 +76,14 @@ private:
     const std::atomic<bool>* saved_;
 };
 
+// Length of one slice of a wait, in milliseconds: a stop or a cancel ends a wait this soon.
+constexpr int SliceMs = 100;
+
 // The length of the next slice of a wait that ends at the deadline, 0 when it has passed.
 // Before each slice a stop request of the program, or a cancel of this client's operation, ends
 // the wait.
 int NextSlice(const QDeadlineTimer& deadline) {
-    if (networkwait::StopRequested()) {
+    if (platform::StopRequested()) {
         qCDebug(lcLink) << "network wait ended: the program is closing";
         throw FtpError("FTP: the wait was stopped");
     }
@@ -98,8 +93,8 @@ int NextSlice(const QDeadlineTimer& deadline) {
     }
     const qint64 left = deadline.remainingTime();
     if (left == 0) return 0;
-    if (left < 0) return networkwait::SliceMs;
-    return static_cast<int>(std::min<qint64>(left, networkwait::SliceMs));
+    if (left < 0) return SliceMs;
+    return static_cast<int>(std::min<qint64>(left, SliceMs));
 }
 
 // The port of an EPSV reply: "229 text (|||port|)", any printable delimiter in place of "|".
@@ -177,21 +172,9 @@ std::vector<QHostAddress> LookUpHost(const QString& host, const QDeadlineTimer& 
     auto result = std::make_shared<LookupResult>();
     try {
         std::thread([result, name] {
-            addrinfo hints{};
-            hints.ai_family = AF_INET;
-            hints.ai_socktype = SOCK_STREAM;
-            addrinfo* found = nullptr;
-            std::vector<quint32> addresses;
-            if (::getaddrinfo(name.constData(), nullptr, &hints, &found) == 0) {
-                for (const addrinfo* p = found; p != nullptr; p = p->ai_next) {
-                    if (p->ai_family != AF_INET || p->ai_addr == nullptr) continue;
-                    const auto* in = reinterpret_cast<const sockaddr_in*>(p->ai_addr);
-                    addresses.push_back(ntohl(in->sin_addr.s_addr));
-                }
-                ::freeaddrinfo(found);
-            }
+            std::vector<std::uint32_t> addresses = platform::LookUpIPv4(name);
             std::lock_guard<std::mutex> lock(result->mutex);
-            result->addresses = std::move(addresses);
+            result->addresses.assign(addresses.begin(), addresses.end());
             result->finished = true;
             result->done.notify_all();
         }).detach();
@@ -216,7 +199,7 @@ std::vector<QHostAddress> LookUpHost(const QString& host, const QDeadlineTimer& 
 struct Descriptor {
     explicit Descriptor(int f) : fd(f) {}
     ~Descriptor() {
-        if (fd >= 0) ::close(fd);
+        if (fd >= 0) platform::Close(fd);
     }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
@@ -228,7 +211,7 @@ struct Descriptor {
 class DataListener : public QTcpServer {
 public:
     ~DataListener() override {
-        for (qintptr fd : descriptors) ::close(static_cast<int>(fd));
+        for (qintptr fd : descriptors) platform::Close(static_cast<int>(fd));
     }
     std::deque<qintptr> descriptors;
 
@@ -513,7 +496,7 @@ struct FtpClient::Impl {
                 listener.descriptors.pop_front();
                 auto data = std::make_unique<QSslSocket>();
                 if (!data->setSocketDescriptor(fd)) {
-                    ::close(static_cast<int>(fd));
+                    platform::Close(static_cast<int>(fd));
                     continue;
                 }
                 if (SameHost(data->peerAddress(), peer)) {
@@ -625,18 +608,15 @@ struct FtpClient::Impl {
             if (n == 0) break;
             qint64 sent = 0;
             while (sent < n) {
-                const ssize_t w = ::send(fd, buffer.constData() + sent,
-                                         static_cast<size_t>(n - sent), MSG_NOSIGNAL);
+                bool wouldBlock = false;
+                const std::int64_t w = platform::SendSome(fd, buffer.constData() + sent, n - sent, &wouldBlock);
                 if (w > 0) {
                     sent += w;
                     stall.setRemainingTime(timeouts.readMs);
-                } else if (w < 0 && errno == EINTR) {
-                    continue;
-                } else if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                } else if (wouldBlock) {
                     const int slice = NextSlice(stall);
                     if (slice == 0) Fail("no progress within the read time-out");
-                    pollfd p{fd, POLLOUT, 0};
-                    ::poll(&p, 1, slice);
+                    platform::WaitWritable(fd, slice);
                 } else {
                     Fail("data connection broken");
                 }
@@ -682,7 +662,7 @@ struct FtpClient::Impl {
         // receiving them after its close, resets the connection, and the server then loses
         // the end of the file. So the connection is kept open on a second descriptor, closed
         // for sending only, and read until the server closes it (within the read time-out).
-        Descriptor keep(tls ? ::dup(static_cast<int>(data.socketDescriptor())) : -1);
+        Descriptor keep(tls ? platform::Duplicate(static_cast<int>(data.socketDescriptor())) : -1);
         data.disconnectFromHost();
         const QDeadlineTimer closing(timeouts.readMs);
         while (data.state() != QAbstractSocket::UnconnectedState) {
@@ -691,16 +671,16 @@ struct FtpClient::Impl {
             data.waitForDisconnected(slice);
         }
         if (keep.fd >= 0) {
-            ::shutdown(keep.fd, SHUT_WR);
+            platform::ShutdownSending(keep.fd);
             const QDeadlineTimer end(timeouts.readMs);
             for (;;) {
                 const int slice = NextSlice(end);
                 if (slice == 0) break;  // the reply to STOR decides
-                pollfd p{keep.fd, POLLIN, 0};
-                if (::poll(&p, 1, slice) <= 0) continue;
+                if (!platform::WaitReadable(keep.fd, slice)) continue;
                 char buffer[4096];
-                const ssize_t n = ::recv(keep.fd, buffer, sizeof buffer, 0);
-                if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) break;
+                bool wouldBlock = false;
+                const std::int64_t n = platform::ReceiveSome(keep.fd, buffer, sizeof buffer, &wouldBlock);
+                if (n == 0 || (n < 0 && !wouldBlock)) break;
             }
         }
     }
@@ -713,14 +693,14 @@ struct FtpClient::Impl {
         // writer).
         int fd = -1;
         try {
-            fd = OpenRegularFile(localFile, O_RDONLY);
+            fd = OpenRegularFile(localFile, platform::Access::Read);
         } catch (const VaktoError&) {
             Fail("the local file cannot be opened");
         }
         QFile file;
         // Read straight into the transfer buffer, without a buffer of its own in between.
         if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
-            ::close(fd);
+            platform::Close(fd);
             Fail("the local file cannot be opened");
         }
         Store(file, remoteName);

@@ -1,7 +1,7 @@
 #include "link/PageServerLink.h"
 
 #include "common/VaktoError.h"
-#include "platform/StopRequest.h"
+#include "platform/Platform.h"
 #include "link/LinkLog.h"
 
 namespace vakto {
@@ -174,7 +174,7 @@ void PageServerLink::StoreFinished(Transport::Outcome outcome, bool abandoned) {
     Drop();
     if (!Mark()) return;
     // A program that is closing does not log in again.
-    if (mayReconnect_ && !networkwait::StopRequested()) {
+    if (mayReconnect_ && !platform::StopRequested()) {
         mayReconnect_ = false;
         StartOpen();
     }

@@ -9,9 +9,9 @@ class QSocketNotifier;
 namespace vakto {
 
 // Turns SIGTERM, SIGHUP and SIGINT into a call on the Qt event loop (the main window's close,
-// so the settings are saved as on any close). The signal handler only sets networkwait's stop
-// request, which ends a running network wait within one second, and writes one byte to a
-// self-pipe; the notifier reads it on the event loop. One instance at a time.
+// so the settings are saved as on any close). The signal handler (platform::InstallCloseSignals)
+// only requests the stop, which ends a running network wait within one slice, and writes one byte
+// to a pipe; the notifier reads it on the event loop. One instance at a time.
 class SignalCloser : public QObject {
     Q_OBJECT
 
@@ -29,6 +29,7 @@ private:
 
     std::function<void()> onSignal_;
     QSocketNotifier* notifier_ = nullptr;
+    int readEnd_ = -1;
     int lastSignal_ = 0;
 };
 

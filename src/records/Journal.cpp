@@ -3,6 +3,7 @@
 #include "common/AnsiText.h"
 #include "common/TextFile.h"
 #include "common/VaktoError.h"
+#include "platform/Platform.h"
 #include "records/JournalLog.h"
 #include "records/RecordLine.h"
 
@@ -10,9 +11,6 @@
 #include <QFile>
 
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <vector>
@@ -77,14 +75,13 @@ qsizetype FirstWholeLineOf(const QByteArray& tail) {
 // file's tail is read in growing pieces until it holds n whole lines (or the whole file).
 void SetLastHistoryFlags(const QString& path, qsizetype n, char flag, Flagged which) {
     if (n <= 0) return;
-    const int fd = OpenRegularFile(path, O_RDWR);
+    const int fd = OpenRegularFile(path, platform::Access::ReadWrite);
     struct Closer {
         int fd;
-        ~Closer() { ::close(fd); }
+        ~Closer() { platform::Close(fd); }
     } closer{fd};
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) Fail(QStringLiteral("Cannot open file"), path, errno);
-    const qint64 size = info.st_size;
+    const qint64 size = platform::SizeOf(fd);
+    if (size < 0) Fail(QStringLiteral("Cannot open file"), path, errno);
 
     QByteArray tail;
     qint64 tailStart = 0;
@@ -94,10 +91,9 @@ void SetLastHistoryFlags(const QString& path, qsizetype n, char flag, Flagged wh
         tail.resize(static_cast<qsizetype>(size - tailStart));
         qsizetype got = 0;
         while (got < tail.size()) {
-            const ssize_t r = ::pread(fd, tail.data() + got, static_cast<size_t>(tail.size() - got),
-                                      static_cast<off_t>(tailStart + got));
-            if (r < 0 && errno == EINTR) continue;
-            if (r < 0) Fail(QStringLiteral("Cannot read file"), path, errno);
+            int error = 0;
+            const qint64 r = platform::ReadAt(fd, tail.data() + got, tail.size() - got, tailStart + got, &error);
+            if (r < 0) Fail(QStringLiteral("Cannot read file"), path, error);
             if (r == 0) break;
             got += r;
         }
@@ -119,11 +115,8 @@ void SetLastHistoryFlags(const QString& path, qsizetype n, char flag, Flagged wh
         if (e - b <= FlagAt || !TakesFlag(static_cast<unsigned char>(tail[b + KindAt]), which) ||
             tail[b + FlagAt] == flag)
             continue;
-        ssize_t w;
-        do {
-            w = ::pwrite(fd, &flag, 1, static_cast<off_t>(tailStart + b + FlagAt));
-        } while (w < 0 && errno == EINTR);
-        if (w != 1) Fail(QStringLiteral("Cannot write file"), path, w < 0 ? errno : ENOSPC);
+        if (const int error = platform::WriteAll(fd, &flag, 1, tailStart + b + FlagAt))
+            Fail(QStringLiteral("Cannot write file"), path, error);
     }
     // The flag bytes are not synced here: a byte is either changed or not, so every line stays
     // whole whatever happens, and the next post's sync of the history takes them to the disk

@@ -1,24 +1,15 @@
 #include "settings/SettingsLocation.h"
 
+#include "platform/Platform.h"
 #include "settings/Settings.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#if defined(Q_OS_UNIX)
-#include <unistd.h>
-#endif
-
 namespace vakto {
 
-bool FolderWritable(const QString& folder) {
-#if defined(Q_OS_UNIX)
-    return ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0;
-#else
-    return QFileInfo(folder).isWritable();
-#endif
-}
+bool FolderWritable(const QString& folder) { return platform::FolderWritable(folder); }
 
 QString ChooseSettingsPath(const QString& programPath, const QString& configFolder,
                            const std::function<bool(const QString&)>& folderWritable) {

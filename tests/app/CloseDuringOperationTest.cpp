@@ -11,7 +11,7 @@
 #include "platform/SignalCloser.h"
 #include "common/TextFile.h"
 #include "records/RecordLine.h"
-#include "platform/StopRequest.h"
+#include "platform/Platform.h"
 
 #include <QTest>
 
@@ -49,7 +49,7 @@ bool WaitFor(const std::function<bool()>& done, int ms) { return QTest::qWaitFor
 class CloseDuringWaitTest : public InTempDir {
 protected:
     void TearDown() override {
-        networkwait::ClearStop();
+        platform::ClearStop();
         InTempDir::TearDown();
     }
     void WriteSettingsAndQueue(int port) {

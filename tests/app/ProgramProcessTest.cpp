@@ -4,7 +4,7 @@
 #include "ProgramRun.h"
 #include "TempDir.h"
 
-#include "platform/ProcessHardening.h"
+#include "platform/Platform.h"
 #include "common/TextFile.h"
 #include "records/JournalLock.h"
 #include "intake/PendingContactsFile.h"
@@ -59,7 +59,7 @@ TEST_F(ProgramProcess, HardeningTurnsOffCoreFilesAndTracing) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        HardenProcess();
+        platform::HardenProcess();
         rlimit core{};
         ::getrlimit(RLIMIT_CORE, &core);
         const bool ok = core.rlim_cur == 0 && core.rlim_max == 0 && ::prctl(PR_GET_DUMPABLE) == 0 &&

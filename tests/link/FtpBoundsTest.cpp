@@ -4,7 +4,7 @@
 // stalled transfer, a close of the program).
 #include "ScriptedClientTest.h"
 #include "TraceLines.h"
-#include "platform/StopRequest.h"
+#include "platform/Platform.h"
 #include "link/LinkLog.h"
 
 #include <QElapsedTimer>
@@ -41,7 +41,7 @@ class FtpBoundsTest : public ScriptedClientTest {
 protected:
     FtpBoundsTest() : ScriptedClientTest(Fast) {}
     void TearDown() override {
-        vakto::networkwait::ClearStop();
+        vakto::platform::ClearStop();
         client.reset();
         server.reset();
         InTempDir::TearDown();
@@ -367,7 +367,7 @@ TEST_F(FtpBoundsTest, StopRequestOrCancelEndsAWaitWithinOneSecond) {
             std::thread stopper([&cancel, stop] {
                 std::this_thread::sleep_for(std::chrono::milliseconds(300));
                 if (stop)
-                    vakto::networkwait::RequestStop();
+                    vakto::platform::RequestStop();
                 else
                     cancel.store(true);
             });
@@ -384,7 +384,7 @@ TEST_F(FtpBoundsTest, StopRequestOrCancelEndsAWaitWithinOneSecond) {
             EXPECT_LT(ms, 300 + 1000);
             // While the stop or the cancel stands, nothing else waits either.
             EXPECT_THROW(client->Noop(), FtpError);
-            vakto::networkwait::ClearStop();
+            vakto::platform::ClearStop();
         }
     }
 }

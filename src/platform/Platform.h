@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+// The program's calls into the operating system, in one place: what the process allows (core
+// files, tracing, signals), the durable file operations of the journal (non-blocking opens of
+// regular files only, positioned reads and writes, fdatasync, folder syncs, atomic renames) and
+// the few socket calls of the FTP link. A build for another system fills in this file; the rest
+// of the program speaks Qt and these functions. Errors are the system's error numbers (0: none),
+// which ErrorText turns into the system's words.
+namespace vakto::platform {
+
+// --- The process ------------------------------------------------------------------------------
+
+// No core file (it would hold the password typed this run), no attaching a debugger or tracer
+// from another process of the user, and a write past a file-size limit fails like a full disk
+// instead of killing the program in the middle of a line. Called first thing in main.
+void HardenProcess();
+
+// The program is closing: every network wait ends at once (it fails like a network failure).
+// Async-signal-safe. The request stays until ClearStop (tests), since the program then ends.
+void RequestStop() noexcept;
+bool StopRequested() noexcept;
+void ClearStop() noexcept;
+
+// SIGTERM, SIGHUP and SIGINT each request a stop and write one byte (the signal's number) to a
+// pipe whose read end this returns, for the event loop to watch; -1 when it cannot be set up or
+// is set up already. RemoveCloseSignals puts the former handlers back and closes the pipe.
+int InstallCloseSignals();
+void RemoveCloseSignals();
+// Reads what the signals wrote to the pipe without waiting: the number of the last one, or 0.
+int TakeCloseSignals(int readEnd);
+
+// --- Files ------------------------------------------------------------------------------------
+
+// The system's words for an error number ("No space left on device").
+QString ErrorText(int error);
+
+enum class FileType { Missing, Regular, Folder, Fifo, Device, Socket, Link, Other };
+// What is at the path: following links, or the path itself (a link is then Link).
+FileType TypeOf(const QString& path, bool followLinks = true);
+
+enum class Access { Read, ReadWrite, AppendOrCreate };
+// Opens a file without ever blocking (a FIFO would wait for a writer or a reader) and only when it
+// is a regular file. Returns the descriptor, or -1 with the error in *error, or with *error 0 and
+// *type what is there instead when it is no regular file. *created tells whether the open made it.
+int OpenFile(const QString& path, Access access, int* error, FileType* type, bool* created = nullptr);
+// -1 when it cannot be told.
+std::int64_t SizeOf(int fd);
+// A piece from the current position (or at offset); the bytes read, 0 at the end, -1 with
+// *error on failure.
+std::int64_t ReadSome(int fd, char* into, std::int64_t size, int* error);
+std::int64_t ReadAt(int fd, char* into, std::int64_t size, std::int64_t offset, int* error);
+// Writes every byte at offset (or at the end, for offset -1); 0 or the error. A write that makes
+// no progress counts as a full disk.
+int WriteAll(int fd, const char* data, std::int64_t size, std::int64_t offset = -1);
+// The data on the disk, not only in the system's cache; 0 or the error.
+int DataSync(int fd);
+// Syncs the folder that holds path, so that a file created, renamed or removed there stays so
+// after a power cut; 0 or the error (a file system that cannot sync a folder has nothing to sync).
+int SyncFolderOf(const QString& path);
+int Truncate(int fd, std::int64_t size);
+// 0, or the error of a failed close (NFS and some others report a write error only here).
+int Close(int fd);
+
+// A new, empty file in folder named prefix + name + "." + six random letters or digits, with the
+// permissions mode; its descriptor and *path, or -1 with *error.
+int CreateTemporary(const QString& folder, const QString& name, const QString& prefix, unsigned mode,
+                    QString* path, int* error);
+// The permission bits of the file (following links); false when there is none.
+bool PermissionsOf(const QString& path, unsigned* mode);
+// Permissions of a new file as the system would give them: 0666 less the process's umask.
+unsigned NewFilePermissions();
+int Rename(const QString& from, const QString& to);
+// Removes the name (a link itself, never its target); 0, or the error (ENOENT included).
+int Remove(const QString& path);
+// The target a symbolic link names, as written in the link; empty when path is no link.
+QString LinkTarget(const QString& path);
+// New files can be made in the folder (also refused to the super-user on a read-only system).
+bool FolderWritable(const QString& folder);
+// The file can be written.
+bool FileWritable(const QString& path);
+
+// --- Sockets of the FTP link ----------------------------------------------------------------
+
+// The IPv4 addresses of a host name (host byte order); empty when it is not known. Blocks for as
+// long as the system's resolver takes: the caller runs it on a thread of its own.
+std::vector<std::uint32_t> LookUpIPv4(const QByteArray& asciiName);
+// Sends what the socket takes now, without waiting and without a SIGPIPE: the bytes sent; 0 with
+// *wouldBlock when it takes nothing now; -1 when the connection broke.
+std::int64_t SendSome(int socket, const char* data, std::int64_t size, bool* wouldBlock);
+// Waits at most ms until the socket can take bytes, or has bytes (or its end) to read.
+void WaitWritable(int socket, int ms);
+bool WaitReadable(int socket, int ms);
+// A second descriptor of the socket; -1 on failure.
+int Duplicate(int socket);
+void ShutdownSending(int socket);
+// Reads what is there without waiting: the bytes, 0 at the peer's end, -1 on failure or when
+// nothing waits (*wouldBlock then).
+std::int64_t ReceiveSome(int socket, char* into, std::int64_t size, bool* wouldBlock);
+
+}  // namespace vakto::platform
