@@ -40,7 +40,7 @@
 #include <cstdio>
 #include <vector>
 
-using vakto::TForm_Main;
+using vakto::MainWindow;
 using namespace contactsender;
 
 namespace {
@@ -79,24 +79,24 @@ public:
         ini.write("[Vakto]\r\nLogStyle=1\r\nNetworkContacts=1\r\nContactsPort=" + QByteArray::number(port_) + "\r\n");
         ini.close();
         state_.StationCall = QStringLiteral("QX7K");
-        window_ = std::make_unique<TForm_Main>(state_, dir_.filePath(QStringLiteral("vakto.ini")), journal_);
+        window_ = std::make_unique<MainWindow>(state_, dir_.filePath(QStringLiteral("vakto.ini")), journal_);
         window_->StartUp();
         window_->show();
         QApplication::processEvents();
         window_->repaint();
-        window_->findChild<QRadioButton*>(QStringLiteral("RadioButton_Log"))->click();
+        window_->findChild<QRadioButton*>(QStringLiteral("logRadio"))->click();
     }
     ~ContactWindow() {
         window_->close();
-        window_->DataModuleDestroy();
+        window_->shutDown();
     }
     bool Receiving() const {
-        const auto* item = window_->findChild<QAction*>(QStringLiteral("Networkcontacts1"));
+        const auto* item = window_->findChild<QAction*>(QStringLiteral("networkContactsAction"));
         if (item->text() == vakto::NetworkContactsCaption) return true;
         std::printf("not receiving: %s\n", qPrintable(item->toolTip()));
         return false;
     }
-    TForm_Main& window() { return *window_; }
+    MainWindow& window() { return *window_; }
     const vakto::Journal& journal() const { return journal_; }
     vakto::StationState& state() { return state_; }
     quint16 port() const { return port_; }
@@ -130,7 +130,7 @@ private:
     vakto::Journal journal_;
     quint16 port_;
     vakto::StationState state_;
-    std::unique_ptr<TForm_Main> window_;
+    std::unique_ptr<MainWindow> window_;
 };
 
 // An ADIF log of n records, as a DX-pedition's fills up.
@@ -167,7 +167,7 @@ int main(int argc, char** argv) {
     {
         ContactWindow station;
         if (!station.Receiving()) return 1;
-        TForm_Main& window = station.window();
+        MainWindow& window = station.window();
         const vakto::Journal& journal = station.journal();
         // An ADIF log of 500 records: the typed Sends start from it, as the burst passes it halfway.
         QStringList halfLog = vakto::AdifHeaderLines();
@@ -177,15 +177,15 @@ int main(int argc, char** argv) {
         auto edit = [&window](const char* name) {
             return window.findChild<QLineEdit*>(QString::fromLatin1(name));
         };
-        QLineEdit* input = edit("Edit_Input");
-        QLineEdit* utcStart = edit("Edit_UTCStart");
-        QLineEdit* utcStop = edit("Edit_UTCStop");
-        QLineEdit* callsign = edit("Edit_Callsign");
-        QLineEdit* sentReport = edit("Edit_SentReport");
-        QLineEdit* receivedReport = edit("Edit_ReceivedReport");
-        QLineEdit* locator = edit("Edit_Locator");
-        auto* send = window.findChild<QPushButton*>(QStringLiteral("Button_Send"));
-        auto* logColumn = window.findChild<vakto::JournalColumn*>(QStringLiteral("StringGrid_Log"));
+        QLineEdit* input = edit("inputEdit");
+        QLineEdit* utcStart = edit("utcStartEdit");
+        QLineEdit* utcStop = edit("utcStopEdit");
+        QLineEdit* callsign = edit("callsignEdit");
+        QLineEdit* sentReport = edit("sentReportEdit");
+        QLineEdit* receivedReport = edit("receivedReportEdit");
+        QLineEdit* locator = edit("locatorEdit");
+        auto* send = window.findChild<QPushButton*>(QStringLiteral("sendButton"));
+        auto* logColumn = window.findChild<vakto::JournalColumn*>(QStringLiteral("logColumn"));
 
         // Typed Sends in the log-fields style, in batches; the median batch counts.
         const int batches = 5;

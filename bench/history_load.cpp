@@ -26,7 +26,7 @@
 #include <cstdio>
 #include <vector>
 
-using vakto::TForm_Main;
+using vakto::MainWindow;
 
 namespace {
 
@@ -110,7 +110,7 @@ double TimeLoadHistory(int records, int runs) {
     for (int run = 0; run < runs; ++run) {
         vakto::StationState state;
         state.StationCall = QStringLiteral("QX7K");
-        TForm_Main window(state, work.SettingsPath(), work.journal);
+        MainWindow window(state, work.SettingsPath(), work.journal);
         QElapsedTimer timer;
         timer.start();
         window.LoadHistory();
@@ -134,7 +134,7 @@ double TimeStartToShown(Workspace& work, int runs) {
         state.StationCall = QStringLiteral("QX7K");
         QElapsedTimer timer;
         timer.start();
-        TForm_Main window(state, work.SettingsPath(), work.journal);
+        MainWindow window(state, work.SettingsPath(), work.journal);
         window.StartUp();
         window.show();
         QApplication::processEvents();
@@ -172,7 +172,7 @@ int ChildRun(int argc, char** argv) {
     vakto::StationState state;
     state.StationCall = QStringLiteral("QX7K");
     // As the program does: the journal in the folder it was started in.
-    TForm_Main window(state, QString::fromLocal8Bit(argv[2]), vakto::Journal(QStringLiteral(".")));
+    MainWindow window(state, QString::fromLocal8Bit(argv[2]), vakto::Journal(QStringLiteral(".")));
     // The program's own order: the window is shown and starts up from the event loop on its
     // first activation; the run ends once the started window has been painted.
     window.show();

@@ -30,7 +30,7 @@
 #include <memory>
 #include <vector>
 
-using vakto::TForm_Main;
+using vakto::MainWindow;
 
 namespace {
 
@@ -85,15 +85,15 @@ Figures Run(Stall stall) {
     vakto::StationState state;
     state.StationCall = QStringLiteral("XX9ABC");
     state.ServerPassword = QStringLiteral("pw");
-    TForm_Main window(state, dir.filePath("vakto.ini"), journal);
+    MainWindow window(state, dir.filePath("vakto.ini"), journal);
     window.show();
     window.StartUp();
     QApplication::processEvents();
-    auto* input = Child<QLineEdit>(window, "Edit_Input");
-    auto* send = Child<QPushButton>(window, "Button_Send");
-    auto* blog = Child<vakto::JournalColumn>(window, "StringGrid_Blog");
+    auto* input = Child<QLineEdit>(window, "inputEdit");
+    auto* send = Child<QPushButton>(window, "sendButton");
+    auto* blog = Child<vakto::JournalColumn>(window, "blogColumn");
     if (stall == Stall::Store) {
-        Child<QPushButton>(window, "Button_Connection")->click();
+        Child<QPushButton>(window, "connectionButton")->click();
         QTest::qWaitFor([&] { return state.Connected == 1 && !window.StationSession().LinkBusy(); }, 10000);
     }
 
@@ -117,7 +117,7 @@ Figures Run(Stall stall) {
     const QStringList history = vakto::ReadTextLines(journal.HistoryFile());
     if (history.size() != Lines) std::printf("the history holds %lld lines, not %d\n", qlonglong(history.size()), Lines);
     window.close();
-    window.DataModuleDestroy();
+    window.shutDown();
     return figures;
 }
 

@@ -33,7 +33,7 @@
 #include <unistd.h>
 #include <vector>
 
-using vakto::TForm_Main;
+using vakto::MainWindow;
 
 namespace {
 
@@ -74,7 +74,7 @@ public:
             file.write(MakeHistory(records));
         }
         state_.StationCall = QStringLiteral("QX7K");
-        window_ = std::make_unique<TForm_Main>(state_, settingsPath_, journal_);
+        window_ = std::make_unique<MainWindow>(state_, settingsPath_, journal_);
         window_->StartUp();
         window_->show();
         QApplication::processEvents();
@@ -152,7 +152,7 @@ private:
     const QString floorHistory_;
     const QString floorQueue_;
     vakto::StationState state_;
-    std::unique_ptr<TForm_Main> window_;
+    std::unique_ptr<MainWindow> window_;
     int posted_ = 0;
     std::vector<double> postTimes_, floorTimes_, settingsTimes_, paintTimes_;
 };

@@ -22,30 +22,30 @@ CallDialog::CallDialog(QWidget* parent) : QDialog(parent) {
                                             "and \"/\").\nIt is kept in the settings file as Call."),
                              this);
     layout->addWidget(label);
-    Edit_Call = new QLineEdit(this);
-    Edit_Call->setObjectName(QStringLiteral("Edit_Call"));
-    Edit_Call->setMaxLength(20);
-    Edit_Call->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[A-Za-z0-9/]{0,20}")), Edit_Call));
-    label->setBuddy(Edit_Call);
-    layout->addWidget(Edit_Call);
-    Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    Buttons->setObjectName(QStringLiteral("Buttons"));
-    layout->addWidget(Buttons);
-    connect(Buttons, &QDialogButtonBox::accepted, this, [this] {
+    callEdit = new QLineEdit(this);
+    callEdit->setObjectName(QStringLiteral("callEdit"));
+    callEdit->setMaxLength(20);
+    callEdit->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[A-Za-z0-9/]{0,20}")), callEdit));
+    label->setBuddy(callEdit);
+    layout->addWidget(callEdit);
+    buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->setObjectName(QStringLiteral("buttons"));
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
         if (IsValidStationCall(Call())) accept();
     });
-    connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(Edit_Call, &QLineEdit::textChanged, this, [this] { UpdateOk(); });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(callEdit, &QLineEdit::textChanged, this, [this] { UpdateOk(); });
     UpdateOk();
 }
 
-void CallDialog::SetCall(const QString& call) { Edit_Call->setText(call); }
+void CallDialog::SetCall(const QString& call) { callEdit->setText(call); }
 
-QString CallDialog::Call() const { return Edit_Call->text().trimmed(); }
+QString CallDialog::Call() const { return callEdit->text().trimmed(); }
 
 void CallDialog::UpdateOk() {
-    Buttons->button(QDialogButtonBox::Ok)->setEnabled(IsValidStationCall(Call()));
+    buttons->button(QDialogButtonBox::Ok)->setEnabled(IsValidStationCall(Call()));
 }
 
 PasswordDialog::PasswordDialog(const QString& call, const QString& keyringProblem, QWidget* parent)
@@ -58,45 +58,45 @@ PasswordDialog::PasswordDialog(const QString& call, const QString& keyringProble
                              this);
     label->setTextFormat(Qt::PlainText);
     layout->addWidget(label);
-    Edit_Password = new QLineEdit(this);
-    Edit_Password->setObjectName(QStringLiteral("Edit_Password"));
-    Edit_Password->setEchoMode(QLineEdit::Password);
-    label->setBuddy(Edit_Password);
-    layout->addWidget(Edit_Password);
+    passwordEdit = new QLineEdit(this);
+    passwordEdit->setObjectName(QStringLiteral("passwordEdit"));
+    passwordEdit->setEchoMode(QLineEdit::Password);
+    label->setBuddy(passwordEdit);
+    layout->addWidget(passwordEdit);
 
-    CheckBox_Remember = new QCheckBox(QStringLiteral("Remember in the system keyring"), this);
-    CheckBox_Remember->setObjectName(QStringLiteral("CheckBox_Remember"));
-    layout->addWidget(CheckBox_Remember);
+    rememberCheck = new QCheckBox(QStringLiteral("Remember in the system keyring"), this);
+    rememberCheck->setObjectName(QStringLiteral("rememberCheck"));
+    layout->addWidget(rememberCheck);
     if (!keyringProblem.isEmpty()) {
-        CheckBox_Remember->setEnabled(false);
-        Label_KeyringHint = new QLabel(
+        rememberCheck->setEnabled(false);
+        keyringHintLabel = new QLabel(
             QStringLiteral("No system keyring service (Secret Service or KWallet) is available, "
                            "so the password cannot be remembered."),
             this);
-        Label_KeyringHint->setObjectName(QStringLiteral("Label_KeyringHint"));
-        Label_KeyringHint->setWordWrap(true);
-        Label_KeyringHint->setTextFormat(Qt::PlainText);
-        Label_KeyringHint->setToolTip(keyringProblem);
-        CheckBox_Remember->setToolTip(keyringProblem);
-        layout->addWidget(Label_KeyringHint);
+        keyringHintLabel->setObjectName(QStringLiteral("keyringHintLabel"));
+        keyringHintLabel->setWordWrap(true);
+        keyringHintLabel->setTextFormat(Qt::PlainText);
+        keyringHintLabel->setToolTip(keyringProblem);
+        rememberCheck->setToolTip(keyringProblem);
+        layout->addWidget(keyringHintLabel);
     }
 
-    Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    Buttons->setObjectName(QStringLiteral("Buttons"));
-    layout->addWidget(Buttons);
-    connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    Edit_Password->setFocus();
+    buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->setObjectName(QStringLiteral("buttons"));
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    passwordEdit->setFocus();
 }
 
 QString PasswordDialog::TakePassword() {
-    const QString password = Edit_Password->text();
-    Edit_Password->clear();
+    const QString password = passwordEdit->text();
+    passwordEdit->clear();
     return password;
 }
 
 bool PasswordDialog::Remember() const {
-    return CheckBox_Remember->isEnabled() && CheckBox_Remember->isChecked();
+    return rememberCheck->isEnabled() && rememberCheck->isChecked();
 }
 
 namespace {

@@ -22,8 +22,8 @@ public:
 
 private:
     // The controls; the names are also their object names.
-    QLineEdit* Edit_Call = nullptr;
-    QDialogButtonBox* Buttons = nullptr;
+    QLineEdit* callEdit = nullptr;
+    QDialogButtonBox* buttons = nullptr;
 
     void UpdateOk();
 };
@@ -42,10 +42,10 @@ public:
 
 private:
     // The controls; the names are also their object names.
-    QLineEdit* Edit_Password = nullptr;
-    QCheckBox* CheckBox_Remember = nullptr;
-    QLabel* Label_KeyringHint = nullptr;  // nullptr when the keyring can be used
-    QDialogButtonBox* Buttons = nullptr;
+    QLineEdit* passwordEdit = nullptr;
+    QCheckBox* rememberCheck = nullptr;
+    QLabel* keyringHintLabel = nullptr;  // nullptr when the keyring can be used
+    QDialogButtonBox* buttons = nullptr;
 };
 
 }  // namespace vakto

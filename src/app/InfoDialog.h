@@ -15,25 +15,25 @@ namespace vakto {
 // The station information dialog: call extensions, locator and the DX-pedition's dates.
 // Created once and reused; it refills its fields from the station state each time it opens and
 // stores them back only when OK passes its checks.
-class TForm_Info : public QDialog {
+class InfoDialog : public QDialog {
     Q_OBJECT
 
 public:
     static constexpr int FirstYear = 2011;
     static constexpr int LastYear = 2099;
 
-    explicit TForm_Info(StationState& state, QWidget* parent = nullptr);
+    explicit InfoDialog(StationState& state, QWidget* parent = nullptr);
 
     // Fills the fields, centres the dialog on its parent and runs it modally.
     // Returns QDialog::Accepted or QDialog::Rejected.
-    int ShowInfoModal();
+    int showModal();
 
 private:
     // Fills the fields from the station state (each time the dialog opens).
-    void FormActivate();
+    void fillFields();
     // Checks and stores; true when everything was stored (the dialog then closes with OK).
     // A failed check shows its error box and leaves the dialog open with the entries.
-    bool Button_OKClick();
+    bool acceptIfValid();
 
     // The left edge of the fields, and the least room between a label and what follows it.
     static constexpr int FieldColumn = 64;
@@ -41,24 +41,24 @@ private:
     void SetCallsignLabel();
 
     // The controls, named as in the form; the names are also their object names.
-    QLabel* Label_CallsignHeader = nullptr;
-    QLineEdit* Edit_LE = nullptr;
-    QLabel* Label_LEShash = nullptr;
-    QLabel* Label_Callsign = nullptr;
-    QLabel* Label1 = nullptr;
-    QLineEdit* Edit_RE = nullptr;
-    QLabel* Label_locator = nullptr;
-    QLineEdit* Edit_Locator = nullptr;
-    QLabel* Label_StartDate = nullptr;
-    QSpinBox* SpinEdit_StartY = nullptr;
-    QSpinBox* SpinEdit_StartM = nullptr;
-    QSpinBox* SpinEdit_StartD = nullptr;
-    QLabel* Label5 = nullptr;
-    QSpinBox* SpinEdit_EndY = nullptr;
-    QSpinBox* SpinEdit_EndM = nullptr;
-    QSpinBox* SpinEdit_EndD = nullptr;
-    QPushButton* Button_OK = nullptr;
-    QPushButton* Button_Cancel = nullptr;
+    QLabel* callsignHeaderLabel = nullptr;
+    QLineEdit* leftExtensionEdit = nullptr;
+    QLabel* leftSlashLabel = nullptr;
+    QLabel* callsignLabel = nullptr;
+    QLabel* rightSlashLabel = nullptr;
+    QLineEdit* rightExtensionEdit = nullptr;
+    QLabel* locatorLabel = nullptr;
+    QLineEdit* locatorEdit = nullptr;
+    QLabel* startDateLabel = nullptr;
+    QSpinBox* startYearSpin = nullptr;
+    QSpinBox* startMonthSpin = nullptr;
+    QSpinBox* startDaySpin = nullptr;
+    QLabel* endDateLabel = nullptr;
+    QSpinBox* endYearSpin = nullptr;
+    QSpinBox* endMonthSpin = nullptr;
+    QSpinBox* endDaySpin = nullptr;
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
 
     StationState& state_;
     QFont labelFont_;

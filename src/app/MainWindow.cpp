@@ -18,6 +18,7 @@
 #include "settings/IdentityKeys.h"
 #include "settings/StationInfo.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -88,10 +89,10 @@ void FitListFonts(std::initializer_list<QComboBox*> lists, const QFont& designed
 
 }  // namespace
 
-TForm_Main::TForm_Main(StationState& state, const QString& settingsPath, const Journal& journal,
+MainWindow::MainWindow(StationState& state, const QString& settingsPath, const Journal& journal,
                        FtpTimeouts timeouts, QWidget* parent, Station::TransportFactory makeTransport)
     : QMainWindow(parent), state_(state), station_(state, settingsPath, journal, timeouts, std::move(makeTransport)) {
-    setObjectName(QStringLiteral("Form_Main"));
+    setObjectName(QStringLiteral("mainWindow"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
@@ -104,19 +105,19 @@ TForm_Main::TForm_Main(StationState& state, const QString& settingsPath, const J
 
     // What the station reports, shown. A row's route is shown as it comes: a long history at
     // start goes through here once for every record.
-    connect(&station_, &Station::RecordShown, this, &TForm_Main::ShowRoute);
-    connect(&station_, &Station::RecordsLive, this, &TForm_Main::ShowRecordsLive);
+    connect(&station_, &Station::RecordShown, this, &MainWindow::ShowRoute);
+    connect(&station_, &Station::RecordsLive, this, &MainWindow::ShowRecordsLive);
     connect(&station_, &Station::OutgoingChanged, this, [this] { UpdateOutgoingStatus(); });
-    connect(&station_, &Station::LinkChanged, this, &TForm_Main::ShowConnectionState);
-    connect(&station_, &Station::Failure, this, &TForm_Main::ShowFailure);
-    connect(&station_, &Station::HistoryDeleted, this, &TForm_Main::CutBackColumns);
-    connect(&station_, &Station::NetworkContactsChanged, this, &TForm_Main::ShowNetworkContactsState);
+    connect(&station_, &Station::LinkChanged, this, &MainWindow::ShowConnectionState);
+    connect(&station_, &Station::Failure, this, &MainWindow::ShowFailure);
+    connect(&station_, &Station::HistoryDeleted, this, &MainWindow::CutBackColumns);
+    connect(&station_, &Station::NetworkContactsChanged, this, &MainWindow::ShowNetworkContactsState);
     connect(&station_, &Station::LogInRefused, this, [this] {
         if (logInRefused_) Handle([this] { logInRefused_(); });
     });
 
-    infoDialog_ = new TForm_Info(state_, this);
-    specialDialog_ = new TForm_SpecialDovazeMessage(this);
+    infoDialog_ = new InfoDialog(state_, this);
+    specialDialog_ = new SpecialMessageDialog(this);
 
     // The width never changes; the outer height never goes below its minimum.
     setFixedWidth(WindowClientWidth);
@@ -125,121 +126,175 @@ TForm_Main::TForm_Main(StationState& state, const QString& settingsPath, const J
     FormResize();
 }
 
-TForm_Main::~TForm_Main() = default;
+MainWindow::~MainWindow() = default;
 
 // ---------------------------------------------------------------------------------------------
 // Construction
 
-void TForm_Main::BuildMenus() {
-    MainMenu1 = menuBar();
-    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+void MainWindow::BuildMenus() {
+    mainMenuBar = menuBar();
+    mainMenuBar->setObjectName(QStringLiteral("mainMenuBar"));
     // The menu bar keeps the system's menu font; the window font's size follows the font-size
     // menu, which must not change the menu bar's height (and with it the client area).
-    QFont menuFont = QApplication::font(MainMenu1);
+    QFont menuFont = QApplication::font(mainMenuBar);
     menuFont.setFamilies(menuFont.families().isEmpty() ? QStringList{menuFont.family()}
                                                        : menuFont.families());
     if (menuFont.pointSizeF() > 0)
         menuFont.setPointSizeF(menuFont.pointSizeF());
     else
         menuFont.setPixelSize(menuFont.pixelSize());
-    MainMenu1->setFont(menuFont);
+    mainMenuBar->setFont(menuFont);
 
-    auto menu = [this](const char* name, const QString& caption) {
-        QMenu* m = MainMenu1->addMenu(caption);
-        m->setObjectName(QString::fromLatin1(name));
-        m->menuAction()->setObjectName(QString::fromLatin1(name));
-        m->setToolTipsVisible(true);
-        return m;
+    // Every item of the menu bar in one table, in its order: where it sits, its caption and hint,
+    // and what it does. A row is all there is to an item.
+    enum class Role {
+        Menu,       // a menu: its items follow
+        Submenu,    // a menu within the menu above it
+        Separator,
+        Command,    // runs its command
+        Toggle,     // a check mark that its command reads
+        FontSize,   // one of fontSizeActions; data is the point size
+        LogStyle,   // one of logStyleActions; data is the style's stored number
+        Refresh,    // one of refreshActions; data is the refresh value posted
+        Link,       // opens a page of the web site; data is its path
     };
-    auto item = [this](QMenu* m, const char* name, const QString& caption, const QString& hint,
-                       bool checkable = false) {
-        QAction* a = m->addAction(caption);
-        a->setObjectName(QString::fromLatin1(name));
-        a->setParent(this);
-        if (!hint.isEmpty()) a->setToolTip(hint);
-        a->setCheckable(checkable);
-        return a;
+    struct Row {
+        Role role;
+        const char* name;
+        const char* caption;
+        const char* hint;
+        const char* data;
+        QAction* MainWindow::*member;
+        void (MainWindow::*command)();
     };
-    auto separator = [this](QMenu* m, const char* name) {
-        QAction* a = m->addSeparator();
-        a->setObjectName(QString::fromLatin1(name));
-        a->setParent(this);
-        return a;
+    using W = MainWindow;
+    static const Row rows[] = {
+        {Role::Menu, "fileMenu", "&File", nullptr, nullptr, nullptr, nullptr},
+        {Role::Command, "deleteOutgoingAction", "Delete &outgoing", "Delete outgoing messages", nullptr, nullptr, &W::onDeleteOutgoing},
+        {Role::Command, "deleteHistoryAction", "Delete &history", "Delete blog and log history", nullptr, nullptr, &W::onDeleteHistory},
+        {Role::Command, "deleteAdifLogAction", "Delete &ADIF log", nullptr, nullptr, nullptr, &W::onDeleteAdifLog},
+        {Role::Separator, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+        {Role::Command, "deleteAllAction", "Delete &all", "Delete on server history and outgoing files", nullptr, nullptr, &W::onDeleteAll},
+        {Role::Menu, "internetMenu", "&Internet", nullptr, nullptr, nullptr, nullptr},
+        {Role::Command, "specialMessageAction", "&Special Dovaze message", nullptr, nullptr, nullptr, &W::onSpecialMessage},
+        {Role::Separator, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+        {Role::Command, "setInformationAction", "Set &information", "Set DX-pedition information", nullptr, nullptr, &W::onSetInformation},
+        {Role::Separator, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+        {Role::Refresh, "refresh15sAction", "&Refresh 15 s", "Set web page refresh rate to 15 s", "15", &W::refresh15sAction, nullptr},
+        {Role::Refresh, "refresh3minAction", "Refresh &3 min", "Set web page refresh rate to 3 min", "180", nullptr, nullptr},
+        {Role::Refresh, "noRefreshAction", "&No refresh", "Disable web page refresh", "", nullptr, nullptr},
+        {Role::Menu, "setupMenu", "Set&up", nullptr, nullptr, nullptr, nullptr},
+        {Role::Toggle, "autoConnectAction", "&Auto connect", nullptr, nullptr, &W::autoConnectAction, &W::onAutoConnectToggled},
+        {Role::Separator, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+        {Role::Submenu, "fontSizeMenu", "&Font size", nullptr, nullptr, nullptr, nullptr},
+        {Role::FontSize, "fontSize8Action", "8", nullptr, "8", nullptr, nullptr},
+        {Role::FontSize, "fontSize10Action", "10", nullptr, "10", nullptr, nullptr},
+        {Role::FontSize, "fontSize12Action", "12", nullptr, "12", nullptr, nullptr},
+        {Role::Separator, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+        {Role::Submenu, "logStyleMenu", "&Log style", nullptr, nullptr, nullptr, nullptr},
+        {Role::LogStyle, "freeInputAction", "&Free input", nullptr, "0", &W::freeInputAction, nullptr},
+        {Role::LogStyle, "logFieldsAction", "&Log fields", nullptr, "1", &W::logFieldsAction, nullptr},
+        {Role::Separator, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+        {Role::Toggle, "cncCheckAction", "&C/NC check", nullptr, nullptr, &W::cncCheckAction, &W::onCncCheckToggled},
+        {Role::Separator, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+        {Role::Toggle, "networkContactsAction", nullptr, nullptr, nullptr, &W::networkContactsAction, &W::onNetworkContactsToggled},
+        {Role::Menu, "helpMenu", "&Help", nullptr, nullptr, nullptr, nullptr},
+        {Role::Link, "viewPageAction", "&View vaktos page", "Open browser at Dovaze page", "/dxp/dovaze/index.php", nullptr, nullptr},
+        {Role::Separator, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+        {Role::Link, "helpPageAction", "&Vakto help", "Open browser help for Vakto client program help", "/qx7k/software/vakto/index.htm", nullptr, nullptr},
+        {Role::Link, "firewallHelpAction", "&Firewall help", "Open browser help for Vakto client program help, firewall bookmark", "/qx7k/software/vakto/index.htm#firewall", nullptr, nullptr},
+        {Role::Link, "dnsHelpAction", "&DNS help", "Open browser help for Vakto client program help, DNS bookmark", "/qx7k/software/vakto/index.htm#dns", nullptr, nullptr},
+        {Role::Link, "gprsHelpAction", "&GPRS help", "Open browser help for Vakto client program help, GPRS bookmark", "/qx7k/software/vakto/index.htm#gprs", nullptr, nullptr},
+        {Role::Separator, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+        {Role::Link, "dxpeditionsAction", "VUSHF &DX-peditions", "Open browser to see VUSHF DX-peditions", "/dxp", nullptr, nullptr},
+        // A command directly on the menu bar.
+        {Role::Link, "homePageAction", "Q&X7K", "Go to QX7K's home page", "/qx7k", nullptr, nullptr},
     };
 
-    MainMenu = menu("MainMenu", QStringLiteral("&File"));
-    Deletebuffer1 = item(MainMenu, "Deletebuffer1", QStringLiteral("Delete &outgoing"),
-                         QStringLiteral("Delete outgoing messages"));
-    Deletesent1 = item(MainMenu, "Deletesent1", QStringLiteral("Delete &history"),
-                       QStringLiteral("Delete blog and log history"));
-    DeleteADIFlog1 = item(MainMenu, "DeleteADIFlog1", QStringLiteral("Delete &ADIF log"), {});
-    N4 = separator(MainMenu, "N4");
-    DeleteOnServer1 = item(MainMenu, "DeleteOnServer1", QStringLiteral("Delete &all"),
-                           QStringLiteral("Delete on server history and outgoing files"));
+    // Exclusive items: Qt keeps one checked (or, for the font size and the refresh rate, none).
+    fontSizeActions = new QActionGroup(this);
+    fontSizeActions->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    logStyleActions = new QActionGroup(this);
+    refreshActions = new QActionGroup(this);
+    refreshActions->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    connect(fontSizeActions, &QActionGroup::triggered, this,
+            [this](QAction* a) { Handle([&] { onFontSizeChosen(a->data().toInt()); }); });
+    connect(logStyleActions, &QActionGroup::triggered, this,
+            [this](QAction* a) { Handle([&] { onLogStyleChosen(a->data().toInt()); }); });
+    connect(refreshActions, &QActionGroup::triggered, this,
+            [this](QAction* a) { Handle([&] { onRefreshChosen(a->data().toString()); }); });
 
-    Refresh1 = menu("Refresh1", QStringLiteral("&Internet"));
-    SpecialDovazemessage1 = item(Refresh1, "SpecialDovazemessage1",
-                                 QStringLiteral("&Special Dovaze message"), {});
-    N9 = separator(Refresh1, "N9");
-    Setinformation1 = item(Refresh1, "Setinformation1", QStringLiteral("Set &information"),
-                           QStringLiteral("Set DX-pedition information"));
-    N3 = separator(Refresh1, "N3");
-    Refresh15s1 = item(Refresh1, "Refresh15s1", QStringLiteral("&Refresh 15 s"),
-                       QStringLiteral("Set web page refresh rate to 15 s"), true);
-    Refresh15s1->setVisible(false);
-    Refresh3min1 = item(Refresh1, "Refresh3min1", QStringLiteral("Refresh &3 min"),
-                        QStringLiteral("Set web page refresh rate to 5 min"), true);
-    Norefresh1 = item(Refresh1, "Norefresh1", QStringLiteral("&No refresh"),
-                      QStringLiteral("Disable web page refresh"), true);
-
-    Setup1 = menu("Setup1", QStringLiteral("Set&up"));
-    Autoconnect1 = item(Setup1, "Autoconnect1", QStringLiteral("&Auto connect"), {}, true);
-    N6 = separator(Setup1, "N6");
-    Fontsize1 = Setup1->addMenu(QStringLiteral("&Font size"));
-    Fontsize1->setObjectName(QStringLiteral("Fontsize1"));
-    Fontsize1->menuAction()->setObjectName(QStringLiteral("Fontsize1"));
-    N81 = item(Fontsize1, "N81", QStringLiteral("8"), {}, true);
-    N101 = item(Fontsize1, "N101", QStringLiteral("10"), {}, true);
-    N121 = item(Fontsize1, "N121", QStringLiteral("12"), {}, true);
-    N7 = separator(Setup1, "N7");
-    Logstyle1 = Setup1->addMenu(QStringLiteral("&Log style"));
-    Logstyle1->setObjectName(QStringLiteral("Logstyle1"));
-    Logstyle1->menuAction()->setObjectName(QStringLiteral("Logstyle1"));
-    Freeinput1 = item(Logstyle1, "Freeinput1", QStringLiteral("&Free input"), {}, true);
-    Freeinput1->setChecked(true);
-    Logfields1 = item(Logstyle1, "Logfields1", QStringLiteral("&Log fields"), {}, true);
-    N8 = separator(Setup1, "N8");
-    Setup_CNCCheck = item(Setup1, "Setup_CNCCheck", QStringLiteral("&C/NC check"), {}, true);
-    N10 = separator(Setup1, "N10");
-    Networkcontacts1 = item(Setup1, "Networkcontacts1", NetworkContactsCaption, NetworkContactsHint, true);
-
-    Help1 = menu("Help1", QStringLiteral("&Help"));
-    Viewvaktopage1 = item(Help1, "Viewvaktopage1", QStringLiteral("&View vaktos page"),
-                          QStringLiteral("Open browser at Dovaze page"));
-    N2 = separator(Help1, "N2");
-    Vaktohelp1 = item(Help1, "Vaktohelp1", QStringLiteral("&Vakto help"),
-                      QStringLiteral("Open browser help for Vakto client program help"));
-    Firewallhelp1 = item(
-        Help1, "Firewallhelp1", QStringLiteral("&Firewall help"),
-        QStringLiteral("Open browser help for Vakto client program help, firewall bookmark"));
-    DNShelp1 = item(Help1, "DNShelp1", QStringLiteral("&DNS help"),
-                    QStringLiteral("Open browser help for Vakto client program help, DNS bookmark"));
-    GPRShelp1 =
-        item(Help1, "GPRShelp1", QStringLiteral("&GPRS help"),
-             QStringLiteral("Open browser help for Vakto client program help, GPRS bookmark"));
-    N1 = separator(Help1, "N1");
-    VUSHFDXpeditions1 = item(Help1, "VUSHFDXpeditions1", QStringLiteral("VUSHF &DX-peditions"),
-                             QStringLiteral("Open browser to see VUSHF DX-peditions"));
-
-    QX7K1 = MainMenu1->addAction(QStringLiteral("Q&X7K"));
-    QX7K1->setObjectName(QStringLiteral("QX7K1"));
-    QX7K1->setToolTip(QStringLiteral("Go to QX7K's home page"));
+    QMenu* menu = nullptr;     // the menu the rows go to
+    QMenu* topMenu = nullptr;  // the menu bar's menu a submenu belongs to
+    for (const Row& row : rows) {
+        const QString name = QString::fromLatin1(row.name);
+        const QString caption = QString::fromUtf8(row.caption);
+        if (row.role == Role::Menu || row.role == Role::Submenu) {
+            QMenu* parentMenu = row.role == Role::Submenu ? topMenu : nullptr;
+            menu = parentMenu != nullptr ? parentMenu->addMenu(caption) : mainMenuBar->addMenu(caption);
+            if (parentMenu == nullptr) topMenu = menu;
+            menu->setObjectName(name);
+            menu->menuAction()->setObjectName(name);
+            menu->setToolTipsVisible(true);
+            continue;
+        }
+        if (row.role == Role::Separator) {
+            topMenu->addSeparator();
+            continue;
+        }
+        // The items after a submenu's own items go back to its menu.
+        QMenu* into = (row.role == Role::FontSize || row.role == Role::LogStyle) ? menu : topMenu;
+        const bool onBar = qstrcmp(row.name, "homePageAction") == 0;
+        QAction* action = onBar ? mainMenuBar->addAction(caption) : into->addAction(caption);
+        action->setObjectName(name);
+        action->setParent(this);
+        if (row.hint != nullptr) action->setToolTip(QString::fromUtf8(row.hint));
+        if (row.member != nullptr) this->*row.member = action;
+        switch (row.role) {
+        case Role::Command:
+            connect(action, &QAction::triggered, this, Handled(row.command));
+            break;
+        case Role::Toggle:
+            action->setCheckable(true);
+            connect(action, &QAction::triggered, this, Handled(row.command));
+            break;
+        case Role::FontSize:
+            action->setCheckable(true);
+            action->setData(QString::fromLatin1(row.data).toInt());
+            fontSizeActions->addAction(action);
+            break;
+        case Role::LogStyle:
+            action->setCheckable(true);
+            action->setData(QString::fromLatin1(row.data).toInt());
+            logStyleActions->addAction(action);
+            break;
+        case Role::Refresh:
+            action->setCheckable(true);
+            action->setData(QString::fromLatin1(row.data));
+            refreshActions->addAction(action);
+            break;
+        case Role::Link: {
+            const QString path = QString::fromLatin1(row.data);
+            connect(action, &QAction::triggered, this, [this, path] { OpenLink(path); });
+            break;
+        }
+        case Role::Menu:
+        case Role::Submenu:
+        case Role::Separator: break;
+        }
+        if (onBar) homePageAction = action;
+    }
+    networkContactsAction->setText(NetworkContactsCaption);
+    networkContactsAction->setToolTip(NetworkContactsHint);
+    // Only the home stations may set the page to refresh every 15 seconds: shown at start-up.
+    refresh15sAction->setVisible(false);
+    freeInputAction->setChecked(true);
     // A menu bar shows no tooltips of its own; the window shows the hint of a command placed
     // directly on it.
-    MainMenu1->installEventFilter(this);
+    mainMenuBar->installEventFilter(this);
 }
 
-void TForm_Main::BuildControls() {
+void MainWindow::BuildControls() {
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("ClientArea"));
     setCentralWidget(client);
@@ -298,116 +353,116 @@ void TForm_Main::BuildControls() {
         return c;
     };
 
-    Label_Blog = label("Label_Blog", QStringLiteral("Blog"), FixedFont(8), QRect(8, 6, 21, 13));
-    Label_Log = label("Label_Log", QStringLiteral("Log"), FixedFont(8), QRect(304, 6, 18, 13));
+    blogLabel = label("blogLabel", QStringLiteral("Blog"), FixedFont(8), QRect(8, 6, 21, 13));
+    logLabel = label("logLabel", QStringLiteral("Log"), FixedFont(8), QRect(304, 6, 18, 13));
     // The headings size themselves to their text (and to its bold weight later), so that no
     // font draws them cut.
-    Label_Blog->adjustSize();
-    Label_Log->adjustSize();
-    Label_Infoline = label("Label_Infoline", QStringLiteral("Infoline"), FixedFont(8),
+    blogLabel->adjustSize();
+    logLabel->adjustSize();
+    infoLineLabel = label("infoLineLabel", QStringLiteral("Infoline"), FixedFont(8),
                            QRect(0, 8, 0, 13));
-    Label_Infoline->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    infoLineLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     SetInfoline(QStringLiteral("Infoline"));
 
-    StringGrid_Blog = new JournalColumn(BlogBandColour, client);
-    StringGrid_Blog->setObjectName(QStringLiteral("StringGrid_Blog"));
-    StringGrid_Blog->setGeometry(8, 24, 281, 377);
-    StringGrid_Log = new JournalColumn(LogBandColour, client);
-    StringGrid_Log->setObjectName(QStringLiteral("StringGrid_Log"));
-    StringGrid_Log->setGeometry(304, 24, 281, 377);
+    blogColumn = new JournalColumn(BlogBandColour, client);
+    blogColumn->setObjectName(QStringLiteral("blogColumn"));
+    blogColumn->setGeometry(8, 24, 281, 377);
+    logColumn = new JournalColumn(LogBandColour, client);
+    logColumn->setObjectName(QStringLiteral("logColumn"));
+    logColumn->setGeometry(304, 24, 281, 377);
 
-    RadioButton_Blog = radio("RadioButton_Blog", QStringLiteral("&Blog"),
+    blogRadio = radio("blogRadio", QStringLiteral("&Blog"),
                              QStringLiteral("Input goes to the blog"), QRect(9, 410, 56, 21));
-    RadioButton_Blog->setChecked(true);
-    RadioButton_Log = radio("RadioButton_Log", QStringLiteral("&Log"),
+    blogRadio->setChecked(true);
+    logRadio = radio("logRadio", QStringLiteral("&Log"),
                             QStringLiteral("Input goes to the log"), QRect(64, 410, 48, 21));
-    Button_Clear = button(client, "Button_Clear", QStringLiteral("&Clear"),
+    clearButton = button(client, "clearButton", QStringLiteral("&Clear"),
                           QStringLiteral("Clear input line"), QRect(112, 406, 57, 25));
-    Button_Now = button(client, "Button_Now", QStringLiteral("&Now"),
+    nowButton = button(client, "nowButton", QStringLiteral("&Now"),
                         QStringLiteral("Insert now time in the input (UTC)"),
                         QRect(176, 406, 57, 25));
 
-    Panel_OutgoingStatus = label("Panel_OutgoingStatus", QStringLiteral("Outgoing OK"),
+    outgoingStatus = label("outgoingStatus", QStringLiteral("Outgoing OK"),
                                  FixedFont(8, true), QRect(240, 408, 113, 20));
-    Panel_OutgoingStatus->setAlignment(Qt::AlignCenter);
+    outgoingStatus->setAlignment(Qt::AlignCenter);
     {
-        QPalette palette = Panel_OutgoingStatus->palette();
+        QPalette palette = outgoingStatus->palette();
         palette.setColor(QPalette::WindowText, Qt::white);
-        Panel_OutgoingStatus->setPalette(palette);
+        outgoingStatus->setPalette(palette);
     }
-    SetBackground(Panel_OutgoingStatus, StatusGreen);
+    SetBackground(outgoingStatus, StatusGreen);
 
-    ComboBox_Mode = combo("ComboBox_Mode", QStringLiteral("TX and RX modes combined"),
+    modeList = combo("modeList", QStringLiteral("TX and RX modes combined"),
                           {QStringLiteral("SSB"), QStringLiteral("CW"), QStringLiteral("FM"),
                            QStringLiteral("FSK441"), QStringLiteral("JT6M"),
                            QStringLiteral("JT65")},
                           0, QRect(360, 408, 73, 24));
-    ComboBox_Band = combo("ComboBox_Band", QStringLiteral("Band"),
+    bandList = combo("bandList", QStringLiteral("Band"),
                           BandListItems(), 2, QRect(444, 408, 75, 24));
-    FitListFonts({ComboBox_Mode, ComboBox_Band}, FixedFont(10));
+    FitListFonts({modeList, bandList}, FixedFont(10));
 
-    Panel_Connection = new QWidget(client);
-    Panel_Connection->setObjectName(QStringLiteral("Panel_Connection"));
+    connectionPanel = new QWidget(client);
+    connectionPanel->setObjectName(QStringLiteral("connectionPanel"));
     // 63 wide: the client area ends at 587, so a 64th column would lie outside it.
-    Panel_Connection->setGeometry(524, 402, 63, 32);
-    SetBackground(Panel_Connection, StatusRed);
-    Button_Connection = button(Panel_Connection, "Button_Connection", QStringLiteral("Disc&on"),
+    connectionPanel->setGeometry(524, 402, 63, 32);
+    SetBackground(connectionPanel, StatusRed);
+    connectionButton = button(connectionPanel, "connectionButton", QStringLiteral("Disc&on"),
                                QStringLiteral("Toggle connection status"), QRect(4, 4, 57, 25));
 
     // The prompt sign fills the room before the input line, in the designed size or the
     // largest that fits there.
     constexpr int PromptWidth = 16;
-    Label_Prompt = label("Label_Prompt", QStringLiteral(">"),
+    promptLabel = label("promptLabel", QStringLiteral(">"),
                          FontThatFits(FixedFont(16), {QStringLiteral(">")}, PromptWidth),
                          QRect(8, 430, PromptWidth, 25));
 
-    Edit_Input = edit("Edit_Input", QStringLiteral("Vakto information"), QRect(24, 433, 495, 21),
+    inputEdit = edit("inputEdit", QStringLiteral("Vakto information"), QRect(24, 433, 495, 21),
                       255, false);
     SetInputColour(Olive);
-    Label_Prompt->setBuddy(Edit_Input);
-    Edit_UTCStart = edit("Edit_UTCStart", QStringLiteral("UTC Start"), QRect(72, 433, 45, 21), 4,
+    promptLabel->setBuddy(inputEdit);
+    utcStartEdit = edit("utcStartEdit", QStringLiteral("UTC Start"), QRect(72, 433, 45, 21), 4,
                          true);
-    Edit_UTCStop = edit("Edit_UTCStop", QStringLiteral("UTC Stop"), QRect(120, 433, 45, 21), 4,
+    utcStopEdit = edit("utcStopEdit", QStringLiteral("UTC Stop"), QRect(120, 433, 45, 21), 4,
                         true);
-    Edit_Callsign = edit("Edit_Callsign", QStringLiteral("Callsign"), QRect(168, 433, 125, 21),
+    callsignEdit = edit("callsignEdit", QStringLiteral("Callsign"), QRect(168, 433, 125, 21),
                          0, true);
-    Edit_SentReport = edit("Edit_SentReport", QStringLiteral("Sent report"),
+    sentReportEdit = edit("sentReportEdit", QStringLiteral("Sent report"),
                            QRect(296, 433, 35, 21), 3, true);
-    Edit_ReceivedReport = edit("Edit_ReceivedReport", QStringLiteral("Received report"),
+    receivedReportEdit = edit("receivedReportEdit", QStringLiteral("Received report"),
                                QRect(336, 433, 35, 21), 3, true);
-    Edit_Locator = edit("Edit_Locator", QStringLiteral("Locator (max 6 chars)"),
+    locatorEdit = edit("locatorEdit", QStringLiteral("Locator (max 6 chars)"),
                         QRect(376, 433, 75, 21), 6, true);
-    Edit_QSOInfo = edit("Edit_QSOInfo", QStringLiteral("Additional QSO info"),
+    qsoInfoEdit = edit("qsoInfoEdit", QStringLiteral("Additional QSO info"),
                         QRect(456, 433, 65, 21), 0, true);
 
-    Button_Send = button(client, "Button_Send", QStringLiteral("&Send"),
+    sendButton = button(client, "sendButton", QStringLiteral("&Send"),
                          QStringLiteral("Send input to outgoing buffer"), QRect(527, 433, 59, 21));
-    Button_Send->setDefault(true);
+    sendButton->setDefault(true);
 
-    QWidget* order[] = {Edit_Input,     Edit_UTCStart,   Edit_UTCStop,        Edit_Callsign,
-                        Edit_SentReport, Edit_ReceivedReport, Edit_Locator,   Edit_QSOInfo,
-                        ComboBox_Mode,  ComboBox_Band,   RadioButton_Log,     RadioButton_Blog,
-                        Button_Send,    Button_Clear,    Button_Now,          Button_Connection};
+    QWidget* order[] = {inputEdit,     utcStartEdit,   utcStopEdit,        callsignEdit,
+                        sentReportEdit, receivedReportEdit, locatorEdit,   qsoInfoEdit,
+                        modeList,  bandList,   logRadio,     blogRadio,
+                        sendButton,    clearButton,    nowButton,          connectionButton};
     for (size_t i = 0; i + 1 < std::size(order); ++i) QWidget::setTabOrder(order[i], order[i + 1]);
-    Edit_Input->setFocus();
+    inputEdit->setFocus();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Start-up and the journal view
 
-void TForm_Main::StartUp() {
+void MainWindow::StartUp() {
     if (startedUp_) return;
     startedUp_ = true;
-    Handled(&TForm_Main::StartUpSteps)();
+    Handled(&MainWindow::StartUpSteps)();
 }
 
-void TForm_Main::StartUpSteps() {
+void MainWindow::StartUpSteps() {
     SetInputColour(BlogBandColour);
     setWindowTitle(QStringLiteral("Vakto by QX7K \u00B7 ") + state_.StationCall);
 
     // A settings file that cannot be created is reported; the start goes on with the values the
     // state holds, so that the window is usable all the same.
-    Handled(&TForm_Main::ReadSettingsFile)();
+    Handled(&MainWindow::ReadSettingsFile)();
     const QString blocked = station_.ConnectionBlockedText();
     if (!blocked.isEmpty()) ShowFailure(blocked);
 
@@ -418,31 +473,31 @@ void TForm_Main::StartUpSteps() {
     UpdateOutgoingStatus();
 
     // A history that cannot be read is reported; the remaining steps still run.
-    Handled(&TForm_Main::LoadHistory)();
+    Handled(&MainWindow::LoadHistory)();
 
-    if (state_.AutoConnect == AutoConnect::On) Autoconnect1->setChecked(true);
+    if (state_.AutoConnect == AutoConnect::On) autoConnectAction->setChecked(true);
     if (state_.LogStyle == LogStyle::Fields) {
-        Freeinput1->setChecked(false);
-        Logfields1->setChecked(true);
+        freeInputAction->setChecked(false);
+        logFieldsAction->setChecked(true);
     }
-    Setup_CNCCheck->setChecked(state_.CNCCheck);
-    Networkcontacts1->setChecked(state_.NetworkContacts);
+    cncCheckAction->setChecked(state_.CNCCheck);
+    networkContactsAction->setChecked(state_.NetworkContacts);
     ShowNetworkContactsState();
-    if (FifteenSecondRefreshAllowed(state_.StationCall)) Refresh15s1->setVisible(true);
-    StringGrid_Blog->SetColumnWidth(3, 0);
-    StringGrid_Log->SetColumnWidth(3, 0);
+    if (FifteenSecondRefreshAllowed(state_.StationCall)) refresh15sAction->setVisible(true);
+    blogColumn->SetColumnWidth(3, 0);
+    logColumn->SetColumnWidth(3, 0);
     ResetGridCursor();
 }
 
-void TForm_Main::ReadSettingsFile() {
+void MainWindow::ReadSettingsFile() {
     WindowPlacement placement = CurrentPlacement();
     station_.LoadSettings(placement);
     ApplyPlacement(placement);
 }
 
-void TForm_Main::WriteSettingsFile() { station_.SaveSettings(CurrentPlacement()); }
+void MainWindow::WriteSettingsFile() { station_.SaveSettings(CurrentPlacement()); }
 
-WindowPlacement TForm_Main::CurrentPlacement() const {
+WindowPlacement MainWindow::CurrentPlacement() const {
     WindowPlacement placement;
     placement.left = WindowLeft();
     placement.top = WindowTop();
@@ -452,7 +507,7 @@ WindowPlacement TForm_Main::CurrentPlacement() const {
     return placement;
 }
 
-void TForm_Main::ApplyPlacement(const WindowPlacement& placement) {
+void MainWindow::ApplyPlacement(const WindowPlacement& placement) {
     // Each a move or resize of its own, in this order; the height runs the layout.
     SetWindowLeft(placement.left);
     SetWindowTop(placement.top);
@@ -461,9 +516,9 @@ void TForm_Main::ApplyPlacement(const WindowPlacement& placement) {
     SetBandIndex(placement.bandIndex);
 }
 
-void TForm_Main::ShowFailure(const QString& message) { CurrentPrompts().ShowError(this, message); }
+void MainWindow::ShowFailure(const QString& message) { CurrentPrompts().ShowError(this, message); }
 
-void TForm_Main::LoadHistory() {
+void MainWindow::LoadHistory() {
     // A long history holds the information line many times over: it is fitted and shown once,
     // with the last one, after the whole history was read.
     loadingHistory_ = true;
@@ -478,9 +533,9 @@ void TForm_Main::LoadHistory() {
     SetInfoline(infolineText_);
 }
 
-void TForm_Main::ShowRecord(const QString& historyLine) { ShowRoute(RouteHistoryLine(historyLine), -1); }
+void MainWindow::ShowRecord(const QString& historyLine) { ShowRoute(RouteHistoryLine(historyLine), -1); }
 
-void TForm_Main::ShowRoute(const HistoryRoute& route, qint64 record) {
+void MainWindow::ShowRoute(const HistoryRoute& route, qint64 record) {
     switch (route.target) {
     case HistoryRoute::Target::Nothing: break;
     case HistoryRoute::Target::BlogRow:
@@ -496,7 +551,7 @@ void TForm_Main::ShowRoute(const HistoryRoute& route, qint64 record) {
     }
 }
 
-void TForm_Main::ShowRecordsLive(const QList<qint64>& records) {
+void MainWindow::ShowRecordsLive(const QList<qint64>& records) {
     for (qint64 record : records) {
         const auto it = provisionalRows_.constFind(record);
         if (it == provisionalRows_.constEnd()) continue;
@@ -505,57 +560,52 @@ void TForm_Main::ShowRecordsLive(const QList<qint64>& records) {
     }
 }
 
-void TForm_Main::CutBackColumns() {
+void MainWindow::CutBackColumns() {
     // Each column keeps its newest row until the next start; rows gone take their handles along.
-    StringGrid_Blog->CutBackToTopRow();
-    StringGrid_Log->CutBackToTopRow();
+    blogColumn->CutBackToTopRow();
+    logColumn->CutBackToTopRow();
     provisionalRows_.clear();
 }
 
-std::size_t TForm_Main::InsertJournalRow(Column column, const QString& time, const QString& marker,
+std::size_t MainWindow::InsertJournalRow(Column column, const QString& time, const QString& marker,
                                          const QString& text) {
     ColumnOf(column).InsertJournalRow(time, marker, text);
     const std::size_t handle = ColumnOf(column).TopRowHandle();
     // Every new record drops the grown row heights of both columns; they are measured again
     // on the next paint.
-    StringGrid_Blog->SetDefaultRowHeight(StringGrid_Blog->DefaultRowHeight());
-    StringGrid_Log->SetDefaultRowHeight(StringGrid_Blog->DefaultRowHeight());
+    blogColumn->SetDefaultRowHeight(blogColumn->DefaultRowHeight());
+    logColumn->SetDefaultRowHeight(blogColumn->DefaultRowHeight());
     return handle;
 }
 
-void TForm_Main::UpdateOutgoingStatus() {
+void MainWindow::UpdateOutgoingStatus() {
     if (station_.OutgoingPending()) {
-        Panel_OutgoingStatus->setText(QStringLiteral("Outgoing pending"));
-        SetBackground(Panel_OutgoingStatus, StatusRed);
+        outgoingStatus->setText(QStringLiteral("Outgoing pending"));
+        SetBackground(outgoingStatus, StatusRed);
     } else {
-        Panel_OutgoingStatus->setText(QStringLiteral("Outgoing OK"));
-        SetBackground(Panel_OutgoingStatus, StatusGreen);
+        outgoingStatus->setText(QStringLiteral("Outgoing OK"));
+        SetBackground(outgoingStatus, StatusGreen);
     }
 }
 
-void TForm_Main::ApplyFontSize(int n) {
-    N81->setChecked(false);
-    N101->setChecked(false);
-    N121->setChecked(false);
+void MainWindow::ApplyFontSize(int n) {
+    // The item of the size is ticked; a size with no item ticks none.
+    for (QAction* item : fontSizeActions->actions()) item->setChecked(item->data().toInt() == n);
     struct Size {
         int points;
-        QAction* item;
         int time, marker, text, rowHeight;
     };
-    const Size sizes[] = {{8, N81, 30, 10, 217, 11},
-                          {10, N101, 35, 10, 212, 13},
-                          {12, N121, 40, 10, 207, 16}};
+    constexpr Size sizes[] = {{8, 30, 10, 217, 11}, {10, 35, 10, 212, 13}, {12, 40, 10, 207, 16}};
     for (const Size& size : sizes) {
         if (size.points != n) continue;
-        size.item->setChecked(true);
-        for (JournalColumn* column : {StringGrid_Blog, StringGrid_Log}) {
+        for (JournalColumn* column : {blogColumn, logColumn}) {
             column->SetColumnWidth(0, size.time);
             column->SetColumnWidth(1, size.marker);
             column->SetColumnWidth(2, size.text);
         }
-        StringGrid_Blog->SetDefaultRowHeight(size.rowHeight);
+        blogColumn->SetDefaultRowHeight(size.rowHeight);
     }
-    StringGrid_Log->SetDefaultRowHeight(StringGrid_Blog->DefaultRowHeight());
+    logColumn->SetDefaultRowHeight(blogColumn->DefaultRowHeight());
     state_.FontSize = n;
     // A size of 0 (a settings file that could not be read) leaves the font as it is.
     if (n > 0) {
@@ -565,16 +615,16 @@ void TForm_Main::ApplyFontSize(int n) {
     }
 }
 
-void TForm_Main::ResetGridCursor() {
-    StringGrid_Blog->ResetCursor();
-    StringGrid_Log->ResetCursor();
+void MainWindow::ResetGridCursor() {
+    blogColumn->ResetCursor();
+    logColumn->ResetCursor();
 }
 
-JournalColumn& TForm_Main::ColumnOf(Column column) {
-    return column == Column::Blog ? *StringGrid_Blog : *StringGrid_Log;
+JournalColumn& MainWindow::ColumnOf(Column column) {
+    return column == Column::Blog ? *blogColumn : *logColumn;
 }
 
-void TForm_Main::SetInfoline(const QString& text) {
+void MainWindow::SetInfoline(const QString& text) {
     infolineText_ = text;
     if (loadingHistory_) return;
     // The line ends at the log column's right edge and keeps clear of the "Log" heading: a long
@@ -582,80 +632,82 @@ void TForm_Main::SetInfoline(const QString& text) {
     // shown whole in its tooltip.
     constexpr int RightEdge = 586;
     constexpr int Gap = 8;
-    const int room = RightEdge - (Label_Log->geometry().right() + 1 + Gap);
-    SetFittedText(Label_Infoline, FixedFont(8), text, room);
-    Label_Infoline->move(RightEdge - Label_Infoline->width(), 8);
+    const int room = RightEdge - (logLabel->geometry().right() + 1 + Gap);
+    SetFittedText(infoLineLabel, FixedFont(8), text, room);
+    infoLineLabel->move(RightEdge - infoLineLabel->width(), 8);
 }
 
-void TForm_Main::SetRefreshMarks(const RefreshMarks& marks) {
+void MainWindow::SetRefreshMarks(const RefreshMarks& marks) {
+    refreshMarks_ = marks;
     // Each mark is set once to its final state, so a history full of refresh records does not
     // clear and tick the same item over and over.
-    Refresh15s1->setChecked(marks.every15s);
-    Refresh3min1->setChecked(marks.every3min);
-    Norefresh1->setChecked(marks.none);
+    const QList<QAction*> items = refreshActions->actions();  // 15 s, 3 min, none
+    items[0]->setChecked(marks.every15s);
+    items[1]->setChecked(marks.every3min);
+    items[2]->setChecked(marks.none);
 }
 
-void TForm_Main::SetLogInRefusedHandler(std::function<void()> handler) { logInRefused_ = std::move(handler); }
+void MainWindow::SetLogInRefusedHandler(std::function<void()> handler) { logInRefused_ = std::move(handler); }
 
-void TForm_Main::DataModuleDestroy() {
+void MainWindow::shutDown() {
     // A window closed before it started up never read the settings; writing its empty values
     // would wipe the station's information and counter.
-    if (startedUp_) Handled(&TForm_Main::WriteSettingsFile)();
+    if (startedUp_) Handled(&MainWindow::WriteSettingsFile)();
     station_.Shutdown();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Layout
 
-int TForm_Main::MenuBarHeight() const {
-    if (MainMenu1 == nullptr || MainMenu1->isNativeMenuBar()) return 0;
-    int height = MainMenu1->heightForWidth(WindowClientWidth);
-    if (height < 0) height = MainMenu1->sizeHint().height();
-    return qMax(height, MainMenu1->minimumSizeHint().height());
+int MainWindow::MenuBarHeight() const {
+    if (mainMenuBar == nullptr || mainMenuBar->isNativeMenuBar()) return 0;
+    int height = mainMenuBar->heightForWidth(WindowClientWidth);
+    if (height < 0) height = mainMenuBar->sizeHint().height();
+    return qMax(height, mainMenuBar->minimumSizeHint().height());
 }
 
-int TForm_Main::ClientHeight() const { return height() - MenuBarHeight(); }
+int MainWindow::ClientHeight() const { return height() - MenuBarHeight(); }
 
-void TForm_Main::FormResize() {
-    if (Edit_Input == nullptr) return;  // still being built
+void MainWindow::FormResize() {
+    if (inputEdit == nullptr) return;  // still being built
     const BottomStrip strip = LayoutForHeight(WindowHeight(), VisualStylesAllowance());
-    StringGrid_Blog->resize(StringGrid_Blog->width(), strip.gridHeight);
-    StringGrid_Log->resize(StringGrid_Log->width(), strip.gridHeight);
+    blogColumn->resize(blogColumn->width(), strip.gridHeight);
+    logColumn->resize(logColumn->width(), strip.gridHeight);
     auto top = [](QWidget* widget, int y) { widget->move(widget->x(), y); };
-    top(RadioButton_Blog, strip.radioTop);
-    top(RadioButton_Log, strip.radioTop);
-    top(Button_Clear, strip.clearNowTop);
-    top(Button_Now, strip.clearNowTop);
-    top(Panel_OutgoingStatus, strip.statusTop);
-    top(ComboBox_Mode, strip.statusTop);
-    top(ComboBox_Band, strip.statusTop);
-    top(Panel_Connection, strip.connectionTop);
-    top(Label_Prompt, strip.promptTop);
-    for (QWidget* widget : {static_cast<QWidget*>(Edit_Input), static_cast<QWidget*>(Edit_UTCStart),
-                            static_cast<QWidget*>(Edit_UTCStop), static_cast<QWidget*>(Edit_Callsign),
-                            static_cast<QWidget*>(Edit_SentReport),
-                            static_cast<QWidget*>(Edit_ReceivedReport),
-                            static_cast<QWidget*>(Edit_Locator), static_cast<QWidget*>(Edit_QSOInfo),
-                            static_cast<QWidget*>(Button_Send)})
+    top(blogRadio, strip.radioTop);
+    top(logRadio, strip.radioTop);
+    top(clearButton, strip.clearNowTop);
+    top(nowButton, strip.clearNowTop);
+    top(outgoingStatus, strip.statusTop);
+    top(modeList, strip.statusTop);
+    top(bandList, strip.statusTop);
+    top(connectionPanel, strip.connectionTop);
+    top(promptLabel, strip.promptTop);
+    for (QWidget* widget : {static_cast<QWidget*>(inputEdit), static_cast<QWidget*>(utcStartEdit),
+                            static_cast<QWidget*>(utcStopEdit), static_cast<QWidget*>(callsignEdit),
+                            static_cast<QWidget*>(sentReportEdit),
+                            static_cast<QWidget*>(receivedReportEdit),
+                            static_cast<QWidget*>(locatorEdit), static_cast<QWidget*>(qsoInfoEdit),
+                            static_cast<QWidget*>(sendButton)})
         top(widget, strip.inputTop);
 }
 
-void TForm_Main::resizeEvent(QResizeEvent* event) {
+void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    Handled(&TForm_Main::FormResize)();
+    Handled(&MainWindow::FormResize)();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Settings window
 
-int TForm_Main::WindowLeft() const { return pos().x(); }
-int TForm_Main::WindowTop() const { return pos().y(); }
-int TForm_Main::WindowHeight() const { return ClientHeight() + FrameAllowance; }
+int MainWindow::WindowLeft() const { return pos().x(); }
+int MainWindow::WindowTop() const { return pos().y(); }
+int MainWindow::WindowHeight() const { return ClientHeight() + FrameAllowance; }
 
-void TForm_Main::SetWindowLeft(int left) { move(left, pos().y()); }
-void TForm_Main::SetWindowTop(int top) { move(pos().x(), top); }
+void MainWindow::SetWindowLeft(int left) { move(left, pos().y()); }
+void MainWindow::SetWindowTop(int top) { move(pos().x(), top); }
 
-void TForm_Main::SetWindowHeight(int height) {
+void MainWindow::SetWindowHeight(int height) {
     // The minimum height holds for every size change, so a stored 100 comes out as 300.
     const int outer = qMax(height, MinimumOuterHeight);
     resize(width(), outer - FrameAllowance + MenuBarHeight());
@@ -684,18 +736,18 @@ void SelectIndex(QComboBox* combo, int index) {
 
 }  // namespace
 
-int TForm_Main::ModeIndex() const { return SelectedIndex(ComboBox_Mode); }
-void TForm_Main::SetModeIndex(int index) { SelectIndex(ComboBox_Mode, index); }
-int TForm_Main::BandIndex() const { return SelectedIndex(ComboBox_Band); }
-void TForm_Main::SetBandIndex(int index) { SelectIndex(ComboBox_Band, index); }
+int MainWindow::ModeIndex() const { return SelectedIndex(modeList); }
+void MainWindow::SetModeIndex(int index) { SelectIndex(modeList, index); }
+int MainWindow::BandIndex() const { return SelectedIndex(bandList); }
+void MainWindow::SetBandIndex(int index) { SelectIndex(bandList, index); }
 
 // ---------------------------------------------------------------------------------------------
 // Connection indicator
 
-void TForm_Main::ShowConnectionState(LinkState state) {
+void MainWindow::ShowConnectionState(LinkState state) {
     // A log-in in progress keeps the caption and shows an amber frame; a click then gives it up.
-    Button_Connection->setText(state == LinkState::Connected ? QStringLiteral("C&onn.") : QStringLiteral("Disc&on"));
-    SetBackground(Panel_Connection, state == LinkState::Connected ? StatusGreen
+    connectionButton->setText(state == LinkState::Connected ? QStringLiteral("C&onn.") : QStringLiteral("Disc&on"));
+    SetBackground(connectionPanel, state == LinkState::Connected ? StatusGreen
                                     : state == LinkState::LoggingIn ? StatusAmber
                                                                       : StatusRed);
 }
@@ -703,7 +755,7 @@ void TForm_Main::ShowConnectionState(LinkState state) {
 // ---------------------------------------------------------------------------------------------
 // Window events
 
-bool TForm_Main::event(QEvent* event) {
+bool MainWindow::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate && !startedUp_) {
         const bool handled = QMainWindow::event(event);
         StartUp();
@@ -712,7 +764,7 @@ bool TForm_Main::event(QEvent* event) {
     return QMainWindow::event(event);
 }
 
-void TForm_Main::showEvent(QShowEvent* event) {
+void MainWindow::showEvent(QShowEvent* event) {
     // The style may give the menu bar its final height only now; the limit follows it.
     setMinimumHeight(MinimumOuterHeight - FrameAllowance + MenuBarHeight());
     QMainWindow::showEvent(event);

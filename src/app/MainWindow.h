@@ -19,6 +19,7 @@
 #include <utility>
 
 class QAction;
+class QActionGroup;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -31,23 +32,22 @@ class QWidget;
 namespace vakto {
 
 class JournalColumn;
-class TForm_Info;
-class TForm_SpecialDovazeMessage;
-struct RefreshMarks;
+class InfoDialog;
+class SpecialMessageDialog;
 
 // The main window: the two journal columns, the information line, the outgoing status, the
 // input area with its log fields, the connection button and the menu bar, and the two dialogs.
 // It owns the station's session (Station), calls its slots and shows what its signals report; it
 // waits for nothing on the network.
-class TForm_Main : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
     // The window keeps its own copy of journal, the station's files.
-    TForm_Main(StationState& state, const QString& settingsPath, const Journal& journal,
+    MainWindow(StationState& state, const QString& settingsPath, const Journal& journal,
                FtpTimeouts timeouts = {}, QWidget* parent = nullptr,
                Station::TransportFactory makeTransport = {});
-    ~TForm_Main() override;
+    ~MainWindow() override;
 
     // --- Start-up and the journal view ---------------------------------------------------
     // The one-time start-up sequence; the first activation (or the first show) runs it, later
@@ -63,7 +63,7 @@ public:
     // Saves the settings and ends the station's session (the name is the settings data module's
     // exit step); main calls it after the event loop while the window exists. A failure shows the
     // error box and the exit goes on.
-    void DataModuleDestroy();
+    void shutDown();
     // Called when the page server refuses the log-in.
     void SetLogInRefusedHandler(std::function<void()> handler);
     Station& StationSession() { return station_; }
@@ -137,45 +137,34 @@ private:
     void WriteSettingsFile();
 
     // --- Event handlers: each is connected through Handled, which runs it inside RunHandler
-    void Button_SendClick();
-    void Button_ClearClick();
-    void Button_NowClick();
-    void Button_ConnectionClick();
-    void RadioButton_BlogClick();
-    void RadioButton_LogClick();
-    void Edit_InputDblClick();
-    void Edit_UTCStartDblClick();
-    void Edit_UTCStopDblClick();
-    void StringGridMouseDown();  // either journal column: back to the input line
+    void onSendClicked();
+    void onClearClicked();
+    void onNowClicked();
+    void onConnectionClicked();
+    void onBlogChosen();
+    void onLogChosen();
+    void onInputDoubleClicked();
+    void onUtcStartDoubleClicked();
+    void onUtcStopDoubleClicked();
+    void onColumnPressed();  // either journal column: back to the input line
 
-    void Deletebuffer1Click();
-    void Deletesent1Click();
-    void DeleteADIFlog1Click();
-    void DeleteOnServer1Click();
-    void SpecialDovazemessage1Click();
-    void Setinformation1Click();
-    void Refresh15s1Click();
-    void Refresh3min1Click();
-    void Norefresh1Click();
-    void Autoconnect1Click();
-    void N81Click();
-    void N101Click();
-    void N121Click();
-    void Freeinput1Click();
-    void Logfields1Click();
-    void Setup_CNCCheckClick();
-    void Networkcontacts1Click();
-    void Viewvaktopage1Click();
-    void Vaktohelp1Click();
-    void Firewallhelp1Click();
-    void DNShelp1Click();
-    void GPRShelp1Click();
-    void VUSHFDXpeditions1Click();
-    void QX7K1Click();
+    // The menu items (their rows in BuildMenus connect them).
+    void onDeleteOutgoing();
+    void onDeleteHistory();
+    void onDeleteAdifLog();
+    void onDeleteAll();
+    void onSpecialMessage();
+    void onSetInformation();
+    void onRefreshChosen(const QString& value);
+    void onAutoConnectToggled();
+    void onFontSizeChosen(int points);
+    void onLogStyleChosen(int style);
+    void onCncCheckToggled();
+    void onNetworkContactsToggled();
 
     // The slot for a handler: it runs inside Handle, so a failure goes to the error box.
     template <class... Args>
-    auto Handled(void (TForm_Main::*handler)(Args...)) {
+    auto Handled(void (MainWindow::*handler)(Args...)) {
         return [this, handler](Args... args) {
             Handle([&] { (this->*handler)(std::forward<Args>(args)...); });
         };
@@ -186,77 +175,50 @@ private:
 
     // The controls, named as in the form; the names are also their object names, by which
     // tests reach them.
-    QLabel* Label_Blog = nullptr;
-    QLabel* Label_Log = nullptr;
-    QLabel* Label_Infoline = nullptr;
-    JournalColumn* StringGrid_Blog = nullptr;
-    JournalColumn* StringGrid_Log = nullptr;
-    QRadioButton* RadioButton_Blog = nullptr;
-    QRadioButton* RadioButton_Log = nullptr;
-    QPushButton* Button_Clear = nullptr;
-    QPushButton* Button_Now = nullptr;
-    QLabel* Panel_OutgoingStatus = nullptr;
-    QComboBox* ComboBox_Mode = nullptr;
-    QComboBox* ComboBox_Band = nullptr;
-    QWidget* Panel_Connection = nullptr;
-    QPushButton* Button_Connection = nullptr;
-    QLabel* Label_Prompt = nullptr;
-    QLineEdit* Edit_Input = nullptr;
-    QLineEdit* Edit_UTCStart = nullptr;
-    QLineEdit* Edit_UTCStop = nullptr;
-    QLineEdit* Edit_Callsign = nullptr;
-    QLineEdit* Edit_SentReport = nullptr;
-    QLineEdit* Edit_ReceivedReport = nullptr;
-    QLineEdit* Edit_Locator = nullptr;
-    QLineEdit* Edit_QSOInfo = nullptr;
-    QPushButton* Button_Send = nullptr;
+    QLabel* blogLabel = nullptr;
+    QLabel* logLabel = nullptr;
+    QLabel* infoLineLabel = nullptr;
+    JournalColumn* blogColumn = nullptr;
+    JournalColumn* logColumn = nullptr;
+    QRadioButton* blogRadio = nullptr;
+    QRadioButton* logRadio = nullptr;
+    QPushButton* clearButton = nullptr;
+    QPushButton* nowButton = nullptr;
+    QLabel* outgoingStatus = nullptr;
+    QComboBox* modeList = nullptr;
+    QComboBox* bandList = nullptr;
+    QWidget* connectionPanel = nullptr;
+    QPushButton* connectionButton = nullptr;
+    QLabel* promptLabel = nullptr;
+    QLineEdit* inputEdit = nullptr;
+    QLineEdit* utcStartEdit = nullptr;
+    QLineEdit* utcStopEdit = nullptr;
+    QLineEdit* callsignEdit = nullptr;
+    QLineEdit* sentReportEdit = nullptr;
+    QLineEdit* receivedReportEdit = nullptr;
+    QLineEdit* locatorEdit = nullptr;
+    QLineEdit* qsoInfoEdit = nullptr;
+    QPushButton* sendButton = nullptr;
 
-    // The menu bar and its items, named as in the form (the names are also the object names).
-    QMenuBar* MainMenu1 = nullptr;  // the menu bar
-    QMenu* MainMenu = nullptr;  // File
-    QAction* Deletebuffer1 = nullptr;  // Delete outgoing (the queue)
-    QAction* Deletesent1 = nullptr;  // Delete history
-    QAction* DeleteADIFlog1 = nullptr;
-    QAction* N4 = nullptr;  // N1 .. N10: separators
-    QAction* DeleteOnServer1 = nullptr;
-    QMenu* Refresh1 = nullptr;  // Internet
-    QAction* SpecialDovazemessage1 = nullptr;
-    QAction* N9 = nullptr;
-    QAction* Setinformation1 = nullptr;
-    QAction* N3 = nullptr;
-    QAction* Refresh15s1 = nullptr;
-    QAction* Refresh3min1 = nullptr;
-    QAction* Norefresh1 = nullptr;
-    QMenu* Setup1 = nullptr;  // Setup
-    QAction* Autoconnect1 = nullptr;
-    QAction* N6 = nullptr;
-    QMenu* Fontsize1 = nullptr;
-    QAction* N81 = nullptr;
-    QAction* N101 = nullptr;
-    QAction* N121 = nullptr;
-    QAction* N7 = nullptr;
-    QMenu* Logstyle1 = nullptr;
-    QAction* Freeinput1 = nullptr;
-    QAction* Logfields1 = nullptr;
-    QAction* N8 = nullptr;
-    QAction* Setup_CNCCheck = nullptr;
-    QAction* N10 = nullptr;
-    QAction* Networkcontacts1 = nullptr;
-    QMenu* Help1 = nullptr;
-    QAction* Viewvaktopage1 = nullptr;
-    QAction* N2 = nullptr;
-    QAction* Vaktohelp1 = nullptr;
-    QAction* Firewallhelp1 = nullptr;
-    QAction* DNShelp1 = nullptr;
-    QAction* GPRShelp1 = nullptr;
-    QAction* N1 = nullptr;
-    QAction* VUSHFDXpeditions1 = nullptr;
-    QAction* QX7K1 = nullptr;  // the QX7K home page
+    // The menu bar, and the items that more than their own command looks at (every item has its
+    // object name, by which tests reach it).
+    QMenuBar* mainMenuBar = nullptr;
+    QActionGroup* fontSizeActions = nullptr;  // 8, 10, 12: at most one checked
+    QActionGroup* logStyleActions = nullptr;  // free input, log fields: one checked
+    QActionGroup* refreshActions = nullptr;   // 15 s, 3 min, none: as the last refresh record says
+    QAction* refresh15sAction = nullptr;
+    QAction* autoConnectAction = nullptr;
+    QAction* freeInputAction = nullptr;
+    QAction* logFieldsAction = nullptr;
+    QAction* cncCheckAction = nullptr;
+    QAction* networkContactsAction = nullptr;
+    QAction* homePageAction = nullptr;
+    RefreshMarks refreshMarks_;  // the marks the last refresh record set
 
     StationState& state_;
     Station station_;
-    TForm_Info* infoDialog_ = nullptr;
-    TForm_SpecialDovazeMessage* specialDialog_ = nullptr;
+    InfoDialog* infoDialog_ = nullptr;
+    SpecialMessageDialog* specialDialog_ = nullptr;
     bool startedUp_ = false;
     bool startUpQueued_ = false;
     std::function<void()> logInRefused_;
@@ -272,7 +234,7 @@ private:
 };
 
 template <class F>
-void TForm_Main::Handle(F&& body) {
+void MainWindow::Handle(F&& body) {
     RunHandler(this, std::forward<F>(body));
 }
 

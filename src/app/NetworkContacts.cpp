@@ -7,17 +7,16 @@
 
 namespace vakto {
 
-void TForm_Main::Networkcontacts1Click() {
-    Networkcontacts1->setChecked(!Networkcontacts1->isChecked());
-    station_.SetNetworkContacts(Networkcontacts1->isChecked());
+void MainWindow::onNetworkContactsToggled() {
+    station_.SetNetworkContacts(networkContactsAction->isChecked());
 }
 
-void TForm_Main::ShowNetworkContactsState() {
+void MainWindow::ShowNetworkContactsState() {
     // The operator learns here, not from a missing post, that a port or group does not receive.
     const QString problem = station_.NetworkContactsProblem();
     const bool failed = !problem.isEmpty();
-    Networkcontacts1->setText(failed ? NetworkContactsFailedCaption : NetworkContactsCaption);
-    Networkcontacts1->setToolTip(failed ? NetworkContactsFailedHint + problem : NetworkContactsHint);
+    networkContactsAction->setText(failed ? NetworkContactsFailedCaption : NetworkContactsCaption);
+    networkContactsAction->setToolTip(failed ? NetworkContactsFailedHint + problem : NetworkContactsHint);
     QString title = windowTitle();
     if (title.endsWith(NetworkContactsFailedTitle)) title.chop(NetworkContactsFailedTitle.size());
     setWindowTitle(failed ? title + NetworkContactsFailedTitle : title);

@@ -12,12 +12,12 @@ bool VisualStylesActive();
 // columns' height and the tops of the rows of controls, in client coordinates.
 struct BottomStrip {
     int gridHeight;     // both journal columns
-    int radioTop;       // RadioButton_Blog, RadioButton_Log
-    int clearNowTop;    // Button_Clear, Button_Now
-    int statusTop;      // Panel_OutgoingStatus, ComboBox_Mode, ComboBox_Band
-    int connectionTop;  // Panel_Connection
-    int promptTop;      // Label_Prompt
-    int inputTop;       // Edit_Input, the log fields, Button_Send
+    int radioTop;       // blogRadio, logRadio
+    int clearNowTop;    // clearButton, nowButton
+    int statusTop;      // outgoingStatus, modeList, bandList
+    int connectionTop;  // connectionPanel
+    int promptTop;      // promptLabel
+    int inputTop;       // inputEdit, the log fields, sendButton
 };
 
 // outerHeight: the window's outer height H; allowance: 10 with visual styles, else 0.

@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
 
     int result = 0;
     {
-        vakto::TForm_Main window(state, settingsPath, journal);
+        vakto::MainWindow window(state, settingsPath, journal);
         window.SetLogInRefusedHandler(
             [&] { passwords.LogInRefused(&window, state); });
         // SIGTERM, SIGHUP and SIGINT close the window like the operator does, so the settings
@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
         });
         window.show();
         result = app.exec();
-        window.DataModuleDestroy();
+        window.shutDown();
     }
     return result;
 }

@@ -47,7 +47,7 @@ bool AsksCncQuestion(int inputTarget, bool cncCheck, const QString& normalisedTe
 }
 
 QString CncQuestionText() {
-    return QStringLiteral("Is this input if a log entry?\r\n\r\nNo C or NC found at end of input.");
+    return QStringLiteral("Is this input a log entry?\r\n\r\nNo C or NC found at end of input.");
 }
 
 

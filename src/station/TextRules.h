@@ -29,7 +29,7 @@ QString NormaliseInput(const QString& text);
 QString HalveDoubleBlanks(const QString& text);
 // Log target with the check on, and the text, upper-cased, ends neither with " C" nor " NC".
 bool AsksCncQuestion(int inputTarget, bool cncCheck, const QString& normalisedText);
-// "Is this input if a log entry?" CR LF CR LF "No C or NC found at end of input."
+// "Is this input a log entry?" CR LF CR LF "No C or NC found at end of input."
 QString CncQuestionText();
 // The input line after Now in the free-input style: the current UTC date and time followed by a
 // blank ("2024-01-15 1234 "), alone when the line is empty, else after the line's text and a

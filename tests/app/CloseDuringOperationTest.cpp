@@ -74,12 +74,12 @@ TEST_F(CloseDuringWaitTest, ClosingTheWindowDuringALogInEndsAtOnceAndSavesSettin
     state.StationCall = QStringLiteral("XX9ABC");
     state.ServerPassword = QStringLiteral("pw");
     // The program's own time-outs: only the close can end the log-in early.
-    auto window = std::make_unique<TForm_Main>(state, path("vakto.ini"), journal);
+    auto window = std::make_unique<MainWindow>(state, path("vakto.ini"), journal);
     window->show();
     window->StartUp();
     ASSERT_EQ(window->windowTitle(), QStringLiteral("Vakto by QX7K \u00B7 XX9ABC"));  // started up
 
-    QPushButton* connectButton = Find<QPushButton>(*window, "Button_Connection");
+    QPushButton* connectButton = Find<QPushButton>(*window, "connectionButton");
     connectButton->click();
     // The log-in waits for the reply to USER that never comes; the window does not.
     ASSERT_TRUE(WaitFor([&] { return server->Count("USER") == 1; }, 10000));
@@ -88,7 +88,7 @@ TEST_F(CloseDuringWaitTest, ClosingTheWindowDuringALogInEndsAtOnceAndSavesSettin
     window->close();
     EXPECT_FALSE(window->isVisible());
     state.MsgCount = 9;
-    window->DataModuleDestroy();
+    window->shutDown();
     window.reset();
     EXPECT_LT(t.elapsed(), 1000);
     ExpectQueueKeptAndMarked();
@@ -108,14 +108,14 @@ TEST_F(CloseDuringWaitTest, ClosingTheWindowDuringAStoreEndsAtOnceAndKeepsTheQue
     StationState state;
     state.StationCall = QStringLiteral("XX9ABC");
     state.ServerPassword = QStringLiteral("pw");
-    auto window = std::make_unique<TForm_Main>(state, path("vakto.ini"), journal);
+    auto window = std::make_unique<MainWindow>(state, path("vakto.ini"), journal);
     window->StartUp();
-    Find<QPushButton>(*window, "Button_Connection")->click();
+    Find<QPushButton>(*window, "connectionButton")->click();
     ASSERT_TRUE(WaitFor([&] { return server.Count("STOR") == 1; }, 10000));
     QElapsedTimer t;
     t.start();
     window->close();
-    window->DataModuleDestroy();
+    window->shutDown();
     window.reset();
     EXPECT_LT(t.elapsed(), 1000);
     ExpectQueueKeptAndMarked();
@@ -131,15 +131,15 @@ TEST(CloseDuringWaitChild, RunsTheWindowUntilItCloses) {
     state.ServerPassword = QStringLiteral("pw");
     int result = -1;
     {
-        TForm_Main window(state, QDir(folder).filePath("vakto.ini"), Journal(folder));
+        MainWindow window(state, QDir(folder).filePath("vakto.ini"), Journal(folder));
         SignalCloser closer([&window] { window.close(); });
         ASSERT_TRUE(closer.IsActive());
         window.show();
         window.StartUp();
-        QPushButton* connectButton = Find<QPushButton>(window, "Button_Connection");
+        QPushButton* connectButton = Find<QPushButton>(window, "connectionButton");
         QTimer::singleShot(0, &window, [connectButton] { connectButton->click(); });
         result = QApplication::exec();
-        window.DataModuleDestroy();
+        window.shutDown();
     }
     EXPECT_EQ(result, 0);
 }

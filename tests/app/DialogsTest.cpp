@@ -49,41 +49,41 @@ protected:
         state.StartDate = "2026-05-01";
         state.EndDate = "2026-05-10";
         window.resize(603, 511);
-        dialog = new TForm_Info(state, &window);
+        dialog = new InfoDialog(state, &window);
     }
 
     void SetDates(int sy, int sm, int sd, int ey, int em, int ed) {
-        Find<QSpinBox>(*dialog, "SpinEdit_StartY")->setValue(sy);
-        Find<QSpinBox>(*dialog, "SpinEdit_StartM")->setValue(sm);
-        Find<QSpinBox>(*dialog, "SpinEdit_StartD")->setValue(sd);
-        Find<QSpinBox>(*dialog, "SpinEdit_EndY")->setValue(ey);
-        Find<QSpinBox>(*dialog, "SpinEdit_EndM")->setValue(em);
-        Find<QSpinBox>(*dialog, "SpinEdit_EndD")->setValue(ed);
+        Find<QSpinBox>(*dialog, "startYearSpin")->setValue(sy);
+        Find<QSpinBox>(*dialog, "startMonthSpin")->setValue(sm);
+        Find<QSpinBox>(*dialog, "startDaySpin")->setValue(sd);
+        Find<QSpinBox>(*dialog, "endYearSpin")->setValue(ey);
+        Find<QSpinBox>(*dialog, "endMonthSpin")->setValue(em);
+        Find<QSpinBox>(*dialog, "endDaySpin")->setValue(ed);
     }
 
     // Opens the dialog as Set information does (filled from the station state) and runs the
     // action while it is open; the action closes it.
     int Open(const std::function<void()>& whileOpen) {
-        return RunModal(dialog, [this] { return dialog->ShowInfoModal(); }, whileOpen);
+        return RunModal(dialog, [this] { return dialog->showModal(); }, whileOpen);
     }
     void Press(const char* button) {
         QTest::mouseClick(Find<QPushButton>(*dialog, button), Qt::LeftButton);
     }
     // OK, then Cancel when a check kept the dialog open.
     void PressOkElseCancel() {
-        Press("Button_OK");
-        if (dialog->isVisible()) Press("Button_Cancel");
+        Press("okButton");
+        if (dialog->isVisible()) Press("cancelButton");
     }
 
     void TypeLocator(const QString& keys) {
-        Find<QLineEdit>(*dialog, "Edit_Locator")->clear();
-        QTest::keyClicks(Find<QLineEdit>(*dialog, "Edit_Locator"), keys);
+        Find<QLineEdit>(*dialog, "locatorEdit")->clear();
+        QTest::keyClicks(Find<QLineEdit>(*dialog, "locatorEdit"), keys);
     }
 
     RecordingPrompts prompts;
     StationState state;
     QWidget window;
-    TForm_Info* dialog = nullptr;  // owned by the window
+    InfoDialog* dialog = nullptr;  // owned by the window
 };
 
 TEST_F(InfoDialogTest, IsBuiltAsTheFormDescribesIt) {
@@ -91,50 +91,50 @@ TEST_F(InfoDialogTest, IsBuiltAsTheFormDescribesIt) {
     EXPECT_EQ(dialog->size(), QSize(242, 157));
     EXPECT_FALSE(dialog->windowFlags() & Qt::WindowSystemMenuHint);
     EXPECT_FALSE(dialog->windowFlags() & Qt::WindowContextHelpButtonHint);
-    EXPECT_EQ(Find<QLineEdit>(*dialog, "Edit_LE")->maxLength(), 3);
-    EXPECT_EQ(Find<QLineEdit>(*dialog, "Edit_RE")->maxLength(), 3);
-    EXPECT_EQ(Find<QLineEdit>(*dialog, "Edit_Locator")->maxLength(), 8);
-    EXPECT_EQ(Find<QLineEdit>(*dialog, "Edit_LE")->toolTip(), "Optional DXCC extention");
-    EXPECT_EQ(Find<QLineEdit>(*dialog, "Edit_RE")->toolTip(),
-              "Optional call extention like, /P, /3, /A and /MM etc.");
-    EXPECT_EQ(Find<QLineEdit>(*dialog, "Edit_Locator")->toolTip(), "DX-pedition locator");
-    EXPECT_EQ(Find<QLabel>(*dialog, "Label_StartDate")->toolTip(),
+    EXPECT_EQ(Find<QLineEdit>(*dialog, "leftExtensionEdit")->maxLength(), 3);
+    EXPECT_EQ(Find<QLineEdit>(*dialog, "rightExtensionEdit")->maxLength(), 3);
+    EXPECT_EQ(Find<QLineEdit>(*dialog, "locatorEdit")->maxLength(), 8);
+    EXPECT_EQ(Find<QLineEdit>(*dialog, "leftExtensionEdit")->toolTip(), "Optional DXCC extension");
+    EXPECT_EQ(Find<QLineEdit>(*dialog, "rightExtensionEdit")->toolTip(),
+              "Optional call extension like, /P, /3, /A and /MM etc.");
+    EXPECT_EQ(Find<QLineEdit>(*dialog, "locatorEdit")->toolTip(), "DX-pedition locator");
+    EXPECT_EQ(Find<QLabel>(*dialog, "startDateLabel")->toolTip(),
               "Start date of DX-pedition [YYYY-MM-DD]");
-    EXPECT_EQ(Find<QLabel>(*dialog, "Label5")->toolTip(), "End date of DX-pedition [YYYY-MM-DD]");
-    EXPECT_EQ(Find<QLabel>(*dialog, "Label_locator")->buddy(),
-              Find<QLineEdit>(*dialog, "Edit_Locator"));
-    EXPECT_EQ(Find<QLabel>(*dialog, "Label_StartDate")->buddy(),
-              Find<QSpinBox>(*dialog, "SpinEdit_StartY"));
-    EXPECT_EQ(Find<QLabel>(*dialog, "Label5")->buddy(), Find<QSpinBox>(*dialog, "SpinEdit_EndY"));
-    EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_StartY")->minimum(), 2011);
-    EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_EndY")->maximum(), 2099);
-    EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_StartM")->maximum(), 12);
-    EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_EndD")->maximum(), 31);
-    EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_EndD")->toolTip(), "Day");
-    EXPECT_EQ(Find<QPushButton>(*dialog, "Button_OK")->text(), "&OK");
-    EXPECT_EQ(Find<QPushButton>(*dialog, "Button_OK")->toolTip(), "Confirm changes");
-    EXPECT_TRUE(Find<QPushButton>(*dialog, "Button_OK")->isDefault());
-    EXPECT_EQ(Find<QPushButton>(*dialog, "Button_Cancel")->text(), "&Cancel");
-    EXPECT_EQ(Find<QPushButton>(*dialog, "Button_Cancel")->toolTip(), "Cancel changes");
-    EXPECT_EQ(Find<QPushButton>(*dialog, "Button_OK")->geometry(), QRect(80, 128, 75, 25));
-    EXPECT_EQ(Find<QLineEdit>(*dialog, "Edit_Locator")->geometry(), QRect(64, 32, 57, 21));
+    EXPECT_EQ(Find<QLabel>(*dialog, "endDateLabel")->toolTip(), "End date of DX-pedition [YYYY-MM-DD]");
+    EXPECT_EQ(Find<QLabel>(*dialog, "locatorLabel")->buddy(),
+              Find<QLineEdit>(*dialog, "locatorEdit"));
+    EXPECT_EQ(Find<QLabel>(*dialog, "startDateLabel")->buddy(),
+              Find<QSpinBox>(*dialog, "startYearSpin"));
+    EXPECT_EQ(Find<QLabel>(*dialog, "endDateLabel")->buddy(), Find<QSpinBox>(*dialog, "endYearSpin"));
+    EXPECT_EQ(Find<QSpinBox>(*dialog, "startYearSpin")->minimum(), 2011);
+    EXPECT_EQ(Find<QSpinBox>(*dialog, "endYearSpin")->maximum(), 2099);
+    EXPECT_EQ(Find<QSpinBox>(*dialog, "startMonthSpin")->maximum(), 12);
+    EXPECT_EQ(Find<QSpinBox>(*dialog, "endDaySpin")->maximum(), 31);
+    EXPECT_EQ(Find<QSpinBox>(*dialog, "endDaySpin")->toolTip(), "Day");
+    EXPECT_EQ(Find<QPushButton>(*dialog, "okButton")->text(), "&OK");
+    EXPECT_EQ(Find<QPushButton>(*dialog, "okButton")->toolTip(), "Confirm changes");
+    EXPECT_TRUE(Find<QPushButton>(*dialog, "okButton")->isDefault());
+    EXPECT_EQ(Find<QPushButton>(*dialog, "cancelButton")->text(), "&Cancel");
+    EXPECT_EQ(Find<QPushButton>(*dialog, "cancelButton")->toolTip(), "Cancel changes");
+    EXPECT_EQ(Find<QPushButton>(*dialog, "okButton")->geometry(), QRect(80, 128, 75, 25));
+    EXPECT_EQ(Find<QLineEdit>(*dialog, "locatorEdit")->geometry(), QRect(64, 32, 57, 21));
 }
 
 TEST_F(InfoDialogTest, OpensFilledFromTheStationStateAndKeepsALaterYear) {
     state.StartDate = "2026-01-02";
     state.EndDate = "2027-11-30";
     const int result = Open([&] {
-        EXPECT_EQ(Find<QLineEdit>(*dialog, "Edit_LE")->text(), "");
-        EXPECT_EQ(Find<QLineEdit>(*dialog, "Edit_RE")->text(), "P");
-        EXPECT_EQ(Find<QLabel>(*dialog, "Label_Callsign")->text(), "QX7K");
-        EXPECT_EQ(Find<QLineEdit>(*dialog, "Edit_Locator")->text(), "KP20LE");
-        EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_StartY")->value(), 2026);
-        EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_StartM")->value(), 1);
-        EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_StartD")->value(), 2);
-        EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_EndY")->value(), 2027);
-        EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_EndM")->value(), 11);
-        EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_EndD")->value(), 30);
-        Press("Button_OK");
+        EXPECT_EQ(Find<QLineEdit>(*dialog, "leftExtensionEdit")->text(), "");
+        EXPECT_EQ(Find<QLineEdit>(*dialog, "rightExtensionEdit")->text(), "P");
+        EXPECT_EQ(Find<QLabel>(*dialog, "callsignLabel")->text(), "QX7K");
+        EXPECT_EQ(Find<QLineEdit>(*dialog, "locatorEdit")->text(), "KP20LE");
+        EXPECT_EQ(Find<QSpinBox>(*dialog, "startYearSpin")->value(), 2026);
+        EXPECT_EQ(Find<QSpinBox>(*dialog, "startMonthSpin")->value(), 1);
+        EXPECT_EQ(Find<QSpinBox>(*dialog, "startDaySpin")->value(), 2);
+        EXPECT_EQ(Find<QSpinBox>(*dialog, "endYearSpin")->value(), 2027);
+        EXPECT_EQ(Find<QSpinBox>(*dialog, "endMonthSpin")->value(), 11);
+        EXPECT_EQ(Find<QSpinBox>(*dialog, "endDaySpin")->value(), 30);
+        Press("okButton");
     });
 
     // OK without changes stores the same dates, not a year cut back to an old bound.
@@ -148,13 +148,13 @@ TEST_F(InfoDialogTest, ValuesOutsideAFieldsRangeShowTheNearestBound) {
     state.StartDate = "2005-13-00";
     state.EndDate = "2150-00-45";
     Open([&] {
-        EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_StartY")->value(), 2011);
-        EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_StartM")->value(), 12);
-        EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_StartD")->value(), 1);
-        EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_EndY")->value(), 2099);
-        EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_EndM")->value(), 1);
-        EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_EndD")->value(), 31);
-        Press("Button_Cancel");
+        EXPECT_EQ(Find<QSpinBox>(*dialog, "startYearSpin")->value(), 2011);
+        EXPECT_EQ(Find<QSpinBox>(*dialog, "startMonthSpin")->value(), 12);
+        EXPECT_EQ(Find<QSpinBox>(*dialog, "startDaySpin")->value(), 1);
+        EXPECT_EQ(Find<QSpinBox>(*dialog, "endYearSpin")->value(), 2099);
+        EXPECT_EQ(Find<QSpinBox>(*dialog, "endMonthSpin")->value(), 1);
+        EXPECT_EQ(Find<QSpinBox>(*dialog, "endDaySpin")->value(), 31);
+        Press("cancelButton");
     });
     EXPECT_TRUE(prompts.shown.empty());
 }
@@ -162,24 +162,24 @@ TEST_F(InfoDialogTest, ValuesOutsideAFieldsRangeShowTheNearestBound) {
 TEST_F(InfoDialogTest, TypedTextIsFilteredAndUpperCased) {
     dialog->show();
     TypeLocator("kp-2!0 le.");
-    EXPECT_EQ(Find<QLineEdit>(*dialog, "Edit_Locator")->text(), "KP20LE");
+    EXPECT_EQ(Find<QLineEdit>(*dialog, "locatorEdit")->text(), "KP20LE");
     TypeLocator("jn88ab12xy");
-    EXPECT_EQ(Find<QLineEdit>(*dialog, "Edit_Locator")->text(), "JN88AB12")
+    EXPECT_EQ(Find<QLineEdit>(*dialog, "locatorEdit")->text(), "JN88AB12")
         << "at most 8 characters";
-    QTest::keyClick(Find<QLineEdit>(*dialog, "Edit_Locator"), Qt::Key_Backspace);
-    EXPECT_EQ(Find<QLineEdit>(*dialog, "Edit_Locator")->text(), "JN88AB1")
+    QTest::keyClick(Find<QLineEdit>(*dialog, "locatorEdit"), Qt::Key_Backspace);
+    EXPECT_EQ(Find<QLineEdit>(*dialog, "locatorEdit")->text(), "JN88AB1")
         << "backspace passes the filter";
     QApplication::clipboard()->setText(QStringLiteral("2 -"));
-    QTest::keyClick(Find<QLineEdit>(*dialog, "Edit_Locator"), Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(Find<QLineEdit>(*dialog, "Edit_Locator")->text(), "JN88AB1")
+    QTest::keyClick(Find<QLineEdit>(*dialog, "locatorEdit"), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Find<QLineEdit>(*dialog, "locatorEdit")->text(), "JN88AB1")
         << "Ctrl+V is a dropped control character";
 
-    Find<QLineEdit>(*dialog, "Edit_LE")->clear();
-    QTest::keyClicks(Find<QLineEdit>(*dialog, "Edit_LE"), "sv5x");
-    EXPECT_EQ(Find<QLineEdit>(*dialog, "Edit_LE")->text(), "SV5");
-    Find<QLineEdit>(*dialog, "Edit_RE")->clear();
-    QTest::keyClicks(Find<QLineEdit>(*dialog, "Edit_RE"), "mm");
-    EXPECT_EQ(Find<QLineEdit>(*dialog, "Edit_RE")->text(), "MM");
+    Find<QLineEdit>(*dialog, "leftExtensionEdit")->clear();
+    QTest::keyClicks(Find<QLineEdit>(*dialog, "leftExtensionEdit"), "sv5x");
+    EXPECT_EQ(Find<QLineEdit>(*dialog, "leftExtensionEdit")->text(), "SV5");
+    Find<QLineEdit>(*dialog, "rightExtensionEdit")->clear();
+    QTest::keyClicks(Find<QLineEdit>(*dialog, "rightExtensionEdit"), "mm");
+    EXPECT_EQ(Find<QLineEdit>(*dialog, "rightExtensionEdit")->text(), "MM");
     dialog->hide();
 }
 
@@ -188,11 +188,11 @@ TEST_F(InfoDialogTest, LongerStoredValuesAreShownAndKeptWhole) {
     state.Locator = "KP20LE47AB";
     state.LeftExt = "SV5X";
     EXPECT_EQ(RunModal(
-                  dialog, [&] { return dialog->ShowInfoModal(); },
+                  dialog, [&] { return dialog->showModal(); },
                   [&] {
-                      EXPECT_EQ(Find<QLineEdit>(*dialog, "Edit_Locator")->text(), "KP20LE47AB");
-                      EXPECT_EQ(Find<QLineEdit>(*dialog, "Edit_LE")->text(), "SV5X");
-                      QTest::mouseClick(Find<QPushButton>(*dialog, "Button_OK"), Qt::LeftButton);
+                      EXPECT_EQ(Find<QLineEdit>(*dialog, "locatorEdit")->text(), "KP20LE47AB");
+                      EXPECT_EQ(Find<QLineEdit>(*dialog, "leftExtensionEdit")->text(), "SV5X");
+                      QTest::mouseClick(Find<QPushButton>(*dialog, "okButton"), Qt::LeftButton);
                   }),
               QDialog::Accepted);
     EXPECT_EQ(state.Locator, "KP20LE47AB") << "judged by its first 8 characters, stored whole";
@@ -200,14 +200,14 @@ TEST_F(InfoDialogTest, LongerStoredValuesAreShownAndKeptWhole) {
 }
 
 TEST_F(InfoDialogTest, OkStoresEverythingWhenTheChecksPass) {
-    const int result = RunModal(dialog, [&] { return dialog->ShowInfoModal(); },
+    const int result = RunModal(dialog, [&] { return dialog->showModal(); },
                                 [&] {
                                     EXPECT_TRUE(dialog->isVisible());
                                     TypeLocator("jo65");
-                                    QTest::keyClicks(Find<QLineEdit>(*dialog, "Edit_LE"), "oz");
-                                    Find<QLineEdit>(*dialog, "Edit_RE")->clear();
+                                    QTest::keyClicks(Find<QLineEdit>(*dialog, "leftExtensionEdit"), "oz");
+                                    Find<QLineEdit>(*dialog, "rightExtensionEdit")->clear();
                                     SetDates(2011, 5, 1, 2012, 1, 1);
-                                    QTest::mouseClick(Find<QPushButton>(*dialog, "Button_OK"),
+                                    QTest::mouseClick(Find<QPushButton>(*dialog, "okButton"),
                                                       Qt::LeftButton);
                                 });
     EXPECT_EQ(result, QDialog::Accepted);
@@ -221,21 +221,21 @@ TEST_F(InfoDialogTest, OkStoresEverythingWhenTheChecksPass) {
 }
 
 TEST_F(InfoDialogTest, EnterPressesOkAndEscapeCancels) {
-    int result = RunModal(dialog, [&] { return dialog->ShowInfoModal(); },
+    int result = RunModal(dialog, [&] { return dialog->showModal(); },
                           [&] {
                               TypeLocator("io91");
-                              QTest::keyClick(Find<QLineEdit>(*dialog, "Edit_Locator"),
+                              QTest::keyClick(Find<QLineEdit>(*dialog, "locatorEdit"),
                                               Qt::Key_Return);
                           });
     EXPECT_EQ(result, QDialog::Accepted);
     EXPECT_EQ(state.Locator, "IO91");
 
     result = RunModal(
-        dialog, [&] { return dialog->ShowInfoModal(); },
+        dialog, [&] { return dialog->showModal(); },
         [&] {
-            EXPECT_EQ(Find<QLineEdit>(*dialog, "Edit_Locator")->text(), "IO91");
+            EXPECT_EQ(Find<QLineEdit>(*dialog, "locatorEdit")->text(), "IO91");
             TypeLocator("jo22");
-            QTest::keyClick(Find<QLineEdit>(*dialog, "Edit_Locator"), Qt::Key_Escape);
+            QTest::keyClick(Find<QLineEdit>(*dialog, "locatorEdit"), Qt::Key_Escape);
         });
     EXPECT_EQ(result, QDialog::Rejected);
     EXPECT_EQ(state.Locator, "IO91");
@@ -244,20 +244,20 @@ TEST_F(InfoDialogTest, EnterPressesOkAndEscapeCancels) {
 TEST_F(InfoDialogTest, InvalidLocatorKeepsTheDialogOpenAndStoresNothing) {
     const StationState before = state;
     const int result = RunModal(
-        dialog, [&] { return dialog->ShowInfoModal(); },
+        dialog, [&] { return dialog->showModal(); },
         [&] {
             TypeLocator("ks20");
-            QTest::keyClicks(Find<QLineEdit>(*dialog, "Edit_LE"), "sv");
+            QTest::keyClicks(Find<QLineEdit>(*dialog, "leftExtensionEdit"), "sv");
             SetDates(2012, 1, 1, 2012, 2, 2);
-            QTest::mouseClick(Find<QPushButton>(*dialog, "Button_OK"), Qt::LeftButton);
+            QTest::mouseClick(Find<QPushButton>(*dialog, "okButton"), Qt::LeftButton);
             EXPECT_TRUE(dialog->isVisible()) << "the operator can mend the entry";
-            EXPECT_EQ(Find<QLineEdit>(*dialog, "Edit_Locator")->text(), "KS20");
-            EXPECT_EQ(Find<QLineEdit>(*dialog, "Edit_LE")->text(), "SV");
-            EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_EndM")->value(), 2);
+            EXPECT_EQ(Find<QLineEdit>(*dialog, "locatorEdit")->text(), "KS20");
+            EXPECT_EQ(Find<QLineEdit>(*dialog, "leftExtensionEdit")->text(), "SV");
+            EXPECT_EQ(Find<QSpinBox>(*dialog, "endMonthSpin")->value(), 2);
             EXPECT_EQ(state.Locator, before.Locator);
             EXPECT_EQ(state.LeftExt, before.LeftExt);
             EXPECT_EQ(state.StartDate, before.StartDate);
-            QTest::mouseClick(Find<QPushButton>(*dialog, "Button_Cancel"), Qt::LeftButton);
+            QTest::mouseClick(Find<QPushButton>(*dialog, "cancelButton"), Qt::LeftButton);
         });
     EXPECT_EQ(result, QDialog::Rejected);
     EXPECT_EQ(prompts.Texts(), QStringList{"Invalid locator!"});
@@ -270,14 +270,14 @@ TEST_F(InfoDialogTest, InvalidLocatorKeepsTheDialogOpenAndStoresNothing) {
 }
 
 TEST_F(InfoDialogTest, ALocatorIsMendedInTheOpenDialogAfterTheError) {
-    const int result = RunModal(dialog, [&] { return dialog->ShowInfoModal(); },
+    const int result = RunModal(dialog, [&] { return dialog->showModal(); },
                                 [&] {
                                     TypeLocator("kp2");
-                                    QTest::mouseClick(Find<QPushButton>(*dialog, "Button_OK"),
+                                    QTest::mouseClick(Find<QPushButton>(*dialog, "okButton"),
                                                       Qt::LeftButton);
                                     EXPECT_TRUE(dialog->isVisible());
-                                    QTest::keyClicks(Find<QLineEdit>(*dialog, "Edit_Locator"), "0");
-                                    QTest::mouseClick(Find<QPushButton>(*dialog, "Button_OK"),
+                                    QTest::keyClicks(Find<QLineEdit>(*dialog, "locatorEdit"), "0");
+                                    QTest::mouseClick(Find<QPushButton>(*dialog, "okButton"),
                                                       Qt::LeftButton);
                                 });
     EXPECT_EQ(result, QDialog::Accepted);
@@ -290,12 +290,12 @@ TEST_F(InfoDialogTest, EndBeforeStartStoresNothingNotEvenTheLocator) {
     QString locatorShown;
     const int result = Open([&] {
         TypeLocator("jo65");
-        QTest::keyClicks(Find<QLineEdit>(*dialog, "Edit_RE"), "3");
+        QTest::keyClicks(Find<QLineEdit>(*dialog, "rightExtensionEdit"), "3");
         SetDates(2012, 5, 2, 2012, 5, 1);
-        Press("Button_OK");
+        Press("okButton");
         stayedOpen = dialog->isVisible();
-        locatorShown = Find<QLineEdit>(*dialog, "Edit_Locator")->text();
-        Press("Button_Cancel");
+        locatorShown = Find<QLineEdit>(*dialog, "locatorEdit")->text();
+        Press("cancelButton");
     });
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(locatorShown, "JO65") << "the entries stay for mending";
@@ -345,12 +345,12 @@ TEST_F(InfoDialogTest, DatesAreComparedAsTextWithoutACalendar) {
 
 TEST_F(InfoDialogTest, CancelAfterChangesLeavesTheStateAndTheNextOpeningRefills) {
     const StationState before = state;
-    int result = RunModal(dialog, [&] { return dialog->ShowInfoModal(); },
+    int result = RunModal(dialog, [&] { return dialog->showModal(); },
                           [&] {
                               TypeLocator("jo65");
-                              QTest::keyClicks(Find<QLineEdit>(*dialog, "Edit_LE"), "dl");
+                              QTest::keyClicks(Find<QLineEdit>(*dialog, "leftExtensionEdit"), "dl");
                               SetDates(2013, 1, 1, 2014, 1, 1);
-                              QTest::mouseClick(Find<QPushButton>(*dialog, "Button_Cancel"),
+                              QTest::mouseClick(Find<QPushButton>(*dialog, "cancelButton"),
                                                 Qt::LeftButton);
                           });
     EXPECT_EQ(result, QDialog::Rejected);
@@ -360,11 +360,11 @@ TEST_F(InfoDialogTest, CancelAfterChangesLeavesTheStateAndTheNextOpeningRefills)
     EXPECT_EQ(state.EndDate, before.EndDate);
 
     result = RunModal(
-        dialog, [&] { return dialog->ShowInfoModal(); },
+        dialog, [&] { return dialog->showModal(); },
         [&] {
-            EXPECT_EQ(Find<QLineEdit>(*dialog, "Edit_Locator")->text(), "KP20LE");
-            EXPECT_EQ(Find<QLineEdit>(*dialog, "Edit_LE")->text(), "");
-            EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_StartY")->value(), 2026);
+            EXPECT_EQ(Find<QLineEdit>(*dialog, "locatorEdit")->text(), "KP20LE");
+            EXPECT_EQ(Find<QLineEdit>(*dialog, "leftExtensionEdit")->text(), "");
+            EXPECT_EQ(Find<QSpinBox>(*dialog, "startYearSpin")->value(), 2026);
             dialog->reject();
         });
     EXPECT_EQ(result, QDialog::Rejected);
@@ -374,12 +374,12 @@ TEST_F(InfoDialogTest, CancelAfterChangesLeavesTheStateAndTheNextOpeningRefills)
 TEST_F(InfoDialogTest, AStoredDateThatIsNoNumberIsReportedAndTheDialogStillOpens) {
     state.StartDate = "2012-03-04";
     state.EndDate = "2013-05-06";
-    Open([&] { Press("Button_Cancel"); });
+    Open([&] { Press("cancelButton"); });
 
     state.StartDate = "2014-0x-01";
     state.EndDate = "2015-07-08";
     bool opened = false;
-    const int result = RunModal(dialog, [&] { return dialog->ShowInfoModal(); },
+    const int result = RunModal(dialog, [&] { return dialog->showModal(); },
                                 [&] {
                                     opened = dialog->isVisible();
                                     dialog->reject();
@@ -389,82 +389,82 @@ TEST_F(InfoDialogTest, AStoredDateThatIsNoNumberIsReportedAndTheDialogStillOpens
     ASSERT_EQ(prompts.Count(Kind::Error), 1);
     EXPECT_EQ(prompts.shown[0].text, "'0x' is not a valid integer value.");
     // The fields up to the bad one are filled; from it on they keep their previous values.
-    EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_StartY")->value(), 2014);
-    EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_StartM")->value(), 3);
-    EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_StartD")->value(), 4);
-    EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_EndY")->value(), 2013);
-    EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_EndM")->value(), 5);
-    EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_EndD")->value(), 6);
+    EXPECT_EQ(Find<QSpinBox>(*dialog, "startYearSpin")->value(), 2014);
+    EXPECT_EQ(Find<QSpinBox>(*dialog, "startMonthSpin")->value(), 3);
+    EXPECT_EQ(Find<QSpinBox>(*dialog, "startDaySpin")->value(), 4);
+    EXPECT_EQ(Find<QSpinBox>(*dialog, "endYearSpin")->value(), 2013);
+    EXPECT_EQ(Find<QSpinBox>(*dialog, "endMonthSpin")->value(), 5);
+    EXPECT_EQ(Find<QSpinBox>(*dialog, "endDaySpin")->value(), 6);
 
     state.StartDate = "20x1-01-01";
-    Open([&] { Press("Button_Cancel"); });
+    Open([&] { Press("cancelButton"); });
     ASSERT_EQ(prompts.Count(Kind::Error), 2);
     EXPECT_EQ(prompts.shown[1].text, "'20x1' is not a valid integer value.");
-    EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_StartY")->value(), 2014);
+    EXPECT_EQ(Find<QSpinBox>(*dialog, "startYearSpin")->value(), 2014);
 
     state.EndDate = "2016";  // too short: the month part is empty
     state.StartDate = "2011-01-01";
-    Open([&] { Press("Button_Cancel"); });
+    Open([&] { Press("cancelButton"); });
     ASSERT_EQ(prompts.Count(Kind::Error), 3);
     EXPECT_EQ(prompts.shown[2].text, "'' is not a valid integer value.");
-    EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_EndY")->value(), 2016);
-    EXPECT_EQ(Find<QSpinBox>(*dialog, "SpinEdit_EndM")->value(), 5);
+    EXPECT_EQ(Find<QSpinBox>(*dialog, "endYearSpin")->value(), 2016);
+    EXPECT_EQ(Find<QSpinBox>(*dialog, "endMonthSpin")->value(), 5);
 }
 
 TEST(SpecialMessageDialog, KeepsItsTextAndTakesTheBandColourWhenOpened) {
     QWidget window;
     window.resize(603, 511);
-    auto* dialog = new TForm_SpecialDovazeMessage(&window);
+    auto* dialog = new SpecialMessageDialog(&window);
     EXPECT_EQ(dialog->windowTitle(), "Special Dovaze message");
     EXPECT_EQ(dialog->size(), QSize(592, 78));
-    EXPECT_EQ(Find<QLabel>(*dialog, "Label_Warning")->text(),
+    EXPECT_EQ(Find<QLabel>(*dialog, "warningLabel")->text(),
               "Send a special Dovaze message. Please use this message with care as it will send "
               "an e-mail to all subscribers.");
-    EXPECT_EQ(Find<QLabel>(*dialog, "Label_Prompt")->text(), ">");
-    EXPECT_TRUE(Find<QLabel>(*dialog, "Label_Prompt")->font().bold());
-    EXPECT_EQ(Find<QLineEdit>(*dialog, "Edit_SpecialDovazeMessage")->geometry(),
+    EXPECT_EQ(Find<QLabel>(*dialog, "promptLabel")->text(), ">");
+    EXPECT_TRUE(Find<QLabel>(*dialog, "promptLabel")->font().bold());
+    EXPECT_EQ(Find<QLineEdit>(*dialog, "messageEdit")->geometry(),
               QRect(32, 24, 555, 21));
-    EXPECT_EQ(Find<QPushButton>(*dialog, "Button_OK")->text(), "&OK");
-    EXPECT_TRUE(Find<QPushButton>(*dialog, "Button_OK")->isDefault());
-    EXPECT_EQ(Find<QPushButton>(*dialog, "Button2")->text(), "&Cancel");
-    EXPECT_EQ(Find<QPushButton>(*dialog, "Button2")->toolTip(),
+    EXPECT_EQ(Find<QPushButton>(*dialog, "okButton")->text(), "&OK");
+    EXPECT_TRUE(Find<QPushButton>(*dialog, "okButton")->isDefault());
+    EXPECT_EQ(Find<QPushButton>(*dialog, "cancelButton")->text(), "&Cancel");
+    EXPECT_EQ(Find<QPushButton>(*dialog, "cancelButton")->toolTip(),
               "Press to cancel sending the message");
     EXPECT_EQ(
-        Find<QLineEdit>(*dialog, "Edit_SpecialDovazeMessage")->palette().color(QPalette::Base),
+        Find<QLineEdit>(*dialog, "messageEdit")->palette().color(QPalette::Base),
         QColor(Qt::white));
 
     const QString longText(400, QLatin1Char('x'));
     int result = RunModal(
-        dialog, [&] { return dialog->ShowSpecialModal(); },
+        dialog, [&] { return dialog->showModal(); },
         [&] {
-            EXPECT_EQ(Find<QLineEdit>(*dialog, "Edit_SpecialDovazeMessage")
+            EXPECT_EQ(Find<QLineEdit>(*dialog, "messageEdit")
                           ->palette()
                           .color(QPalette::Base),
                       QColor(175, 187, 233));
-            QTest::keyClicks(Find<QLineEdit>(*dialog, "Edit_SpecialDovazeMessage"),
+            QTest::keyClicks(Find<QLineEdit>(*dialog, "messageEdit"),
                              "On the air & QRV");
-            QTest::keyClick(Find<QLineEdit>(*dialog, "Edit_SpecialDovazeMessage"), Qt::Key_Return);
+            QTest::keyClick(Find<QLineEdit>(*dialog, "messageEdit"), Qt::Key_Return);
         });
     EXPECT_EQ(result, QDialog::Accepted);
     EXPECT_EQ(dialog->MessageText(), "On the air & QRV");
 
     // Opened again: the text is still there; typed on and cancelled, it stays as typed.
     result = RunModal(
-        dialog, [&] { return dialog->ShowSpecialModal(); },
+        dialog, [&] { return dialog->showModal(); },
         [&] {
-            EXPECT_EQ(Find<QLineEdit>(*dialog, "Edit_SpecialDovazeMessage")->text(),
+            EXPECT_EQ(Find<QLineEdit>(*dialog, "messageEdit")->text(),
                       "On the air & QRV");
-            Find<QLineEdit>(*dialog, "Edit_SpecialDovazeMessage")->setText(longText);
-            QTest::mouseClick(Find<QPushButton>(*dialog, "Button2"), Qt::LeftButton);
+            Find<QLineEdit>(*dialog, "messageEdit")->setText(longText);
+            QTest::mouseClick(Find<QPushButton>(*dialog, "cancelButton"), Qt::LeftButton);
         });
     EXPECT_EQ(result, QDialog::Rejected);
     EXPECT_EQ(dialog->MessageText(), longText) << "no length limit, kept after Cancel";
 
-    result = RunModal(dialog, [&] { return dialog->ShowSpecialModal(); },
+    result = RunModal(dialog, [&] { return dialog->showModal(); },
                       [&] {
                           EXPECT_EQ(dialog->MessageText(), longText);
-                          Find<QLineEdit>(*dialog, "Edit_SpecialDovazeMessage")->clear();
-                          QTest::mouseClick(Find<QPushButton>(*dialog, "Button_OK"),
+                          Find<QLineEdit>(*dialog, "messageEdit")->clear();
+                          QTest::mouseClick(Find<QPushButton>(*dialog, "okButton"),
                                             Qt::LeftButton);
                       });
     EXPECT_EQ(result, QDialog::Accepted);

@@ -20,58 +20,58 @@ QPushButton* Ok(QDialogButtonBox* buttons) { return buttons->button(QDialogButto
 TEST(CallDialog, OnlyAValidCallsignCanBeConfirmed) {
     CallDialog dialog;
     dialog.show();
-    EXPECT_FALSE(Ok(Find<QDialogButtonBox>(dialog, "Buttons"))->isEnabled()) << "empty";
+    EXPECT_FALSE(Ok(Find<QDialogButtonBox>(dialog, "buttons"))->isEnabled()) << "empty";
 
     // A blank and ";" are not taken.
-    QTest::keyClicks(Find<QLineEdit>(dialog, "Edit_Call"), "qx 7k;");
-    EXPECT_EQ(Find<QLineEdit>(dialog, "Edit_Call")->text(), "qx7k");
-    EXPECT_TRUE(Ok(Find<QDialogButtonBox>(dialog, "Buttons"))->isEnabled());
+    QTest::keyClicks(Find<QLineEdit>(dialog, "callEdit"), "qx 7k;");
+    EXPECT_EQ(Find<QLineEdit>(dialog, "callEdit")->text(), "qx7k");
+    EXPECT_TRUE(Ok(Find<QDialogButtonBox>(dialog, "buttons"))->isEnabled());
 
-    Find<QLineEdit>(dialog, "Edit_Call")->clear();
-    QTest::keyClicks(Find<QLineEdit>(dialog, "Edit_Call"), "ABCDEFGHIJ0123456789XYZ");
-    EXPECT_EQ(Find<QLineEdit>(dialog, "Edit_Call")->text().size(), 20) << "at most 20 characters";
+    Find<QLineEdit>(dialog, "callEdit")->clear();
+    QTest::keyClicks(Find<QLineEdit>(dialog, "callEdit"), "ABCDEFGHIJ0123456789XYZ");
+    EXPECT_EQ(Find<QLineEdit>(dialog, "callEdit")->text().size(), 20) << "at most 20 characters";
 
     // A stored value that is not valid is shown for correction, OK stays off until it is.
     dialog.SetCall("QX.7K");
-    EXPECT_FALSE(Ok(Find<QDialogButtonBox>(dialog, "Buttons"))->isEnabled());
-    Find<QLineEdit>(dialog, "Edit_Call")->setCursorPosition(3);
-    QTest::keyClick(Find<QLineEdit>(dialog, "Edit_Call"), Qt::Key_Backspace);
+    EXPECT_FALSE(Ok(Find<QDialogButtonBox>(dialog, "buttons"))->isEnabled());
+    Find<QLineEdit>(dialog, "callEdit")->setCursorPosition(3);
+    QTest::keyClick(Find<QLineEdit>(dialog, "callEdit"), Qt::Key_Backspace);
     EXPECT_EQ(dialog.Call(), "QX7K");
-    EXPECT_TRUE(Ok(Find<QDialogButtonBox>(dialog, "Buttons"))->isEnabled());
-    QTest::keyClick(Find<QLineEdit>(dialog, "Edit_Call"), Qt::Key_Return);
+    EXPECT_TRUE(Ok(Find<QDialogButtonBox>(dialog, "buttons"))->isEnabled());
+    QTest::keyClick(Find<QLineEdit>(dialog, "callEdit"), Qt::Key_Return);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
 TEST(PasswordDialog, WithAKeyringTheBoxCanBeTicked) {
     PasswordDialog dialog("QX7K", QString());
     dialog.show();
-    EXPECT_EQ(Find<QLineEdit>(dialog, "Edit_Password")->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(Find<QCheckBox>(dialog, "CheckBox_Remember")->text(),
+    EXPECT_EQ(Find<QLineEdit>(dialog, "passwordEdit")->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(Find<QCheckBox>(dialog, "rememberCheck")->text(),
               "Remember in the system keyring");
-    EXPECT_TRUE(Find<QCheckBox>(dialog, "CheckBox_Remember")->isEnabled());
-    EXPECT_FALSE(Find<QCheckBox>(dialog, "CheckBox_Remember")->isChecked())
+    EXPECT_TRUE(Find<QCheckBox>(dialog, "rememberCheck")->isEnabled());
+    EXPECT_FALSE(Find<QCheckBox>(dialog, "rememberCheck")->isChecked())
         << "not ticked unless the operator does";
-    EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("Label_KeyringHint")), nullptr);
+    EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("keyringHintLabel")), nullptr);
     EXPECT_FALSE(dialog.Remember());
 
-    QTest::keyClicks(Find<QLineEdit>(dialog, "Edit_Password"), "pw;1");
-    QTest::mouseClick(Find<QCheckBox>(dialog, "CheckBox_Remember"), Qt::LeftButton);
+    QTest::keyClicks(Find<QLineEdit>(dialog, "passwordEdit"), "pw;1");
+    QTest::mouseClick(Find<QCheckBox>(dialog, "rememberCheck"), Qt::LeftButton);
     EXPECT_TRUE(dialog.Remember());
     EXPECT_EQ(dialog.TakePassword(), "pw;1");
-    EXPECT_TRUE(Find<QLineEdit>(dialog, "Edit_Password")->text().isEmpty())
+    EXPECT_TRUE(Find<QLineEdit>(dialog, "passwordEdit")->text().isEmpty())
         << "the field does not keep it";
 }
 
 TEST(PasswordDialog, WithoutAKeyringTheBoxIsDisabledWithAHint) {
     PasswordDialog dialog("QX7K", "The name org.freedesktop.secrets was not provided");
     dialog.show();
-    EXPECT_FALSE(Find<QCheckBox>(dialog, "CheckBox_Remember")->isEnabled());
-    ASSERT_NE(Find<QLabel>(dialog, "Label_KeyringHint"), nullptr);
-    EXPECT_TRUE(Find<QLabel>(dialog, "Label_KeyringHint")->isVisible());
-    EXPECT_TRUE(Find<QLabel>(dialog, "Label_KeyringHint")->text().contains("keyring"));
+    EXPECT_FALSE(Find<QCheckBox>(dialog, "rememberCheck")->isEnabled());
+    ASSERT_NE(Find<QLabel>(dialog, "keyringHintLabel"), nullptr);
+    EXPECT_TRUE(Find<QLabel>(dialog, "keyringHintLabel")->isVisible());
+    EXPECT_TRUE(Find<QLabel>(dialog, "keyringHintLabel")->text().contains("keyring"));
     EXPECT_TRUE(
-        Find<QLabel>(dialog, "Label_KeyringHint")->toolTip().contains("org.freedesktop.secrets"));
-    Find<QCheckBox>(dialog, "CheckBox_Remember")->setChecked(true);
+        Find<QLabel>(dialog, "keyringHintLabel")->toolTip().contains("org.freedesktop.secrets"));
+    Find<QCheckBox>(dialog, "rememberCheck")->setChecked(true);
     EXPECT_FALSE(dialog.Remember()) << "a disabled box never counts";
 }
 

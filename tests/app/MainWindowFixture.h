@@ -52,15 +52,15 @@ protected:
         WriteBytes(journal.HistoryFile(), bytes);
     }
 
-    vakto::TForm_Main& Make() {
+    vakto::MainWindow& Make() {
         vakto::FtpTimeouts timeouts;
         timeouts.connectMs = 3000;
         timeouts.readMs = 3000;
         timeouts.dataAcceptMs = 3000;
-        window = std::make_unique<vakto::TForm_Main>(state, SettingsPath(), journal, timeouts);
+        window = std::make_unique<vakto::MainWindow>(state, SettingsPath(), journal, timeouts);
         return *window;
     }
-    vakto::TForm_Main& Start() {
+    vakto::MainWindow& Start() {
         Make();
         window->StartUp();
         return *window;
@@ -88,14 +88,14 @@ protected:
     QComboBox* List(const char* name) const { return Find<QComboBox>(*window, name); }
     QAction* Item(const char* name) const { return Find<QAction>(*window, name); }
     QMenu* Menu(const char* name) const { return Find<QMenu>(*window, name); }
-    QMenuBar* MenuBar() const { return Find<QMenuBar>(*window, "MainMenu1"); }
-    QWidget* ConnectionPanel() const { return Find<QWidget>(*window, "Panel_Connection"); }
+    QMenuBar* MenuBar() const { return Find<QMenuBar>(*window, "mainMenuBar"); }
+    QWidget* ConnectionPanel() const { return Find<QWidget>(*window, "connectionPanel"); }
     vakto::JournalColumn* Column(const char* name) const {
         return Find<vakto::JournalColumn>(*window, name);
     }
 
-    vakto::JournalColumn& Blog() { return *Column("StringGrid_Blog"); }
-    vakto::JournalColumn& Log() { return *Column("StringGrid_Log"); }
+    vakto::JournalColumn& Blog() { return *Column("blogColumn"); }
+    vakto::JournalColumn& Log() { return *Column("logColumn"); }
 
     static QStringList Row(const vakto::JournalColumn& column, int row) {
         return {column.Cell(row, 0), column.Cell(row, 1), column.Cell(row, 2)};
@@ -114,12 +114,12 @@ protected:
     // The checked refresh items by name.
     QStringList RefreshMarks() const {
         QStringList marks;
-        for (QAction* a : {Item("Refresh15s1"), Item("Refresh3min1"), Item("Norefresh1")})
+        for (QAction* a : {Item("refresh15sAction"), Item("refresh3minAction"), Item("noRefreshAction")})
             if (a->isChecked()) marks << a->objectName();
         return marks;
     }
 
     vakto::StationState state;
     vakto::RecordingPrompts prompts;
-    std::unique_ptr<vakto::TForm_Main> window;
+    std::unique_ptr<vakto::MainWindow> window;
 };

@@ -72,14 +72,14 @@ TEST_F(MainWindowMenu, DeleteHistoryKeepsTheNewestRowOfEachColumnAndResetsTheCou
     // Cancel and No leave everything as it was.
     prompts.QueueAnswer(Answer::Cancel);
     prompts.QueueAnswer(Answer::No);
-    Item("Deletesent1")->trigger();
-    Item("Deletesent1")->trigger();
+    Item("deleteHistoryAction")->trigger();
+    Item("deleteHistoryAction")->trigger();
     EXPECT_TRUE(QFile::exists(journal.HistoryFile()));
     EXPECT_EQ(state.MsgCount, 7);
     EXPECT_EQ(Blog().RowCount(), 2);
 
     prompts.QueueAnswer(Answer::Yes);
-    Item("Deletesent1")->trigger();
+    Item("deleteHistoryAction")->trigger();
     ASSERT_EQ(prompts.shown.size(), 3u);
     for (const auto& shown : prompts.shown) {
         EXPECT_EQ(shown.kind, RecordingPrompts::Kind::YesNoCancel);
@@ -91,8 +91,8 @@ TEST_F(MainWindowMenu, DeleteHistoryKeepsTheNewestRowOfEachColumnAndResetsTheCou
     EXPECT_EQ(Texts(Blog()), QStringList({"b2"}));
     EXPECT_EQ(Texts(Log()), QStringList({"l1"}));
 
-    Edit("Edit_Input")->setText(QStringLiteral("b3"));
-    Button("Button_Send")->click();
+    Edit("inputEdit")->setText(QStringLiteral("b3"));
+    Button("sendButton")->click();
     EXPECT_EQ(Texts(Blog()), QStringList({"b3", "b2"}));
     EXPECT_EQ(state.MsgCount, 1);
     EXPECT_EQ(FileLines(journal.HistoryFile()), QStringList({"1;1;0;b3;1234"}));
@@ -100,21 +100,21 @@ TEST_F(MainWindowMenu, DeleteHistoryKeepsTheNewestRowOfEachColumnAndResetsTheCou
 
 TEST_F(MainWindowMenu, DeleteOutgoingWhilePendingTurnsTheStatusBackToOk) {
     Start();
-    Edit("Edit_Input")->setText(QStringLiteral("waiting"));
-    Button("Button_Send")->click();
-    ASSERT_EQ(Label("Panel_OutgoingStatus")->text(), QStringLiteral("Outgoing pending"));
+    Edit("inputEdit")->setText(QStringLiteral("waiting"));
+    Button("sendButton")->click();
+    ASSERT_EQ(Label("outgoingStatus")->text(), QStringLiteral("Outgoing pending"));
 
-    Item("Deletebuffer1")->trigger();  // answered Cancel
+    Item("deleteOutgoingAction")->trigger();  // answered Cancel
     EXPECT_TRUE(QFile::exists(journal.OutgoingQueue()));
     prompts.QueueAnswer(Answer::Yes);
-    Item("Deletebuffer1")->trigger();
+    Item("deleteOutgoingAction")->trigger();
     EXPECT_EQ(prompts.shown.back().text,
               QStringLiteral("Are you sure you want to delete all outgoing messages?"));
     EXPECT_TRUE(prompts.shown.back().warning);
     EXPECT_FALSE(QFile::exists(journal.OutgoingQueue()));
     EXPECT_TRUE(QFile::exists(journal.HistoryFile()));
-    EXPECT_EQ(Label("Panel_OutgoingStatus")->text(), QStringLiteral("Outgoing OK"));
-    EXPECT_EQ(Background(Label("Panel_OutgoingStatus")), QColor(0, 128, 0));
+    EXPECT_EQ(Label("outgoingStatus")->text(), QStringLiteral("Outgoing OK"));
+    EXPECT_EQ(Background(Label("outgoingStatus")), QColor(0, 128, 0));
 }
 
 TEST_F(MainWindowMenu, DeleteAdifLogRemovesOnlyTheLog) {
@@ -122,26 +122,26 @@ TEST_F(MainWindowMenu, DeleteAdifLogRemovesOnlyTheLog) {
     WriteBytes(journal.AdifLogFile(), "header <EOH>\r\n");
     WriteBytes(journal.OutgoingQueue(), "1;1;0;x\r\n");
     prompts.QueueAnswer(Answer::Yes);
-    Item("DeleteADIFlog1")->trigger();
+    Item("deleteAdifLogAction")->trigger();
     EXPECT_EQ(prompts.shown.back().text,
               QStringLiteral("Are you sure you want to delete the ADIF Log file?"));
     EXPECT_FALSE(QFile::exists(journal.AdifLogFile()));
     EXPECT_TRUE(QFile::exists(journal.OutgoingQueue()));
-    EXPECT_EQ(Label("Panel_OutgoingStatus")->text(), QStringLiteral("Outgoing pending"));
+    EXPECT_EQ(Label("outgoingStatus")->text(), QStringLiteral("Outgoing pending"));
 
     // No log: nothing happens and nothing is shown besides the question.
     prompts.QueueAnswer(Answer::Yes);
-    Item("DeleteADIFlog1")->trigger();
+    Item("deleteAdifLogAction")->trigger();
     EXPECT_EQ(prompts.Count(RecordingPrompts::Kind::Error), 0);
 }
 
 TEST_F(MainWindowMenu, DeleteAllPostsTheCommandAndCutsTheColumnsBack) {
     WriteHistory("1;1;1;b1;1000\r\n1;2;1;l1;1001\r\n1;1;1;b2;1002\r\n");
     Start();
-    Item("DeleteOnServer1")->trigger();  // Cancel
+    Item("deleteAllAction")->trigger();  // Cancel
     EXPECT_EQ(Blog().RowCount(), 2);
     prompts.QueueAnswer(Answer::Yes);
-    Item("DeleteOnServer1")->trigger();
+    Item("deleteAllAction")->trigger();
     EXPECT_EQ(prompts.shown.back().text,
               QStringLiteral("Are you absolutely sure you want to delete all messages on the server?"));
     EXPECT_TRUE(prompts.shown.back().warning);
@@ -155,130 +155,130 @@ TEST_F(MainWindowMenu, DeleteAllPostsTheCommandAndCutsTheColumnsBack) {
 
 TEST_F(MainWindowMenu, RefreshCommandsPostAndOnlyTheShownRecordSetsTheMarks) {
     Start();
-    Item("Norefresh1")->trigger();
+    Item("noRefreshAction")->trigger();
     EXPECT_EQ(LastHistoryLine(), QStringLiteral("1;0;3;;1234"));
-    EXPECT_EQ(RefreshMarks(), QStringList({"Norefresh1"}));
-    Item("Refresh15s1")->trigger();
+    EXPECT_EQ(RefreshMarks(), QStringList({"noRefreshAction"}));
+    Item("refresh15sAction")->trigger();
     EXPECT_EQ(LastHistoryLine(), QStringLiteral("1;0;3;15;1234"));
-    EXPECT_EQ(RefreshMarks(), QStringList({"Refresh15s1"}));
-    Item("Refresh3min1")->trigger();
+    EXPECT_EQ(RefreshMarks(), QStringList({"refresh15sAction"}));
+    Item("refresh3minAction")->trigger();
     EXPECT_EQ(LastHistoryLine(), QStringLiteral("1;0;3;180;1234"));
-    EXPECT_EQ(RefreshMarks(), QStringList({"Refresh3min1"}));
-    Item("Refresh3min1")->trigger();  // the checked item again: it stays checked
-    EXPECT_EQ(RefreshMarks(), QStringList({"Refresh3min1"}));
+    EXPECT_EQ(RefreshMarks(), QStringList({"refresh3minAction"}));
+    Item("refresh3minAction")->trigger();  // the checked item again: it stays checked
+    EXPECT_EQ(RefreshMarks(), QStringList({"refresh3minAction"}));
     EXPECT_EQ(FileLines(journal.OutgoingQueue()).size(), 4);
     EXPECT_TRUE(Blog().IsEmpty());
 
     // A post that fails sets no mark: the click alone changes nothing.
     QFile::remove(journal.HistoryFile());
     ASSERT_TRUE(QDir().mkdir(journal.HistoryFile()));
-    Item("Norefresh1")->trigger();
+    Item("noRefreshAction")->trigger();
     EXPECT_EQ(prompts.Count(RecordingPrompts::Kind::Error), 1);
-    EXPECT_EQ(RefreshMarks(), QStringList({"Refresh3min1"}));
+    EXPECT_EQ(RefreshMarks(), QStringList({"refresh3minAction"}));
 }
 
 TEST_F(MainWindowMenu, AutoConnectFromTwoGoesToZeroThenOne) {
     WriteSettings("AutoConnect=2\r\n");
     Start();
-    EXPECT_FALSE(Item("Autoconnect1")->isChecked());
-    Item("Autoconnect1")->trigger();
+    EXPECT_FALSE(Item("autoConnectAction")->isChecked());
+    Item("autoConnectAction")->trigger();
     EXPECT_EQ(state.AutoConnect, 0);
-    EXPECT_FALSE(Item("Autoconnect1")->isChecked());
-    Item("Autoconnect1")->trigger();
+    EXPECT_FALSE(Item("autoConnectAction")->isChecked());
+    Item("autoConnectAction")->trigger();
     EXPECT_EQ(state.AutoConnect, 1);
-    EXPECT_TRUE(Item("Autoconnect1")->isChecked());
-    Item("Autoconnect1")->trigger();
+    EXPECT_TRUE(Item("autoConnectAction")->isChecked());
+    Item("autoConnectAction")->trigger();
     EXPECT_EQ(state.AutoConnect, 0);
-    EXPECT_FALSE(Item("Autoconnect1")->isChecked());
+    EXPECT_FALSE(Item("autoConnectAction")->isChecked());
     EXPECT_EQ(state.Connected, 0);
 }
 
 TEST_F(MainWindowMenu, LogStyleChangesTheInputLineOnlyWhileTheLogIsTheTarget) {
     Start();
-    Item("Logfields1")->trigger();
+    Item("logFieldsAction")->trigger();
     EXPECT_EQ(state.LogStyle, 1);
-    EXPECT_TRUE(Item("Logfields1")->isChecked());
-    EXPECT_FALSE(Item("Freeinput1")->isChecked());
-    EXPECT_TRUE(Edit("Edit_Callsign")->isHidden());
-    EXPECT_EQ(Edit("Edit_Input")->width(), 495);
-    EXPECT_EQ(Edit("Edit_Input")->maxLength(), 255);
+    EXPECT_TRUE(Item("logFieldsAction")->isChecked());
+    EXPECT_FALSE(Item("freeInputAction")->isChecked());
+    EXPECT_TRUE(Edit("callsignEdit")->isHidden());
+    EXPECT_EQ(Edit("inputEdit")->width(), 495);
+    EXPECT_EQ(Edit("inputEdit")->maxLength(), 255);
 
-    Radio("RadioButton_Log")->click();
-    EXPECT_FALSE(Edit("Edit_Callsign")->isHidden());
-    EXPECT_EQ(Edit("Edit_Input")->width(), 45);
+    Radio("logRadio")->click();
+    EXPECT_FALSE(Edit("callsignEdit")->isHidden());
+    EXPECT_EQ(Edit("inputEdit")->width(), 45);
 
-    Item("Freeinput1")->trigger();
+    Item("freeInputAction")->trigger();
     EXPECT_EQ(state.LogStyle, 0);
-    EXPECT_TRUE(Item("Freeinput1")->isChecked());
-    EXPECT_FALSE(Item("Logfields1")->isChecked());
-    EXPECT_TRUE(Edit("Edit_Callsign")->isHidden());
-    EXPECT_EQ(Edit("Edit_Input")->width(), 497);
+    EXPECT_TRUE(Item("freeInputAction")->isChecked());
+    EXPECT_FALSE(Item("logFieldsAction")->isChecked());
+    EXPECT_TRUE(Edit("callsignEdit")->isHidden());
+    EXPECT_EQ(Edit("inputEdit")->width(), 497);
 
-    Item("Logfields1")->trigger();
-    EXPECT_FALSE(Edit("Edit_Callsign")->isHidden());
-    Item("Logfields1")->trigger();  // the checked item again: stays checked
-    EXPECT_TRUE(Item("Logfields1")->isChecked());
-    EXPECT_FALSE(Item("Freeinput1")->isChecked());
+    Item("logFieldsAction")->trigger();
+    EXPECT_FALSE(Edit("callsignEdit")->isHidden());
+    Item("logFieldsAction")->trigger();  // the checked item again: stays checked
+    EXPECT_TRUE(Item("logFieldsAction")->isChecked());
+    EXPECT_FALSE(Item("freeInputAction")->isChecked());
 }
 
 TEST_F(MainWindowMenu, CncCheckFlipsAndTheStateFollows) {
     Start();
-    Item("Setup_CNCCheck")->trigger();
-    EXPECT_TRUE(Item("Setup_CNCCheck")->isChecked());
+    Item("cncCheckAction")->trigger();
+    EXPECT_TRUE(Item("cncCheckAction")->isChecked());
     EXPECT_TRUE(state.CNCCheck);
-    Item("Setup_CNCCheck")->trigger();
-    EXPECT_FALSE(Item("Setup_CNCCheck")->isChecked());
+    Item("cncCheckAction")->trigger();
+    EXPECT_FALSE(Item("cncCheckAction")->isChecked());
     EXPECT_FALSE(state.CNCCheck);
 }
 
 TEST_F(MainWindowMenu, FontSizeItemsCheckOnlyTheirOwnSize) {
     Start();
-    Item("N101")->trigger();
-    EXPECT_TRUE(Item("N101")->isChecked());
-    EXPECT_FALSE(Item("N81")->isChecked());
+    Item("fontSize10Action")->trigger();
+    EXPECT_TRUE(Item("fontSize10Action")->isChecked());
+    EXPECT_FALSE(Item("fontSize8Action")->isChecked());
     EXPECT_EQ(state.FontSize, 10);
-    Item("N101")->trigger();
-    EXPECT_TRUE(Item("N101")->isChecked());
-    Item("N81")->trigger();
-    EXPECT_TRUE(Item("N81")->isChecked());
-    EXPECT_FALSE(Item("N101")->isChecked());
+    Item("fontSize10Action")->trigger();
+    EXPECT_TRUE(Item("fontSize10Action")->isChecked());
+    Item("fontSize8Action")->trigger();
+    EXPECT_TRUE(Item("fontSize8Action")->isChecked());
+    EXPECT_FALSE(Item("fontSize10Action")->isChecked());
     EXPECT_EQ(Blog().ColumnWidth(2), 217);
 }
 
 TEST_F(MainWindowMenu, SpecialMessageKeepsItsTextBetweenOpenings) {
-    TForm_Main& w = Start();
+    MainWindow& w = Start();
     ShowActive();
-    auto& dialog = *Find<TForm_SpecialDovazeMessage>(w, "Form_SpecialDovazeMessage");
+    auto& dialog = *Find<SpecialMessageDialog>(w, "specialMessageDialog");
 
     WhenModal(&dialog, [&dialog] {
-        Find<QLineEdit>(dialog, "Edit_SpecialDovazeMessage")->setText(QStringLiteral("QRV on 6 m"));
-        Find<QPushButton>(dialog, "Button_OK")->click();
+        Find<QLineEdit>(dialog, "messageEdit")->setText(QStringLiteral("QRV on 6 m"));
+        Find<QPushButton>(dialog, "okButton")->click();
     });
-    Item("SpecialDovazemessage1")->trigger();
+    Item("specialMessageAction")->trigger();
     EXPECT_EQ(LastHistoryLine(), QStringLiteral("1;3;0;QRV on 6 m;1234"));
     EXPECT_EQ(Row(Log(), 0), QStringList({"1234", " ", "QRV on 6 m ->Dovaze"}));
-    EXPECT_EQ(Find<QLineEdit>(dialog, "Edit_SpecialDovazeMessage")->palette().color(QPalette::Base),
+    EXPECT_EQ(Find<QLineEdit>(dialog, "messageEdit")->palette().color(QPalette::Base),
               QColor(175, 187, 233));
-    EXPECT_EQ(w.focusWidget(), Edit("Edit_Input"));
+    EXPECT_EQ(w.focusWidget(), Edit("inputEdit"));
 
     // The second opening shows the text it held; Cancel posts nothing.
     QString shownOnOpening;
     WhenModal(&dialog, [&dialog, &shownOnOpening] {
-        shownOnOpening = Find<QLineEdit>(dialog, "Edit_SpecialDovazeMessage")->text();
-        Find<QLineEdit>(dialog, "Edit_SpecialDovazeMessage")->setText(QStringLiteral("changed"));
-        Find<QPushButton>(dialog, "Button2")->click();
+        shownOnOpening = Find<QLineEdit>(dialog, "messageEdit")->text();
+        Find<QLineEdit>(dialog, "messageEdit")->setText(QStringLiteral("changed"));
+        Find<QPushButton>(dialog, "cancelButton")->click();
     });
-    Item("SpecialDovazemessage1")->trigger();
+    Item("specialMessageAction")->trigger();
     EXPECT_EQ(shownOnOpening, QStringLiteral("QRV on 6 m"));
     EXPECT_EQ(state.MsgCount, 1);
 
     // It also keeps a cancelled text; an empty text is posted too.
     WhenModal(&dialog, [&dialog, &shownOnOpening] {
-        shownOnOpening = Find<QLineEdit>(dialog, "Edit_SpecialDovazeMessage")->text();
-        Find<QLineEdit>(dialog, "Edit_SpecialDovazeMessage")->clear();
-        Find<QPushButton>(dialog, "Button_OK")->click();
+        shownOnOpening = Find<QLineEdit>(dialog, "messageEdit")->text();
+        Find<QLineEdit>(dialog, "messageEdit")->clear();
+        Find<QPushButton>(dialog, "okButton")->click();
     });
-    Item("SpecialDovazemessage1")->trigger();
+    Item("specialMessageAction")->trigger();
     EXPECT_EQ(shownOnOpening, QStringLiteral("changed"));
     EXPECT_EQ(LastHistoryLine(), QStringLiteral("1;3;0;;1234"));
     EXPECT_EQ(Row(Log(), 0), QStringList({"1234", " ", " ->Dovaze"}));
@@ -286,26 +286,26 @@ TEST_F(MainWindowMenu, SpecialMessageKeepsItsTextBetweenOpenings) {
 
 TEST_F(MainWindowMenu, SetInformationPostsTheInformationLine) {
     WriteSettings("LeftExt=QX\r\nLocator=JO01AB\r\nStartDate=2024-01-10\r\nEndDate=2024-01-20\r\n");
-    TForm_Main& w = Start();
+    MainWindow& w = Start();
     ShowActive();
-    auto& dialog = *Find<TForm_Info>(w, "Form_Info");
+    auto& dialog = *Find<InfoDialog>(w, "infoDialog");
 
-    WhenModal(&dialog, [&dialog] { Find<QPushButton>(dialog, "Button_Cancel")->click(); });
-    Item("Setinformation1")->trigger();
+    WhenModal(&dialog, [&dialog] { Find<QPushButton>(dialog, "cancelButton")->click(); });
+    Item("setInformationAction")->trigger();
     EXPECT_FALSE(QFile::exists(journal.HistoryFile()));
     EXPECT_EQ(state.DecoratedCall, QString());
 
     WhenModal(&dialog, [&dialog] {
-        Find<QLineEdit>(dialog, "Edit_Locator")->setText(QStringLiteral("KP20"));
-        Find<QLineEdit>(dialog, "Edit_RE")->setText(QStringLiteral("P"));
-        Find<QPushButton>(dialog, "Button_OK")->click();
+        Find<QLineEdit>(dialog, "locatorEdit")->setText(QStringLiteral("KP20"));
+        Find<QLineEdit>(dialog, "rightExtensionEdit")->setText(QStringLiteral("P"));
+        Find<QPushButton>(dialog, "okButton")->click();
     });
-    Item("Setinformation1")->trigger();
+    Item("setInformationAction")->trigger();
     EXPECT_EQ(state.DecoratedCall, QStringLiteral("QX/AB1CD/P"));
     EXPECT_EQ(LastHistoryLine(), QStringLiteral("1;0;2;QX/AB1CD/P, KP20, 2024-01-10 to 2024-01-20;1234"));
-    EXPECT_EQ(Label("Label_Infoline")->text(),
+    EXPECT_EQ(Label("infoLineLabel")->text(),
               QStringLiteral("QX/AB1CD/P, KP20, 2024-01-10 to 2024-01-20"));
-    EXPECT_EQ(Label("Label_Infoline")->geometry().right() + 1, 586);
+    EXPECT_EQ(Label("infoLineLabel")->geometry().right() + 1, 586);
     EXPECT_TRUE(Blog().IsEmpty());
 }
 
@@ -313,8 +313,8 @@ TEST_F(MainWindowMenu, LinksOpenTheirPagesUnderTheWebSite) {
     Start();
     UrlCatcher catcher;
     for (QAction* link :
-         {Item("Viewvaktopage1"), Item("Vaktohelp1"), Item("Firewallhelp1"), Item("DNShelp1"),
-          Item("GPRShelp1"), Item("VUSHFDXpeditions1"), Item("QX7K1")})
+         {Item("viewPageAction"), Item("helpPageAction"), Item("firewallHelpAction"), Item("dnsHelpAction"),
+          Item("gprsHelpAction"), Item("dxpeditionsAction"), Item("homePageAction")})
         link->trigger();
     const QString base = WebSiteBase();
     EXPECT_EQ(catcher.urls, QStringList({base + "/dxp/dovaze/index.php",

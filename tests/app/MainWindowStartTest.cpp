@@ -22,7 +22,7 @@ class MainWindowStart : public MainWindowTestBase {};
 }  // namespace
 
 TEST_F(MainWindowStart, FirstStartCreatesTheSettingsAndShowsAnEmptyView) {
-    TForm_Main& w = Start();
+    MainWindow& w = Start();
 
     ASSERT_TRUE(QFile::exists(SettingsPath()));
     ProfileFile ini(SettingsPath());
@@ -30,7 +30,7 @@ TEST_F(MainWindowStart, FirstStartCreatesTheSettingsAndShowsAnEmptyView) {
     EXPECT_EQ(ini.ReadInteger(SettingsSection, QStringLiteral("Band"), -9), 2);
     EXPECT_EQ(ini.ReadInteger(SettingsSection, QStringLiteral("Mode"), -9), 0);
 
-    for (JournalColumn* column : {Column("StringGrid_Blog"), Column("StringGrid_Log")}) {
+    for (JournalColumn* column : {Column("blogColumn"), Column("logColumn")}) {
         EXPECT_EQ(column->RowCount(), 1);
         EXPECT_TRUE(column->IsEmpty());
         EXPECT_EQ(column->ColumnWidth(0), 30);
@@ -41,36 +41,36 @@ TEST_F(MainWindowStart, FirstStartCreatesTheSettingsAndShowsAnEmptyView) {
         EXPECT_EQ(column->CursorRow(), 0);
         EXPECT_EQ(column->CursorColumn(), 3);
     }
-    EXPECT_EQ(Label("Panel_OutgoingStatus")->text(), QStringLiteral("Outgoing OK"));
-    EXPECT_EQ(Background(Label("Panel_OutgoingStatus")), QColor(0, 128, 0));
+    EXPECT_EQ(Label("outgoingStatus")->text(), QStringLiteral("Outgoing OK"));
+    EXPECT_EQ(Background(Label("outgoingStatus")), QColor(0, 128, 0));
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Vakto by QX7K \u00B7 AB1CD"));
-    EXPECT_EQ(Label("Label_Infoline")->text(), QStringLiteral("AB1CD, , 2024-01-15 to 2024-01-15"));
-    EXPECT_EQ(Label("Label_Infoline")->geometry().right() + 1, 586);
+    EXPECT_EQ(Label("infoLineLabel")->text(), QStringLiteral("AB1CD, , 2024-01-15 to 2024-01-15"));
+    EXPECT_EQ(Label("infoLineLabel")->geometry().right() + 1, 586);
     EXPECT_TRUE(RefreshMarks().isEmpty());
-    EXPECT_FALSE(Item("Refresh15s1")->isVisible());
-    EXPECT_FALSE(Item("Autoconnect1")->isChecked());
-    EXPECT_TRUE(Item("Freeinput1")->isChecked());
-    EXPECT_FALSE(Item("Logfields1")->isChecked());
-    EXPECT_FALSE(Item("Setup_CNCCheck")->isChecked());
-    EXPECT_TRUE(Item("N81")->isChecked());
+    EXPECT_FALSE(Item("refresh15sAction")->isVisible());
+    EXPECT_FALSE(Item("autoConnectAction")->isChecked());
+    EXPECT_TRUE(Item("freeInputAction")->isChecked());
+    EXPECT_FALSE(Item("logFieldsAction")->isChecked());
+    EXPECT_FALSE(Item("cncCheckAction")->isChecked());
+    EXPECT_TRUE(Item("fontSize8Action")->isChecked());
     EXPECT_EQ(w.font().pointSize(), 8);
-    EXPECT_EQ(Edit("Edit_Input")->palette().color(QPalette::Base), QColor(175, 187, 233));
-    EXPECT_EQ(Button("Button_Connection")->text(), QStringLiteral("Disc&on"));
+    EXPECT_EQ(Edit("inputEdit")->palette().color(QPalette::Base), QColor(175, 187, 233));
+    EXPECT_EQ(Button("connectionButton")->text(), QStringLiteral("Disc&on"));
     EXPECT_EQ(Background(ConnectionPanel()), QColor(255, 0, 0));
     EXPECT_EQ(state.UploadBase, QStringLiteral("ab1cd"));
     EXPECT_EQ(state.InputTarget, 1);
     EXPECT_EQ(state.Connected, 0);
     EXPECT_EQ(state.FontSize, 8);
-    EXPECT_EQ(List("ComboBox_Band")->currentText(), QStringLiteral("144 MHz"));
-    EXPECT_EQ(List("ComboBox_Mode")->currentText(), QStringLiteral("SSB"));
+    EXPECT_EQ(List("bandList")->currentText(), QStringLiteral("144 MHz"));
+    EXPECT_EQ(List("modeList")->currentText(), QStringLiteral("SSB"));
     EXPECT_TRUE(prompts.shown.empty()) << prompts.Texts().join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(MainWindowStart, IsBuiltAsTheFormDescribes) {
-    TForm_Main& w = Make();
+    MainWindow& w = Make();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Vakto by QX7K"));
-    EXPECT_EQ(Edit("Edit_Input")->palette().color(QPalette::Base), QColor(128, 128, 0));
-    EXPECT_EQ(Edit("Edit_Input")->maxLength(), 255);
+    EXPECT_EQ(Edit("inputEdit")->palette().color(QPalette::Base), QColor(128, 128, 0));
+    EXPECT_EQ(Edit("inputEdit")->maxLength(), 255);
     EXPECT_FALSE(w.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(w.windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_EQ(w.minimumWidth(), 587);
@@ -84,29 +84,29 @@ TEST_F(MainWindowStart, IsBuiltAsTheFormDescribes) {
         bool hidden;
     };
     const Control controls[] = {
-        {"Label_Blog", {8, 6, 0, 0}, "Blog", "", false},
-        {"Label_Log", {304, 6, 0, 0}, "Log", "", false},
-        {"StringGrid_Blog", {8, 24, 281, 364}, "", "", false},
-        {"StringGrid_Log", {304, 24, 281, 364}, "", "", false},
-        {"RadioButton_Blog", {9, 400, 56, 21}, "&Blog", "Input goes to the blog", false},
-        {"RadioButton_Log", {64, 400, 48, 21}, "&Log", "Input goes to the log", false},
-        {"Button_Clear", {112, 396, 57, 25}, "&Clear", "Clear input line", false},
-        {"Button_Now", {176, 396, 57, 25}, "&Now", "Insert now time in the input (UTC)", false},
-        {"Panel_OutgoingStatus", {240, 398, 113, 20}, "Outgoing OK", "", false},
-        {"ComboBox_Mode", {360, 398, 73, 24}, "SSB", "TX and RX modes combined", true},
-        {"ComboBox_Band", {444, 398, 75, 24}, "144 MHz", "Band", true},
-        {"Panel_Connection", {524, 392, 63, 32}, "", "", false},
-        {"Button_Connection", {4, 4, 57, 25}, "Disc&on", "Toggle connection status", false},
-        {"Label_Prompt", {8, 425, 16, 25}, ">", "", false},
-        {"Edit_Input", {24, 424, 495, 21}, "", "Vakto information", false},
-        {"Edit_UTCStart", {72, 424, 45, 21}, "", "UTC Start", true},
-        {"Edit_UTCStop", {120, 424, 45, 21}, "", "UTC Stop", true},
-        {"Edit_Callsign", {168, 424, 125, 21}, "", "Callsign", true},
-        {"Edit_SentReport", {296, 424, 35, 21}, "", "Sent report", true},
-        {"Edit_ReceivedReport", {336, 424, 35, 21}, "", "Received report", true},
-        {"Edit_Locator", {376, 424, 75, 21}, "", "Locator (max 6 chars)", true},
-        {"Edit_QSOInfo", {456, 424, 65, 21}, "", "Additional QSO info", true},
-        {"Button_Send", {527, 424, 59, 21}, "&Send", "Send input to outgoing buffer", false},
+        {"blogLabel", {8, 6, 0, 0}, "Blog", "", false},
+        {"logLabel", {304, 6, 0, 0}, "Log", "", false},
+        {"blogColumn", {8, 24, 281, 364}, "", "", false},
+        {"logColumn", {304, 24, 281, 364}, "", "", false},
+        {"blogRadio", {9, 400, 56, 21}, "&Blog", "Input goes to the blog", false},
+        {"logRadio", {64, 400, 48, 21}, "&Log", "Input goes to the log", false},
+        {"clearButton", {112, 396, 57, 25}, "&Clear", "Clear input line", false},
+        {"nowButton", {176, 396, 57, 25}, "&Now", "Insert now time in the input (UTC)", false},
+        {"outgoingStatus", {240, 398, 113, 20}, "Outgoing OK", "", false},
+        {"modeList", {360, 398, 73, 24}, "SSB", "TX and RX modes combined", true},
+        {"bandList", {444, 398, 75, 24}, "144 MHz", "Band", true},
+        {"connectionPanel", {524, 392, 63, 32}, "", "", false},
+        {"connectionButton", {4, 4, 57, 25}, "Disc&on", "Toggle connection status", false},
+        {"promptLabel", {8, 425, 16, 25}, ">", "", false},
+        {"inputEdit", {24, 424, 495, 21}, "", "Vakto information", false},
+        {"utcStartEdit", {72, 424, 45, 21}, "", "UTC Start", true},
+        {"utcStopEdit", {120, 424, 45, 21}, "", "UTC Stop", true},
+        {"callsignEdit", {168, 424, 125, 21}, "", "Callsign", true},
+        {"sentReportEdit", {296, 424, 35, 21}, "", "Sent report", true},
+        {"receivedReportEdit", {336, 424, 35, 21}, "", "Received report", true},
+        {"locatorEdit", {376, 424, 75, 21}, "", "Locator (max 6 chars)", true},
+        {"qsoInfoEdit", {456, 424, 65, 21}, "", "Additional QSO info", true},
+        {"sendButton", {527, 424, 59, 21}, "&Send", "Send input to outgoing buffer", false},
     };
     // The built window is 511 high: the bottom strip sits where the layout puts it for that
     // height with the visual-styles allowance (10 pixels above the designed rows). The prompt
@@ -132,99 +132,96 @@ TEST_F(MainWindowStart, IsBuiltAsTheFormDescribes) {
         if (auto* cb = qobject_cast<QComboBox*>(widget)) caption = cb->currentText();
         EXPECT_EQ(caption, c.caption);
     }
-    EXPECT_EQ(Edit("Edit_UTCStart")->maxLength(), 4);
-    EXPECT_EQ(Edit("Edit_UTCStop")->maxLength(), 4);
-    EXPECT_EQ(Edit("Edit_SentReport")->maxLength(), 3);
-    EXPECT_EQ(Edit("Edit_ReceivedReport")->maxLength(), 3);
-    EXPECT_EQ(Edit("Edit_Locator")->maxLength(), 6);
-    EXPECT_EQ(Label("Label_Prompt")->buddy(), Edit("Edit_Input"));
-    EXPECT_TRUE(Radio("RadioButton_Blog")->isChecked());
-    EXPECT_EQ(List("ComboBox_Mode")->count(), 6);
-    EXPECT_EQ(List("ComboBox_Band")->count(), 13);
-    EXPECT_EQ(List("ComboBox_Band")->itemText(12), QStringLiteral("47 GHz"));
+    EXPECT_EQ(Edit("utcStartEdit")->maxLength(), 4);
+    EXPECT_EQ(Edit("utcStopEdit")->maxLength(), 4);
+    EXPECT_EQ(Edit("sentReportEdit")->maxLength(), 3);
+    EXPECT_EQ(Edit("receivedReportEdit")->maxLength(), 3);
+    EXPECT_EQ(Edit("locatorEdit")->maxLength(), 6);
+    EXPECT_EQ(Label("promptLabel")->buddy(), Edit("inputEdit"));
+    EXPECT_TRUE(Radio("blogRadio")->isChecked());
+    EXPECT_EQ(List("modeList")->count(), 6);
+    EXPECT_EQ(List("bandList")->count(), 13);
+    EXPECT_EQ(List("bandList")->itemText(12), QStringLiteral("47 GHz"));
 
     // Fixed fonts keep their size; the window font is 8 pt.
     EXPECT_EQ(w.font().pointSize(), 8);
     // 16 pt, or less where that is too wide
-    EXPECT_LE(Label("Label_Prompt")->font().pointSizeF(), 16);
-    EXPECT_EQ(Button("Button_Send")->font().pointSize(), 10);
-    EXPECT_EQ(Label("Panel_OutgoingStatus")->font().pointSize(), 8);
-    EXPECT_TRUE(Label("Panel_OutgoingStatus")->font().bold());
-    EXPECT_EQ(Label("Panel_OutgoingStatus")->palette().color(QPalette::WindowText),
+    EXPECT_LE(Label("promptLabel")->font().pointSizeF(), 16);
+    EXPECT_EQ(Button("sendButton")->font().pointSize(), 10);
+    EXPECT_EQ(Label("outgoingStatus")->font().pointSize(), 8);
+    EXPECT_TRUE(Label("outgoingStatus")->font().bold());
+    EXPECT_EQ(Label("outgoingStatus")->palette().color(QPalette::WindowText),
               QColor(Qt::white));
 
     // Tab order from the input line to the connection button; the columns are no tab stops.
-    const QStringList order = {"Edit_Input",      "Edit_UTCStart",    "Edit_UTCStop",
-                               "Edit_Callsign",   "Edit_SentReport",  "Edit_ReceivedReport",
-                               "Edit_Locator",    "Edit_QSOInfo",     "ComboBox_Mode",
-                               "ComboBox_Band",   "RadioButton_Log",  "RadioButton_Blog",
-                               "Button_Send",     "Button_Clear",     "Button_Now",
-                               "Button_Connection"};
-    QWidget* current = Edit("Edit_Input");
+    const QStringList order = {"inputEdit",      "utcStartEdit",    "utcStopEdit",
+                               "callsignEdit",   "sentReportEdit",  "receivedReportEdit",
+                               "locatorEdit",    "qsoInfoEdit",     "modeList",
+                               "bandList",   "logRadio",  "blogRadio",
+                               "sendButton",     "clearButton",     "nowButton",
+                               "connectionButton"};
+    QWidget* current = Edit("inputEdit");
     for (int i = 1; i < order.size(); ++i) {
         current = current->nextInFocusChain();
         while (!(current->focusPolicy() & Qt::TabFocus) || current->objectName().isEmpty())
             current = current->nextInFocusChain();
         EXPECT_EQ(current->objectName(), order[i]);
     }
-    EXPECT_FALSE(Column("StringGrid_Blog")->focusPolicy() & Qt::TabFocus);
-    EXPECT_FALSE(Column("StringGrid_Log")->focusPolicy() & Qt::TabFocus);
+    EXPECT_FALSE(Column("blogColumn")->focusPolicy() & Qt::TabFocus);
+    EXPECT_FALSE(Column("logColumn")->focusPolicy() & Qt::TabFocus);
 }
 
 TEST_F(MainWindowStart, MenuBarCarriesEveryItemInOrder) {
     Make();
     auto names = [](const QList<QAction*>& actions) {
         QStringList list;
-        for (QAction* a : actions) list << a->objectName();
+        for (QAction* a : actions) list << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
         return list;
     };
     EXPECT_EQ(names(MenuBar()->actions()),
-              QStringList({"MainMenu", "Refresh1", "Setup1", "Help1", "QX7K1"}));
+              QStringList({"fileMenu", "internetMenu", "setupMenu", "helpMenu", "homePageAction"}));
     EXPECT_EQ(
-        names(Menu("MainMenu")->actions()),
-        QStringList({"Deletebuffer1", "Deletesent1", "DeleteADIFlog1", "N4", "DeleteOnServer1"}));
-    EXPECT_EQ(names(Menu("Refresh1")->actions()),
-              QStringList({"SpecialDovazemessage1", "N9", "Setinformation1", "N3", "Refresh15s1",
-                           "Refresh3min1", "Norefresh1"}));
-    EXPECT_EQ(names(Menu("Setup1")->actions()),
-              QStringList({"Autoconnect1", "N6", "Fontsize1", "N7", "Logstyle1", "N8",
-                           "Setup_CNCCheck", "N10", "Networkcontacts1"}));
-    EXPECT_EQ(names(Menu("Fontsize1")->actions()), QStringList({"N81", "N101", "N121"}));
-    EXPECT_EQ(names(Menu("Logstyle1")->actions()), QStringList({"Freeinput1", "Logfields1"}));
-    EXPECT_EQ(names(Menu("Help1")->actions()),
-              QStringList({"Viewvaktopage1", "N2", "Vaktohelp1", "Firewallhelp1", "DNShelp1",
-                           "GPRShelp1", "N1", "VUSHFDXpeditions1"}));
+        names(Menu("fileMenu")->actions()),
+        QStringList({"deleteOutgoingAction", "deleteHistoryAction", "deleteAdifLogAction", "-", "deleteAllAction"}));
+    EXPECT_EQ(names(Menu("internetMenu")->actions()),
+              QStringList({"specialMessageAction", "-", "setInformationAction", "-", "refresh15sAction",
+                           "refresh3minAction", "noRefreshAction"}));
+    EXPECT_EQ(names(Menu("setupMenu")->actions()),
+              QStringList({"autoConnectAction", "-", "fontSizeMenu", "-", "logStyleMenu", "-",
+                           "cncCheckAction", "-", "networkContactsAction"}));
+    EXPECT_EQ(names(Menu("fontSizeMenu")->actions()), QStringList({"fontSize8Action", "fontSize10Action", "fontSize12Action"}));
+    EXPECT_EQ(names(Menu("logStyleMenu")->actions()), QStringList({"freeInputAction", "logFieldsAction"}));
+    EXPECT_EQ(names(Menu("helpMenu")->actions()),
+              QStringList({"viewPageAction", "-", "helpPageAction", "firewallHelpAction", "dnsHelpAction",
+                           "gprsHelpAction", "-", "dxpeditionsAction"}));
 
-    EXPECT_EQ(Menu("MainMenu")->title(), QStringLiteral("&File"));
-    EXPECT_EQ(Menu("Refresh1")->title(), QStringLiteral("&Internet"));
-    EXPECT_EQ(Menu("Setup1")->title(), QStringLiteral("Set&up"));
-    EXPECT_EQ(Menu("Help1")->title(), QStringLiteral("&Help"));
-    EXPECT_EQ(Item("QX7K1")->text(), QStringLiteral("Q&X7K"));
-    EXPECT_EQ(Item("QX7K1")->toolTip(), QStringLiteral("Go to QX7K's home page"));
+    EXPECT_EQ(Menu("fileMenu")->title(), QStringLiteral("&File"));
+    EXPECT_EQ(Menu("internetMenu")->title(), QStringLiteral("&Internet"));
+    EXPECT_EQ(Menu("setupMenu")->title(), QStringLiteral("Set&up"));
+    EXPECT_EQ(Menu("helpMenu")->title(), QStringLiteral("&Help"));
+    EXPECT_EQ(Item("homePageAction")->text(), QStringLiteral("Q&X7K"));
+    EXPECT_EQ(Item("homePageAction")->toolTip(), QStringLiteral("Go to QX7K's home page"));
     {
         // The command on the menu bar shows its hint when the pointer rests on it.
-        const QPoint at = MenuBar()->actionGeometry(Item("QX7K1")).center();
+        const QPoint at = MenuBar()->actionGeometry(Item("homePageAction")).center();
         QHelpEvent help(QEvent::ToolTip, at, MenuBar()->mapToGlobal(at));
         QApplication::sendEvent(MenuBar(), &help);
         EXPECT_EQ(QToolTip::text(), QStringLiteral("Go to QX7K's home page"));
         QToolTip::hideText();
     }
-    EXPECT_EQ(Item("Deletebuffer1")->text(), QStringLiteral("Delete &outgoing"));
-    EXPECT_EQ(Item("Deletebuffer1")->toolTip(), QStringLiteral("Delete outgoing messages"));
-    EXPECT_EQ(Item("Refresh3min1")->toolTip(),
-              QStringLiteral("Set web page refresh rate to 5 min"));
-    EXPECT_EQ(Item("GPRShelp1")->toolTip(),
+    EXPECT_EQ(Item("deleteOutgoingAction")->text(), QStringLiteral("Delete &outgoing"));
+    EXPECT_EQ(Item("deleteOutgoingAction")->toolTip(), QStringLiteral("Delete outgoing messages"));
+    EXPECT_EQ(Item("gprsHelpAction")->toolTip(),
               QStringLiteral("Open browser help for Vakto client program help, GPRS bookmark"));
-    EXPECT_TRUE(Item("N4")->isSeparator());
-    EXPECT_TRUE(Menu("Help1")->toolTipsVisible());
-    EXPECT_FALSE(Item("Refresh15s1")->isVisible());
-    EXPECT_TRUE(Item("Freeinput1")->isChecked());
+    EXPECT_TRUE(Menu("helpMenu")->toolTipsVisible());
+    EXPECT_FALSE(Item("refresh15sAction")->isVisible());
+    EXPECT_TRUE(Item("freeInputAction")->isChecked());
     for (QAction* a :
-         {Item("Autoconnect1"), Item("N81"), Item("N101"), Item("N121"), Item("Logfields1"),
-          Item("Setup_CNCCheck"), Item("Refresh15s1"), Item("Refresh3min1"), Item("Norefresh1")})
+         {Item("autoConnectAction"), Item("fontSize8Action"), Item("fontSize10Action"), Item("fontSize12Action"), Item("logFieldsAction"),
+          Item("cncCheckAction"), Item("refresh15sAction"), Item("refresh3minAction"), Item("noRefreshAction")})
         EXPECT_FALSE(a->isChecked()) << a->objectName().toStdString();
-    for (QMenu* m : {Menu("MainMenu"), Menu("Refresh1"), Menu("Setup1"), Menu("Fontsize1"),
-                     Menu("Logstyle1"), Menu("Help1")})
+    for (QMenu* m : {Menu("fileMenu"), Menu("internetMenu"), Menu("setupMenu"), Menu("fontSizeMenu"),
+                     Menu("logStyleMenu"), Menu("helpMenu")})
         for (QAction* a : m->actions())
             EXPECT_TRUE(a->shortcut().isEmpty()) << a->objectName().toStdString();
 }
@@ -242,17 +239,17 @@ TEST_F(MainWindowStart, HistoryAndQueueAreShownNewestFirst) {
     WriteBytes(journal.OutgoingQueue(), "1;1;0;second blog\r\n");
     Start();
 
-    EXPECT_EQ(Label("Panel_OutgoingStatus")->text(), QStringLiteral("Outgoing pending"));
-    EXPECT_EQ(Background(Label("Panel_OutgoingStatus")), QColor(255, 0, 0));
+    EXPECT_EQ(Label("outgoingStatus")->text(), QStringLiteral("Outgoing pending"));
+    EXPECT_EQ(Background(Label("outgoingStatus")), QColor(255, 0, 0));
     ASSERT_EQ(Blog().RowCount(), 2);
     EXPECT_EQ(Row(Blog(), 0), QStringList({"1004", " ", "second blog"}));
     EXPECT_EQ(Row(Blog(), 1), QStringList({"1000", "*", "first blog"}));
     ASSERT_EQ(Log().RowCount(), 2);
     EXPECT_EQ(Row(Log(), 0), QStringList({"1005", " ", "to all ->Dovaze"}));
     EXPECT_EQ(Row(Log(), 1), QStringList({"1002", "*", "1234 XX9ABC 59 59"}));
-    EXPECT_EQ(Label("Label_Infoline")->text(),
+    EXPECT_EQ(Label("infoLineLabel")->text(),
               QStringLiteral("QX7K/P, JO01AB, 2024-01-01 to 2024-02-01"));
-    EXPECT_EQ(RefreshMarks(), QStringList({"Refresh3min1"}));
+    EXPECT_EQ(RefreshMarks(), QStringList({"refresh3minAction"}));
     EXPECT_EQ(Blog().CursorRow(), 0);
     EXPECT_EQ(Blog().CursorColumn(), 3);
     // The history is only read.
@@ -264,28 +261,28 @@ TEST_F(MainWindowStart, SettingsDecideMarksFontAndLists) {
                   "FontSize=10\r\nLocator=JO01AB\r\nStartDate=2024-01-01\r\nEndDate=2024-01-31\r\n"
                   "Mode=3\r\nBand=4\r\n");
     state.StationCall = QStringLiteral("AB1CD/P");
-    TForm_Main& w = Start();
+    MainWindow& w = Start();
 
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Vakto by QX7K \u00B7 AB1CD/P"));
     EXPECT_EQ(state.UploadBase, QStringLiteral("ab1cd_p"));
-    EXPECT_TRUE(Item("Autoconnect1")->isChecked());
-    EXPECT_FALSE(Item("Freeinput1")->isChecked());
-    EXPECT_TRUE(Item("Logfields1")->isChecked());
-    EXPECT_TRUE(Item("Setup_CNCCheck")->isChecked());
-    EXPECT_TRUE(Item("N101")->isChecked());
-    EXPECT_FALSE(Item("N81")->isChecked());
+    EXPECT_TRUE(Item("autoConnectAction")->isChecked());
+    EXPECT_FALSE(Item("freeInputAction")->isChecked());
+    EXPECT_TRUE(Item("logFieldsAction")->isChecked());
+    EXPECT_TRUE(Item("cncCheckAction")->isChecked());
+    EXPECT_TRUE(Item("fontSize10Action")->isChecked());
+    EXPECT_FALSE(Item("fontSize8Action")->isChecked());
     EXPECT_EQ(Blog().ColumnWidth(0), 35);
     EXPECT_EQ(w.font().pointSize(), 10);
-    EXPECT_EQ(Label("Label_Infoline")->text(),
+    EXPECT_EQ(Label("infoLineLabel")->text(),
               QStringLiteral("AB1CD/P, JO01AB, 2024-01-01 to 2024-01-31"));
-    EXPECT_EQ(List("ComboBox_Mode")->currentText(), QStringLiteral("FSK441"));
-    EXPECT_EQ(List("ComboBox_Band")->currentText(), QStringLiteral("432 MHz"));
+    EXPECT_EQ(List("modeList")->currentText(), QStringLiteral("FSK441"));
+    EXPECT_EQ(List("bandList")->currentText(), QStringLiteral("432 MHz"));
     // Auto connect takes effect only when a line is sent; the log-fields style only once the
     // log target is chosen.
     EXPECT_EQ(state.Connected, 0);
-    EXPECT_EQ(Button("Button_Connection")->text(), QStringLiteral("Disc&on"));
-    EXPECT_TRUE(Edit("Edit_UTCStart")->isHidden());
-    EXPECT_EQ(Edit("Edit_Input")->width(), 495);
+    EXPECT_EQ(Button("connectionButton")->text(), QStringLiteral("Disc&on"));
+    EXPECT_TRUE(Edit("utcStartEdit")->isHidden());
+    EXPECT_EQ(Edit("inputEdit")->width(), 495);
 }
 
 TEST_F(MainWindowStart, FifteenSecondRefreshOnlyForTheTwoHomeCalls) {
@@ -297,7 +294,7 @@ TEST_F(MainWindowStart, FifteenSecondRefreshOnlyForTheTwoHomeCalls) {
         SCOPED_TRACE(c.call);
         state.StationCall = QString::fromLatin1(c.call);
         Start();
-        EXPECT_EQ(Item("Refresh15s1")->isVisible(), c.visible);
+        EXPECT_EQ(Item("refresh15sAction")->isVisible(), c.visible);
         window.reset();
     }
 }
@@ -305,8 +302,8 @@ TEST_F(MainWindowStart, FifteenSecondRefreshOnlyForTheTwoHomeCalls) {
 // Where each kind and code goes is RouteHistoryLine's table test; here the routes reach the
 // columns, the information line and the refresh marks.
 TEST_F(MainWindowStart, ShowRecordReachesTheColumnsTheInformationLineAndTheMarks) {
-    TForm_Main& w = Start();
-    const QString startText = Label("Label_Infoline")->text();
+    MainWindow& w = Start();
+    const QString startText = Label("infoLineLabel")->text();
     w.ShowRecord(QStringLiteral("1;1;0;blog;1200"));
     w.ShowRecord(QStringLiteral("1;3;1;hi;1201"));
     w.ShowRecord(QStringLiteral("1;0;0;;1202"));
@@ -314,15 +311,15 @@ TEST_F(MainWindowStart, ShowRecordReachesTheColumnsTheInformationLineAndTheMarks
     EXPECT_EQ(Texts(Blog()), QStringList({"Hide", "blog"}));
     EXPECT_EQ(Row(Blog(), 1), QStringList({"1200", "*", "blog"}));
     EXPECT_EQ(Texts(Log()), QStringList({"hi ->Dovaze"}));
-    EXPECT_EQ(Label("Label_Infoline")->text(), startText);
+    EXPECT_EQ(Label("infoLineLabel")->text(), startText);
     EXPECT_EQ(RefreshMarks(), QStringList());
 
     w.ShowRecord(QStringLiteral("1;0;3;180;1204"));
-    EXPECT_EQ(RefreshMarks(), QStringList({"Refresh3min1"}));
+    EXPECT_EQ(RefreshMarks(), QStringList({"refresh3minAction"}));
     w.ShowRecord(QStringLiteral("1;0;3;;1205"));
-    EXPECT_EQ(RefreshMarks(), QStringList({"Norefresh1"}));
+    EXPECT_EQ(RefreshMarks(), QStringList({"noRefreshAction"}));
     w.ShowRecord(QStringLiteral("1;0;2;X9Y, KP20, 2024-01-01 to 2024-01-02;1206"));
-    EXPECT_EQ(Label("Label_Infoline")->text(),
+    EXPECT_EQ(Label("infoLineLabel")->text(),
               QStringLiteral("X9Y, KP20, 2024-01-01 to 2024-01-02"));
 }
 
@@ -368,7 +365,7 @@ TEST_F(MainWindowStart, BadHistoryBytesStartWithoutACrash) {
     bytes += "no separators at all\r\n;;;;;;\r\n1\r\n1;\r\n1;1\r\n1;1;\r\n\x01\x02\x03\r\n";
     bytes += "1;2;0;after \xe9\xb7\x80;0903\n";
     WriteHistory(bytes);
-    TForm_Main& w = Start();
+    MainWindow& w = Start();
     ShowActive();
     (void)w.grab();  // paints the rows in view, the 1 MB one included
 
@@ -398,10 +395,10 @@ TEST_F(MainWindowStart, AHistoryThatIsNoFileIsReportedAndTheWindowWorks) {
     EXPECT_TRUE(prompts.shown[0].text.contains("named pipe")) << prompts.shown[0].text.toStdString();
     EXPECT_EQ(Texts(Blog()), QStringList({""}));
     // A post cannot go to it either, and says so at once.
-    Edit("Edit_Input")->setText("hello");
-    Button("Button_Send")->click();
+    Edit("inputEdit")->setText("hello");
+    Button("sendButton")->click();
     EXPECT_EQ(prompts.Count(RecordingPrompts::Kind::Error), 2);
-    EXPECT_EQ(Edit("Edit_Input")->text(), "hello");
+    EXPECT_EQ(Edit("inputEdit")->text(), "hello");
 }
 
 TEST_F(MainWindowStart, FontSizesSetWidthsRowHeightsMarksAndTheWindowFont) {
@@ -411,57 +408,57 @@ TEST_F(MainWindowStart, FontSizesSetWidthsRowHeightsMarksAndTheWindowFont) {
         int time, marker, text, rowHeight;
     };
     const Case cases[] = {
-        {8, "N81", 30, 10, 217, 11}, {10, "N101", 35, 10, 212, 13}, {12, "N121", 40, 10, 207, 16}};
-    TForm_Main& w = Start();
+        {8, "fontSize8Action", 30, 10, 217, 11}, {10, "fontSize10Action", 35, 10, 212, 13}, {12, "fontSize12Action", 40, 10, 207, 16}};
+    MainWindow& w = Start();
     // The lists have a fixed font of their own (10 pt, or smaller where an item would not fit).
-    const QFont listFont = List("ComboBox_Band")->font();
+    const QFont listFont = List("bandList")->font();
     EXPECT_LE(listFont.pointSizeF(), 10);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.n);
         Item(c.item)->trigger();
-        for (JournalColumn* column : {Column("StringGrid_Blog"), Column("StringGrid_Log")}) {
+        for (JournalColumn* column : {Column("blogColumn"), Column("logColumn")}) {
             EXPECT_EQ(column->ColumnWidth(0), c.time);
             EXPECT_EQ(column->ColumnWidth(1), c.marker);
             EXPECT_EQ(column->ColumnWidth(2), c.text);
             EXPECT_EQ(column->ColumnWidth(3), 0);
             EXPECT_EQ(column->DefaultRowHeight(), c.rowHeight);
         }
-        for (QAction* a : {Item("N81"), Item("N101"), Item("N121")})
+        for (QAction* a : {Item("fontSize8Action"), Item("fontSize10Action"), Item("fontSize12Action")})
             EXPECT_EQ(a->isChecked(), a == Item(c.item));
         EXPECT_EQ(state.FontSize, c.n);
         EXPECT_EQ(w.font().pointSize(), c.n);
         // Edits and columns follow the window font; labels and buttons keep theirs.
-        EXPECT_EQ(Edit("Edit_Input")->font().pointSize(), c.n);
-        EXPECT_EQ(Edit("Edit_Callsign")->font().pointSize(), c.n);
-        EXPECT_EQ(Column("StringGrid_Log")->font().pointSize(), c.n);
-        EXPECT_EQ(Label("Label_Blog")->font().pointSize(), 8);
-        EXPECT_EQ(Button("Button_Send")->font().pointSize(), 10);
-        EXPECT_EQ(List("ComboBox_Band")->font(), listFont);
-        EXPECT_EQ(List("ComboBox_Mode")->font(), listFont);
+        EXPECT_EQ(Edit("inputEdit")->font().pointSize(), c.n);
+        EXPECT_EQ(Edit("callsignEdit")->font().pointSize(), c.n);
+        EXPECT_EQ(Column("logColumn")->font().pointSize(), c.n);
+        EXPECT_EQ(Label("blogLabel")->font().pointSize(), 8);
+        EXPECT_EQ(Button("sendButton")->font().pointSize(), 10);
+        EXPECT_EQ(List("bandList")->font(), listFont);
+        EXPECT_EQ(List("modeList")->font(), listFont);
         EXPECT_EQ(w.WindowHeight(), 511);  // the menu bar keeps its height
     }
 }
 
 TEST_F(MainWindowStart, FontSizeNineChecksNothingAndKeepsTheBuiltWidths) {
     WriteSettings("FontSize=9\r\n");
-    TForm_Main& w = Start();
+    MainWindow& w = Start();
     EXPECT_EQ(state.FontSize, 9);
     EXPECT_EQ(w.font().pointSize(), 9);
-    for (QAction* a : {Item("N81"), Item("N101"), Item("N121")}) EXPECT_FALSE(a->isChecked());
+    for (QAction* a : {Item("fontSize8Action"), Item("fontSize10Action"), Item("fontSize12Action")}) EXPECT_FALSE(a->isChecked());
     for (int c = 0; c < 3; ++c) EXPECT_EQ(Blog().ColumnWidth(c), 64);
     EXPECT_EQ(Blog().DefaultRowHeight(), 24);
     EXPECT_EQ(Log().DefaultRowHeight(), 24);
     EXPECT_EQ(Blog().ColumnWidth(3), 0);
 
-    Item("N121")->trigger();
-    EXPECT_TRUE(Item("N121")->isChecked());
+    Item("fontSize12Action")->trigger();
+    EXPECT_TRUE(Item("fontSize12Action")->isChecked());
     EXPECT_EQ(Blog().ColumnWidth(2), 207);
     EXPECT_EQ(Log().DefaultRowHeight(), 16);
     EXPECT_EQ(state.FontSize, 12);
 }
 
 TEST_F(MainWindowStart, NewRecordsDropGrownRowHeightsInBothColumns) {
-    TForm_Main& w = Start();
+    MainWindow& w = Start();
     ShowActive();
     const QString longText = QString(QStringLiteral("word ")).repeated(200);
     w.ShowRecord(QStringLiteral("1;1;0;") + longText + QStringLiteral(";1000"));
@@ -477,7 +474,7 @@ TEST_F(MainWindowStart, NewRecordsDropGrownRowHeightsInBothColumns) {
 
 TEST_F(MainWindowStart, StartUpRunsOnceOnTheFirstActivation) {
     WriteHistory("1;1;0;one;1000\r\n");
-    TForm_Main& w = Make();
+    MainWindow& w = Make();
     // The caption names the station once the window has started up.
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Vakto by QX7K"));
     EXPECT_TRUE(Blog().IsEmpty());
@@ -486,7 +483,7 @@ TEST_F(MainWindowStart, StartUpRunsOnceOnTheFirstActivation) {
     ASSERT_EQ(w.windowTitle(), QStringLiteral("Vakto by QX7K \u00B7 AB1CD"));
     EXPECT_EQ(Blog().RowCount(), 1);
     EXPECT_FALSE(Blog().IsEmpty());
-    EXPECT_EQ(QApplication::focusWidget(), Edit("Edit_Input"));
+    EXPECT_EQ(QApplication::focusWidget(), Edit("inputEdit"));
 
     // Later activations and calls do not load the history again.
     w.StartUp();
@@ -504,24 +501,24 @@ TEST_F(MainWindowStart, MouseOnAColumnResetsItsCursorAndFocusesTheInputLine) {
     ShowActive();
     Blog().SetCursor(59, 2);
     ASSERT_GT(Blog().TopRow(), 0);
-    Button("Button_Now")->setFocus();
+    Button("nowButton")->setFocus();
     QTest::mouseClick(Blog().viewport(), Qt::LeftButton, {}, QPoint(100, 40));
     EXPECT_EQ(Blog().CursorRow(), 0);
     EXPECT_EQ(Blog().CursorColumn(), 3);
     EXPECT_EQ(Blog().TopRow(), 0);
-    EXPECT_EQ(QApplication::focusWidget(), Edit("Edit_Input"));
+    EXPECT_EQ(QApplication::focusWidget(), Edit("inputEdit"));
 }
 
 TEST_F(MainWindowStart, ExitWritesTheWindowAndListsBack) {
-    TForm_Main& w = Start();
+    MainWindow& w = Start();
     w.SetWindowHeight(400);
     w.SetModeIndex(3);
     w.SetBandIndex(20);
     EXPECT_EQ(w.BandIndex(), -1);
-    EXPECT_EQ(List("ComboBox_Band")->currentText(), QString());
+    EXPECT_EQ(List("bandList")->currentText(), QString());
     state.MsgCount = 17;
     w.close();
-    w.DataModuleDestroy();
+    w.shutDown();
 
     ProfileFile ini(SettingsPath());
     EXPECT_EQ(ini.ReadInteger(SettingsSection, QStringLiteral("Height"), 0), 400);
@@ -532,17 +529,17 @@ TEST_F(MainWindowStart, ExitWritesTheWindowAndListsBack) {
 
     // The next start has no band selected again.
     window.reset();
-    TForm_Main& again = Start();
+    MainWindow& again = Start();
     EXPECT_EQ(again.BandIndex(), -1);
     EXPECT_EQ(again.WindowHeight(), 400);
     EXPECT_EQ(state.MsgCount, 17);
 }
 
 TEST_F(MainWindowStart, TypedModeTextIsNoSelection) {
-    TForm_Main& w = Start();
-    List("ComboBox_Mode")->setEditText(QStringLiteral("PSK31"));
+    MainWindow& w = Start();
+    List("modeList")->setEditText(QStringLiteral("PSK31"));
     EXPECT_EQ(w.ModeIndex(), -1);
-    List("ComboBox_Mode")->setEditText(QStringLiteral("CW"));
+    List("modeList")->setEditText(QStringLiteral("CW"));
     EXPECT_EQ(w.ModeIndex(), 1);
 }
 
@@ -550,40 +547,40 @@ TEST_F(MainWindowStart, SettingsThatCannotBeWrittenAreReportedAndTheStartGoesOn)
     const QString unwritable = path(QStringLiteral("missing-dir/vakto.ini"));
     WriteHistory("1;1;0;kept;1000\r\n");
     state.StationCall = QStringLiteral("QX7K");
-    window = std::make_unique<TForm_Main>(state, unwritable, journal);
+    window = std::make_unique<MainWindow>(state, unwritable, journal);
     window->StartUp();
     ASSERT_EQ(prompts.Count(RecordingPrompts::Kind::Error), 1);
     EXPECT_TRUE(prompts.shown[0].text.contains(QStringLiteral("Unable to write to")));
     // The remaining steps ran.
     EXPECT_EQ(state.UploadBase, QStringLiteral("qx7k"));
     EXPECT_EQ(Texts(Blog()), QStringList({"kept"}));
-    EXPECT_TRUE(Item("Refresh15s1")->isVisible());
+    EXPECT_TRUE(Item("refresh15sAction")->isVisible());
     EXPECT_EQ(Blog().ColumnWidth(3), 0);
 
     // At exit the failure is shown again and the exit goes on.
-    window->DataModuleDestroy();
+    window->shutDown();
     EXPECT_EQ(prompts.Count(RecordingPrompts::Kind::Error), 2);
 }
 
 TEST_F(MainWindowStart, AWindowClosedBeforeItStartedWritesNoSettings) {
     WriteSettings("Locator=JO01AB\r\nMsgCount=12\r\n");
     const QByteArray before = ReadBytes(SettingsPath());
-    TForm_Main& w = Make();
+    MainWindow& w = Make();
     w.close();
-    w.DataModuleDestroy();
+    w.shutDown();
     EXPECT_EQ(ReadBytes(SettingsPath()), before);
 }
 
 TEST_F(MainWindowStart, TheConnectionButtonShowsALogInInProgressAndAClickGivesItUp) {
     FakeTransport* transport = nullptr;
-    window = std::make_unique<TForm_Main>(state, SettingsPath(), journal, FtpTimeouts{}, nullptr,
+    window = std::make_unique<MainWindow>(state, SettingsPath(), journal, FtpTimeouts{}, nullptr,
                                           [&transport](const StationState&) {
                                               auto t = std::make_unique<FakeTransport>();
                                               transport = t.get();
                                               return t;
                                           });
     window->StartUp();
-    QPushButton* button = Button("Button_Connection");
+    QPushButton* button = Button("connectionButton");
     EXPECT_EQ(Background(ConnectionPanel()), QColor(255, 0, 0));
 
     // Clicked: a third look while the log-in runs; the caption stays, nothing waits.
@@ -594,8 +591,8 @@ TEST_F(MainWindowStart, TheConnectionButtonShowsALogInInProgressAndAClickGivesIt
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     // A Send meanwhile is posted at once, and starts no second log-in.
     state.AutoConnect = AutoConnect::On;
-    Edit("Edit_Input")->setText("during the log-in");
-    Button("Button_Send")->click();
+    Edit("inputEdit")->setText("during the log-in");
+    Button("sendButton")->click();
     EXPECT_EQ(Row(Blog(), 0), QStringList({"1234", "*", "during the log-in"}));
     EXPECT_EQ(transport->Count("open"), 1);
 
@@ -609,8 +606,8 @@ TEST_F(MainWindowStart, TheConnectionButtonShowsALogInInProgressAndAClickGivesIt
 
     // A log-in that succeeds turns it green, and the line posted during it loses its "*".
     button->click();
-    Edit("Edit_Input")->setText("second");
-    Button("Button_Send")->click();
+    Edit("inputEdit")->setText("second");
+    Button("sendButton")->click();
     transport->Finish(Transport::Outcome::Done);
     EXPECT_EQ(Background(ConnectionPanel()), QColor(0, 128, 0));
     EXPECT_EQ(button->text(), QStringLiteral("C&onn."));

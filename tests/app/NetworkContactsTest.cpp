@@ -65,22 +65,22 @@ protected:
 
 TEST_F(NetworkContacts, MenuItemAtTheEndOfSetupSavedAfterTheFifteenKeys) {
     WriteSettings("ContactsPort=" + QByteArray::number(port) + "\r\nContactsGroup=\r\n");
-    TForm_Main& w = Start();
-    EXPECT_EQ(Menu("Setup1")->actions().constLast(), Item("Networkcontacts1"));
-    EXPECT_EQ(Item("Networkcontacts1")->text(), QStringLiteral("&Network contacts"));
-    EXPECT_EQ(Item("Networkcontacts1")->toolTip(),
+    MainWindow& w = Start();
+    EXPECT_EQ(Menu("setupMenu")->actions().constLast(), Item("networkContactsAction"));
+    EXPECT_EQ(Item("networkContactsAction")->text(), QStringLiteral("&Network contacts"));
+    EXPECT_EQ(Item("networkContactsAction")->toolTip(),
               QStringLiteral("Post contacts logged by WSJT-X, JTDX, MSHV or N1MM Logger+"));
-    EXPECT_TRUE(Item("Networkcontacts1")->isCheckable());
-    EXPECT_FALSE(Item("Networkcontacts1")->isChecked());
+    EXPECT_TRUE(Item("networkContactsAction")->isCheckable());
+    EXPECT_FALSE(Item("networkContactsAction")->isChecked());
     EXPECT_FALSE(state.NetworkContacts);
     EXPECT_FALSE(PortHeld());
 
-    Item("Networkcontacts1")->trigger();
-    EXPECT_TRUE(Item("Networkcontacts1")->isChecked());
+    Item("networkContactsAction")->trigger();
+    EXPECT_TRUE(Item("networkContactsAction")->isChecked());
     EXPECT_TRUE(state.NetworkContacts);
     EXPECT_TRUE(PortHeld());
 
-    w.DataModuleDestroy();
+    w.shutDown();
     const QStringList lines = FileLines(SettingsPath());
     const QStringList keys = [&] {
         QStringList k;
@@ -96,7 +96,7 @@ TEST_F(NetworkContacts, MenuItemAtTheEndOfSetupSavedAfterTheFifteenKeys) {
     EXPECT_TRUE(lines.contains(QStringLiteral("ContactsPort=") + QString::number(port)));
 
     // Clicked again: off, and nothing is heard any more.
-    Item("Networkcontacts1")->trigger();
+    Item("networkContactsAction")->trigger();
     EXPECT_FALSE(state.NetworkContacts);
     EXPECT_FALSE(PortHeld());
     SendAndWait(QsoLoggedDatagram(QsoLogged{}), 1, 300);
@@ -114,15 +114,15 @@ TEST_F(NetworkContacts, EveryKindOfAnnouncementPostsOnceAndIsUploaded) {
                   "\r\nLocator=KP20LE\r\nLogStyle=1\r\nCNCCheck=1\r\nBand=4\r\n" + ContactSettings(true));
     Start();
     ShowActive();
-    QTest::mouseClick(Button("Button_Connection"), Qt::LeftButton);
+    QTest::mouseClick(Button("connectionButton"), Qt::LeftButton);
     ASSERT_TRUE(LinkIdle());
     ASSERT_EQ(state.Connected, 1) << server.ErrorOutput().toStdString();
 
     // The operator is half-way through a contact in the log fields.
-    QTest::mouseClick(Radio("RadioButton_Log"), Qt::LeftButton);
-    QTest::keyClicks(Edit("Edit_Input"), QStringLiteral("01"));
-    Edit("Edit_Callsign")->setText(QStringLiteral("ZZ9ZZ"));
-    Edit("Edit_Callsign")->setFocus();
+    QTest::mouseClick(Radio("logRadio"), Qt::LeftButton);
+    QTest::keyClicks(Edit("inputEdit"), QStringLiteral("01"));
+    Edit("callsignEdit")->setText(QStringLiteral("ZZ9ZZ"));
+    Edit("callsignEdit")->setFocus();
 
     QsoLogged schema3;
     schema3.call = QStringLiteral("XX3AAA");
@@ -179,10 +179,10 @@ TEST_F(NetworkContacts, EveryKindOfAnnouncementPostsOnceAndIsUploaded) {
     }
 
     // The half-typed contact is as it was, and no question was asked.
-    EXPECT_EQ(Edit("Edit_Input")->text(), QStringLiteral("01"));
-    EXPECT_EQ(Edit("Edit_Callsign")->text(), QStringLiteral("ZZ9ZZ"));
-    EXPECT_EQ(List("ComboBox_Band")->currentText(), QStringLiteral("432 MHz"));
-    EXPECT_EQ(QApplication::focusWidget(), Edit("Edit_Callsign"));
+    EXPECT_EQ(Edit("inputEdit")->text(), QStringLiteral("01"));
+    EXPECT_EQ(Edit("callsignEdit")->text(), QStringLiteral("ZZ9ZZ"));
+    EXPECT_EQ(List("bandList")->currentText(), QStringLiteral("432 MHz"));
+    EXPECT_EQ(QApplication::focusWidget(), Edit("callsignEdit"));
     EXPECT_TRUE(prompts.shown.empty());
 }
 
@@ -217,23 +217,23 @@ TEST_F(NetworkContacts, APortHeldByAnotherProgramIsShownOnTheItemAndInTheCaption
     QUdpSocket other;
     ASSERT_TRUE(other.bind(QHostAddress::LocalHost, port, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint));
     WriteSettings(ContactSettings(true));
-    TForm_Main& w = Start();
+    MainWindow& w = Start();
     const QString title = QStringLiteral("Vakto by QX7K \u00B7 AB1CD");
-    EXPECT_TRUE(Item("Networkcontacts1")->isChecked());
-    EXPECT_EQ(Item("Networkcontacts1")->text(),
+    EXPECT_TRUE(Item("networkContactsAction")->isChecked());
+    EXPECT_EQ(Item("networkContactsAction")->text(),
               QStringLiteral("&Network contacts (not receiving)"));
-    EXPECT_EQ(Item("Networkcontacts1")->toolTip(),
+    EXPECT_EQ(Item("networkContactsAction")->toolTip(),
               QStringLiteral("Not receiving: UDP port %1 on 127.0.0.1 is held by another program")
                   .arg(port));
     EXPECT_EQ(w.windowTitle(), title + QStringLiteral(" \u00B7 not receiving network contacts"));
 
     // Turned off, the warning goes; turned on after the other program let go, it receives.
-    Item("Networkcontacts1")->trigger();
-    EXPECT_EQ(Item("Networkcontacts1")->text(), QStringLiteral("&Network contacts"));
+    Item("networkContactsAction")->trigger();
+    EXPECT_EQ(Item("networkContactsAction")->text(), QStringLiteral("&Network contacts"));
     EXPECT_EQ(w.windowTitle(), title);
     other.close();
-    Item("Networkcontacts1")->trigger();
-    EXPECT_EQ(Item("Networkcontacts1")->text(), QStringLiteral("&Network contacts"));
+    Item("networkContactsAction")->trigger();
+    EXPECT_EQ(Item("networkContactsAction")->text(), QStringLiteral("&Network contacts"));
     EXPECT_EQ(w.windowTitle(), title);
     SendAndWait(ContactInfoDatagram(), 1);
     EXPECT_EQ(LogRows(), 1);
@@ -264,9 +264,9 @@ TEST_F(NetworkContacts, ABurstWhileConnectedReachesTheServerWhole) {
                              QStringLiteral("secret")))
         << server.ErrorOutput().toStdString();
     WriteSettings("Host=127.0.0.1\r\nPort=" + QByteArray::number(server.Port()) + "\r\n" + ContactSettings(true));
-    TForm_Main& w = Start();
+    MainWindow& w = Start();
     ShowActive();
-    QTest::mouseClick(Button("Button_Connection"), Qt::LeftButton);
+    QTest::mouseClick(Button("connectionButton"), Qt::LeftButton);
     ASSERT_TRUE(LinkIdle());
     ASSERT_EQ(state.Connected, 1) << server.ErrorOutput().toStdString();
 
@@ -279,8 +279,8 @@ TEST_F(NetworkContacts, ABurstWhileConnectedReachesTheServerWhole) {
     // The burst has been read, and is being posted while uploads run in the background.
     Station& station = w.StationSession();
     ASSERT_TRUE(QTest::qWaitFor([&] { return station.ContactsWaiting() >= 1 || LogRows() >= 1; }, 2000));
-    QTest::keyClicks(Edit("Edit_Input"), QStringLiteral("BLOG LINE"));
-    QTest::mouseClick(Button("Button_Send"), Qt::LeftButton);
+    QTest::keyClicks(Edit("inputEdit"), QStringLiteral("BLOG LINE"));
+    QTest::mouseClick(Button("sendButton"), Qt::LeftButton);
     calls << QStringLiteral("BLOG");
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return (LogRows() == n && !QFile::exists(journal.OutgoingQueue()) && !station.LinkBusy()) ||

@@ -26,7 +26,7 @@ protected:
         WriteSettings(lines + "Host=127.0.0.1\r\nPort=" + QByteArray::number(server.Port()) + "\r\n");
         const qsizetype before = server.Commands().size();
         Start();
-        Button("Button_Connection")->click();
+        Button("connectionButton")->click();
         EXPECT_TRUE(LinkIdle());
         return server.Commands().mid(before);
     }
@@ -67,7 +67,7 @@ TEST_F(ServerSettingsWindow, TlsInAnySpellingIsTlsAndAnythingElseConnectsToNothi
             const QStringList wire = Connect(*server, QByteArray("TLS=") + unknown + "\r\n" + pin);
             EXPECT_EQ(wire, QStringList());
             EXPECT_EQ(state.Connected, 0);
-            EXPECT_EQ(Button("Button_Connection")->text(), QStringLiteral("Disc&on"));
+            EXPECT_EQ(Button("connectionButton")->text(), QStringLiteral("Disc&on"));
             EXPECT_EQ(Background(ConnectionPanel()), QColor(255, 0, 0));
             ASSERT_EQ(prompts.Count(RecordingPrompts::Kind::Error), 2);
             EXPECT_TRUE(prompts.shown[0].text.contains(QStringLiteral("TLS=\"%1\"").arg(unknown)))
@@ -111,14 +111,14 @@ TEST_F(ServerSettingsWindow, AnUnreadableSettingsFileIsReportedAtStartAndNotWrit
     EXPECT_TRUE(prompts.shown[0].text.contains("Is a named pipe (FIFO)")) << prompts.shown[0].text.toStdString();
 
     // Offline work goes on: the line is kept and waits.
-    Edit("Edit_Input")->setText("still here");
-    Button("Button_Send")->click();
+    Edit("inputEdit")->setText("still here");
+    Button("sendButton")->click();
     EXPECT_EQ(FileLines(journal.OutgoingQueue()), QStringList{"1;1;0;still here"});
-    Button("Button_Connection")->click();
+    Button("connectionButton")->click();
     EXPECT_EQ(state.Connected, 0);
     EXPECT_TRUE(server.Commands().isEmpty());
 
-    window->DataModuleDestroy();
+    window->shutDown();
     EXPECT_EQ(prompts.Count(RecordingPrompts::Kind::Error), 2) << "one more box, from the button; none at exit";
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(SettingsPath()).constData(), &info), 0);

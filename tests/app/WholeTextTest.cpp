@@ -84,23 +84,23 @@ class WholeText : public MainWindowTestBase {};
 
 TEST_F(WholeText, EveryCaptionAndLabelIsWholeAtEveryFontSize) {
     WriteSettings("LogStyle=1\r\nLocator=JO01AB\r\nStartDate=2024-01-15\r\nEndDate=2024-02-15\r\n");
-    TForm_Main& w = Start();
+    MainWindow& w = Start();
     ShowActive();
-    ASSERT_EQ(QFontInfo(Label("Label_Infoline")->font()).family(), QStringLiteral("DejaVu Sans"))
+    ASSERT_EQ(QFontInfo(Label("infoLineLabel")->font()).family(), QStringLiteral("DejaVu Sans"))
         << "the tests measure the DejaVu fonts (fonts-dejavu-core)";
-    auto& info = *Find<TForm_Info>(w, "Form_Info");
-    auto& special = *Find<TForm_SpecialDovazeMessage>(w, "Form_SpecialDovazeMessage");
+    auto& info = *Find<InfoDialog>(w, "infoDialog");
+    auto& special = *Find<SpecialMessageDialog>(w, "specialMessageDialog");
     // Filled as Set information opens it, then shown beside the window.
     QTimer::singleShot(0, &info, [&info] { info.reject(); });
-    info.ShowInfoModal();
+    info.showModal();
     info.show();
     special.show();
-    for (QAction* size : {Item("N81"), Item("N101"), Item("N121")}) {
+    for (QAction* size : {Item("fontSize8Action"), Item("fontSize10Action"), Item("fontSize12Action")}) {
         SCOPED_TRACE(testing::Message() << "font size " << size->text().toStdString());
         size->trigger();
         for (bool log : {false, true}) {
             SCOPED_TRACE(log ? "log fields shown, log heading bold" : "blog target");
-            QTest::mouseClick(log ? Radio("RadioButton_Log") : Radio("RadioButton_Blog"),
+            QTest::mouseClick(log ? Radio("logRadio") : Radio("blogRadio"),
                               Qt::LeftButton);
             for (LinkState link : {LinkState::Disconnected, LinkState::LoggingIn, LinkState::Connected}) {
                 const bool pending = link != LinkState::Disconnected;
@@ -114,8 +114,8 @@ TEST_F(WholeText, EveryCaptionAndLabelIsWholeAtEveryFontSize) {
         ExpectEverythingWhole(&info);
         ExpectEverythingWhole(&special);
     }
-    EXPECT_EQ(Find<QLabel>(info, "Label_StartDate")->text(), QStringLiteral("&Start date:"));
-    EXPECT_EQ(Find<QLabel>(special, "Label_Warning")->text(),
+    EXPECT_EQ(Find<QLabel>(info, "startDateLabel")->text(), QStringLiteral("&Start date:"));
+    EXPECT_EQ(Find<QLabel>(special, "warningLabel")->text(),
               QStringLiteral("Send a special Dovaze message. Please use this message with care as "
                              "it will send an e-mail to all subscribers."));
     info.hide();
@@ -123,17 +123,17 @@ TEST_F(WholeText, EveryCaptionAndLabelIsWholeAtEveryFontSize) {
 }
 
 TEST_F(WholeText, ALongInformationLineKeepsClearOfTheLogHeading) {
-    TForm_Main& w = Start();
+    MainWindow& w = Start();
     ShowActive();
     const QString typical = QStringLiteral("QX/AB1CD/MM, JO01AB12, 2024-01-15 to 2024-02-15");
     const QString overlong = typical + QStringLiteral(", QRV 50 MHz to 24 GHz, EME on 144 and 432 MHz");
     for (bool boldLog : {false, true}) {
-        if (boldLog) QTest::mouseClick(Radio("RadioButton_Log"), Qt::LeftButton);
+        if (boldLog) QTest::mouseClick(Radio("logRadio"), Qt::LeftButton);
         for (const QString& text : {typical, overlong}) {
             SCOPED_TRACE(testing::Message() << (boldLog ? "bold " : "") << text.toStdString());
             w.ShowRecord(QStringLiteral("0;0;2;") + text + QStringLiteral(";1234"));
-            const QLabel* line = Label("Label_Infoline");
-            EXPECT_GT(line->x(), Label("Label_Log")->geometry().right() + 1);
+            const QLabel* line = Label("infoLineLabel");
+            EXPECT_GT(line->x(), Label("logLabel")->geometry().right() + 1);
             EXPECT_EQ(line->geometry().right(), 585);  // it ends at the log column's right edge
             EXPECT_LE(TextWidth(line->font(), line->text()), line->contentsRect().width());
             if (text == typical) {
@@ -152,10 +152,10 @@ TEST_F(WholeText, EveryListItemIsWholeInTheEditPartAndInTheDropDown) {
     WriteSettings("LogStyle=1\r\n");
     Start();
     ShowActive();
-    QTest::mouseClick(Radio("RadioButton_Log"), Qt::LeftButton);
-    for (QComboBox* list : {List("ComboBox_Mode"), List("ComboBox_Band")}) {
+    QTest::mouseClick(Radio("logRadio"), Qt::LeftButton);
+    for (QComboBox* list : {List("modeList"), List("bandList")}) {
         SCOPED_TRACE(list->objectName().toStdString());
-        EXPECT_EQ(list->width(), list == List("ComboBox_Mode") ? 73 : 75);  // the designed widths
+        EXPECT_EQ(list->width(), list == List("modeList") ? 73 : 75);  // the designed widths
         QLineEdit* edit = list->lineEdit();
         // The line edit draws its text 2 pixels in from either side and needs a pixel for the
         // cursor after the last character; a wider text scrolls its first characters away.

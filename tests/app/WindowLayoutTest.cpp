@@ -42,28 +42,28 @@ TEST(WindowLayout, BottomStripFollowsTheOuterHeight) {
 class WindowLayoutShown : public MainWindowTestBase {};
 
 TEST_F(WindowLayoutShown, TheBottomStripLiesWhollyInsideTheClientArea) {
-    vakto::TForm_Main& w = Start();
+    vakto::MainWindow& w = Start();
     ShowActive();
     QWidget* client = w.centralWidget();
-    const std::vector<QWidget*> strip = {Radio("RadioButton_Blog"),
-                                         Radio("RadioButton_Log"),
-                                         Button("Button_Clear"),
-                                         Button("Button_Now"),
-                                         Label("Panel_OutgoingStatus"),
-                                         List("ComboBox_Mode"),
-                                         List("ComboBox_Band"),
+    const std::vector<QWidget*> strip = {Radio("blogRadio"),
+                                         Radio("logRadio"),
+                                         Button("clearButton"),
+                                         Button("nowButton"),
+                                         Label("outgoingStatus"),
+                                         List("modeList"),
+                                         List("bandList"),
                                          ConnectionPanel(),
-                                         Button("Button_Connection"),
-                                         Label("Label_Prompt"),
-                                         Edit("Edit_Input"),
-                                         Edit("Edit_UTCStart"),
-                                         Edit("Edit_UTCStop"),
-                                         Edit("Edit_Callsign"),
-                                         Edit("Edit_SentReport"),
-                                         Edit("Edit_ReceivedReport"),
-                                         Edit("Edit_Locator"),
-                                         Edit("Edit_QSOInfo"),
-                                         Button("Button_Send")};
+                                         Button("connectionButton"),
+                                         Label("promptLabel"),
+                                         Edit("inputEdit"),
+                                         Edit("utcStartEdit"),
+                                         Edit("utcStopEdit"),
+                                         Edit("callsignEdit"),
+                                         Edit("sentReportEdit"),
+                                         Edit("receivedReportEdit"),
+                                         Edit("locatorEdit"),
+                                         Edit("qsoInfoEdit"),
+                                         Button("sendButton")};
     std::optional<int> inputMargin;
     for (int height : {300, 511, 700}) {
         SCOPED_TRACE(testing::Message() << "H " << height);
@@ -79,12 +79,12 @@ TEST_F(WindowLayoutShown, TheBottomStripLiesWhollyInsideTheClientArea) {
             EXPECT_TRUE(area.contains(place))
                 << control->objectName().toStdString() << " at " << place.y() << ".."
                 << place.bottom() << ", client area 0.." << area.bottom();
-            if (control->parentWidget() == client && control->y() < Edit("Edit_Input")->y())
+            if (control->parentWidget() == client && control->y() < Edit("inputEdit")->y())
                 upperRowTop = qMin(upperRowTop, control->y());
         }
-        EXPECT_LT(Column("StringGrid_Blog")->geometry().bottom(), upperRowTop);
-        EXPECT_LT(Column("StringGrid_Log")->geometry().bottom(), upperRowTop);
-        const int margin = area.bottom() - Edit("Edit_Input")->geometry().bottom();
+        EXPECT_LT(Column("blogColumn")->geometry().bottom(), upperRowTop);
+        EXPECT_LT(Column("logColumn")->geometry().bottom(), upperRowTop);
+        const int margin = area.bottom() - Edit("inputEdit")->geometry().bottom();
         EXPECT_GT(margin, 0);
         if (inputMargin) {
             EXPECT_EQ(margin, *inputMargin);

@@ -67,7 +67,7 @@ TEST(CncCheck, AsksOnlyForLogTextWithoutTrailingCOrNc) {
 
 TEST(CncCheck, QuestionText) {
     EXPECT_EQ(CncQuestionText(),
-              QStringLiteral("Is this input if a log entry?\r\n\r\nNo C or NC found at end of input."));
+              QStringLiteral("Is this input a log entry?\r\n\r\nNo C or NC found at end of input."));
 }
 
 TEST(UpperCaseLetters, ChangesOnlyAToZ) {

@@ -9,12 +9,12 @@
 #include <string>
 
 // Reaches a control of a window or dialog by its object name, as the operator's form names it
-// ("Edit_Input", "Deletesent1"). The search covers everything the form holds (menus, actions,
+// ("inputEdit", "deleteHistoryAction"). The search covers everything the form holds (menus, actions,
 // the controls of the client area) but not the controls of a dialog the form owns: a dialog is a
-// form of its own and is reached first by its own name ("Form_Info"). A name that is missing or
+// form of its own and is reached first by its own name ("infoDialog"). A name that is missing or
 // found more than once fails the test with the name, the type and the form.
 //
-//     Find<QLineEdit>(window, "Edit_Input")->setText(...);
+//     Find<QLineEdit>(window, "inputEdit")->setText(...);
 namespace findchild_detail {
 
 template <class T>
