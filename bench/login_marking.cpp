@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
         link.Connect();
         while (link.Busy()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         const double ms = timer.nsecsElapsed() / 1e6;
-        if (state.Connected != vakto::Connected::Yes || vakto::FileExists(station.journal.OutgoingQueue()))
+        if (!state.Connected || vakto::FileExists(station.journal.OutgoingQueue()))
             std::fprintf(stderr, "a log-in did not upload the queue\n");
         link.Disconnect();
         return ms;

@@ -99,7 +99,7 @@ public:
                 paint += all - stored;
             };
             const auto timeFloor = [&] {
-                const QString record = vakto::BuildRecord(vakto::KindBlog, -1, 0, text);
+                const QString record = vakto::RecordText(vakto::Record::Message(vakto::RecordKind::Blog, text), false);
                 const QByteArray historyLine =
                     vakto::ToAnsi(vakto::HistoryLine(record, QStringLiteral("1405"))) + "\r\n";
                 const QByteArray queueLine = vakto::ToAnsi(vakto::QueueLine(record)) + "\r\n";

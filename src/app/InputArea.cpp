@@ -105,7 +105,7 @@ void MainWindow::ClearInput() {
     inputEdit->setFocus();
 }
 
-void MainWindow::ShowLogFields(int logStyle) {
+void MainWindow::ShowLogFields(LogStyle logStyle) {
     const bool on = logStyle != LogStyle::FreeInput;
     inputEdit->resize(on ? 45 : 497, inputEdit->height());
     inputLimit_ = on ? 4 : NoLimit;

@@ -220,7 +220,7 @@ void MainWindow::BuildMenus() {
     connect(fontSizeActions, &QActionGroup::triggered, this,
             [this](QAction* a) { Handle([&] { onFontSizeChosen(a->data().toInt()); }); });
     connect(logStyleActions, &QActionGroup::triggered, this,
-            [this](QAction* a) { Handle([&] { onLogStyleChosen(a->data().toInt()); }); });
+            [this](QAction* a) { Handle([&] { onLogStyleChosen(static_cast<LogStyle>(a->data().toInt())); }); });
     connect(refreshActions, &QActionGroup::triggered, this,
             [this](QAction* a) { Handle([&] { onRefreshChosen(a->data().toString()); }); });
 

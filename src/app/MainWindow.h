@@ -112,7 +112,7 @@ private:
     // Places the journal columns and the bottom strip for the current outer height.
     void FormResize();
     // Any value other than 0 shows the log fields and shrinks the input line to four digits.
-    void ShowLogFields(int logStyle);
+    void ShowLogFields(LogStyle logStyle);
     // The client area's height: the outer height less FrameAllowance.
     int ClientHeight() const;
 
@@ -158,7 +158,7 @@ private:
     void onRefreshChosen(const QString& value);
     void onAutoConnectToggled();
     void onFontSizeChosen(int points);
-    void onLogStyleChosen(int style);
+    void onLogStyleChosen(LogStyle style);
     void onCncCheckToggled();
     void onNetworkContactsToggled();
 

@@ -82,7 +82,7 @@ void MainWindow::onRefreshChosen(const QString& value) {
 // --- Setup -----------------------------------------------------------------------------------
 
 void MainWindow::onAutoConnectToggled() {
-    state_.AutoConnect = AutoConnect::Toggled(state_.AutoConnect);
+    state_.AutoConnect = Toggled(state_.AutoConnect);
     autoConnectAction->setChecked(state_.AutoConnect == AutoConnect::On);
 }
 
@@ -90,7 +90,7 @@ void MainWindow::onFontSizeChosen(int points) {
     ApplyFontSize(points);
 }
 
-void MainWindow::onLogStyleChosen(int style) {
+void MainWindow::onLogStyleChosen(LogStyle style) {
     state_.LogStyle = style;
     if (logRadio->isChecked()) ShowLogFields(state_.LogStyle);
 }

@@ -5,31 +5,16 @@
 
 namespace vakto {
 
-// The named values of the integer states below. The settings file and the journal lines carry
-// these integers, so the values never change.
-namespace InputTarget {
-inline constexpr int Blog = 1;  // also the record kind of a blog line
-inline constexpr int Log = 2;   // also the record kind of a log line
-}  // namespace InputTarget
-namespace LogStyle {
-inline constexpr int FreeInput = 0;
-inline constexpr int Fields = 1;
-}  // namespace LogStyle
-namespace AutoConnect {
-inline constexpr int Off = 0;
-inline constexpr int On = 1;
+// The states below are stored as these integers in the settings file, so the values never
+// change. A settings file may hold another number; it is kept as it is (an enum with a fixed
+// underlying type holds any int) and means what the rules that read it say.
+enum class InputTarget : int { Blog = 1, Log = 2 };
+enum class LogStyle : int { FreeInput = 0, Fields = 1 };
+enum class AutoConnect : int { Off = 0, On = 1 };
 // The menu item's click: any value other than Off (a settings file may hold 2) turns it off.
-inline constexpr int Toggled(int value) { return value != Off ? Off : On; }
-}  // namespace AutoConnect
-namespace Connected {
-inline constexpr int No = 0;
-inline constexpr int Yes = 1;
-}  // namespace Connected
-namespace KeepAliveStage {
-inline constexpr int NotStarted = 0;  // no log-in yet
-inline constexpr int First = 1;       // the NOOP comes at the next tick
-inline constexpr int Second = 2;      // the next tick closes the connection
-}  // namespace KeepAliveStage
+constexpr AutoConnect Toggled(AutoConnect value) { return value != AutoConnect::Off ? AutoConnect::Off : AutoConnect::On; }
+// The keep-alive of a quiet connection.
+enum class KeepAliveStage { NotStarted = 0, First = 1, Second = 2 };  // no log-in yet; NOOP next tick; close next tick
 
 // The one set of station and connection values that every part of the program reads and
 // writes; it lives for the whole run. Everything the settings file writes starts zero or empty.
@@ -60,9 +45,9 @@ struct StationState {
     QString EndDate;
 
     int MsgCount = 0;     // 0..999 when loaded, no upper bound during a run
-    int AutoConnect = AutoConnect::Off;
+    vakto::AutoConnect AutoConnect = vakto::AutoConnect::Off;
     int FontSize = 0;     // 8..12 once loaded
-    int LogStyle = LogStyle::FreeInput;
+    vakto::LogStyle LogStyle = vakto::LogStyle::FreeInput;
     bool CNCCheck = false;
 
     // Contacts announced by the station's logging programs over UDP ("NetworkContacts" is saved;
@@ -72,9 +57,9 @@ struct StationState {
     QString ContactsGroup;  // empty: the loopback port only
     QString ContactsListen; // the address the port is bound on; empty: 127.0.0.1
 
-    int InputTarget = InputTarget::Blog;
-    int Connected = Connected::No;
-    int KeepAliveStage = KeepAliveStage::NotStarted;
+    vakto::InputTarget InputTarget = vakto::InputTarget::Blog;
+    bool Connected = false;  // logged in to the page server
+    vakto::KeepAliveStage KeepAliveStage = vakto::KeepAliveStage::NotStarted;
 };
 
 }  // namespace vakto

@@ -21,7 +21,7 @@ PageServerLink::PageServerLink(StationState& state, const Journal& journal, Tran
 
 LinkState PageServerLink::State() const {
     if (op_ == Op::Open) return LinkState::LoggingIn;
-    return state_.Connected == Connected::Yes ? LinkState::Connected : LinkState::Disconnected;
+    return state_.Connected ? LinkState::Connected : LinkState::Disconnected;
 }
 
 void PageServerLink::Notify() {
@@ -31,10 +31,10 @@ void PageServerLink::Notify() {
     emit StateChanged(now);
 }
 
-int PageServerLink::FlagForNewRecord() const { return Busy() ? Connected::No : state_.Connected; }
+bool PageServerLink::PostsLive() const { return !Busy() && state_.Connected; }
 
 void PageServerLink::Connect() {
-    if (stopping_ || Busy() || state_.Connected == Connected::Yes) return;
+    if (stopping_ || Busy() || state_.Connected) return;
     // A server or security setting that cannot be used as it stands: nothing goes on the wire
     // (never a clear-text log-in in place of TLS). It counts as a failed log-in.
     if (!state_.ConnectionBlocked.isEmpty()) {
@@ -65,7 +65,7 @@ void PageServerLink::RecordPosted(bool provisional) {
         ++provisionalHistory_;
         return;
     }
-    if (!Busy() && state_.Connected == Connected::Yes) {
+    if (!Busy() && state_.Connected) {
         mayReconnect_ = true;
         StartStore();
         Notify();
@@ -83,7 +83,7 @@ void PageServerLink::StartOpen() {
 }
 
 void PageServerLink::StartStore() {
-    if (state_.Connected != Connected::Yes) return;
+    if (!state_.Connected) return;
     Journal::QueueHead head;
     try {
         head = journal_.ReadQueueHead(provisionalQueue_);
@@ -116,7 +116,7 @@ void PageServerLink::OnFinished(Transport::Outcome outcome) {
     case Op::Store: StoreFinished(outcome, abandoned); break;
     case Op::KeepAlive:
         // The control connection stays as the failure left it; the stage-two tick closes it.
-        if (outcome != Transport::Outcome::Done && !abandoned) state_.Connected = Connected::No;
+        if (outcome != Transport::Outcome::Done && !abandoned) state_.Connected = false;
         break;
     case Op::None: break;
     }
@@ -132,7 +132,7 @@ void PageServerLink::OpenFinished(Transport::Outcome outcome) {
         if (outcome == Transport::Outcome::LogInRefused) emit LogInRefused();
         return;
     }
-    state_.Connected = Connected::Yes;
+    state_.Connected = true;
     Notify();
     // The records that waited are marked delayed before they go up. When the journal files
     // cannot be written, nothing is uploaded: the connection goes down again.
@@ -183,7 +183,7 @@ void PageServerLink::StoreFinished(Transport::Outcome outcome, bool abandoned) {
 void PageServerLink::EndSequence() {
     mayReconnect_ = true;
     if (provisionalQueue_ > 0 || provisionalHistory_ > 0) {
-        const bool connected = state_.Connected == Connected::Yes;
+        const bool connected = state_.Connected;
         const qsizetype queueLines = provisionalQueue_;
         const qsizetype historyLines = provisionalHistory_;
         provisionalQueue_ = 0;
@@ -219,7 +219,7 @@ void PageServerLink::RestartKeepAlive() {
 
 void PageServerLink::Drop() {
     transport_.Close();
-    state_.Connected = Connected::No;
+    state_.Connected = false;
     Notify();
 }
 

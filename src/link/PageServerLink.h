@@ -51,12 +51,12 @@ public:
     // The connection button during a log-in: the log-in ends as a failed one.
     void CancelLogIn();
     // The operator answered Yes to "Are you sure you want to disconnect?": close without a
-    // command, Connected 0. What runs is ended; no reconnect follows. The keep-alive timer runs on.
+    // command, not connected. What runs is ended; no reconnect follows. The keep-alive timer runs on.
     void Disconnect();
 
-    // The flag of a record posted now: 0 while a sequence runs (settled when it ends), else the
-    // connection's state.
-    int FlagForNewRecord() const;
+    // Whether a record posted now carries the flag of a live post: not while a sequence runs
+    // (its flag is settled when the sequence ends), else when logged in.
+    bool PostsLive() const;
     // A record was posted (after MsgCount was counted up): provisional when a sequence ran, else
     // it goes up at once when logged in.
     void RecordPosted(bool provisional);

@@ -4,29 +4,6 @@
 
 namespace vakto {
 
-std::optional<RecordKind> KindOfField(const QString& field) {
-    if (field.isEmpty()) return std::nullopt;
-    switch (field.front().unicode()) {
-    case u'0': return KindCommand;
-    case u'1': return KindBlog;
-    case u'2': return KindLog;
-    case u'3': return KindSpecial;
-    default: return std::nullopt;
-    }
-}
-
-std::optional<CommandCode> CodeOfField(const QString& field) {
-    if (field.isEmpty()) return std::nullopt;
-    switch (field.front().unicode()) {
-    case u'0': return CodeHide;
-    case u'1': return CodeDisplay;
-    case u'2': return CodeInfoLine;
-    case u'3': return CodeRefresh;
-    case u'4': return CodeDeleteAll;
-    default: return std::nullopt;
-    }
-}
-
 RefreshMarks RefreshMarksOf(const QString& value) {
     RefreshMarks marks;
     marks.every15s = value == RefreshEvery15s;
@@ -53,21 +30,21 @@ HistoryRoute CommandRoute(SplitLine& split) {
     const std::optional<CommandCode> code = CodeOfField(split.third);
     if (!code) return {};
     switch (*code) {
-    case CodeHide: return Row(Target::BlogRow, split, QStringLiteral("Hide"));
-    case CodeDisplay: return Row(Target::BlogRow, split, QStringLiteral("Display"));
-    case CodeInfoLine: {
+    case CommandCode::Hide: return Row(Target::BlogRow, split, QStringLiteral("Hide"));
+    case CommandCode::Display: return Row(Target::BlogRow, split, QStringLiteral("Display"));
+    case CommandCode::InfoLine: {
         HistoryRoute route;
         route.target = Target::InfoLine;
         route.text = std::move(split.text);
         return route;
     }
-    case CodeRefresh: {
+    case CommandCode::Refresh: {
         HistoryRoute route;
         route.target = Target::RefreshMarks;
         route.refresh = RefreshMarksOf(split.text);
         return route;
     }
-    case CodeDeleteAll: {
+    case CommandCode::DeleteAll: {
         HistoryRoute route = Row(Target::BlogRow, split, QStringLiteral("Delete all on server"));
         route.cutBack = true;
         return route;
@@ -84,10 +61,10 @@ HistoryRoute RouteHistoryLine(const QString& historyLine) {
     const std::optional<RecordKind> kind = KindOfField(split.kind);
     if (!kind) return {};
     switch (*kind) {
-    case KindCommand: return CommandRoute(split);
-    case KindBlog: return Row(Target::BlogRow, split, std::move(split.text));
-    case KindLog: return Row(Target::LogRow, split, std::move(split.text));
-    case KindSpecial: return Row(Target::LogRow, split, split.text + QStringLiteral(" ->Dovaze"));
+    case RecordKind::Command: return CommandRoute(split);
+    case RecordKind::Blog: return Row(Target::BlogRow, split, std::move(split.text));
+    case RecordKind::Log: return Row(Target::LogRow, split, std::move(split.text));
+    case RecordKind::Special: return Row(Target::LogRow, split, split.text + QStringLiteral(" ->Dovaze"));
     }
     return {};
 }

@@ -9,11 +9,6 @@
 // Where a history line goes in the journal view, decided without any widget.
 namespace vakto {
 
-// The kind and the code of a history line are judged by their first character, so "42" is the
-// code 4 and "12" the kind 1; an empty field or another character is no kind or code at all.
-std::optional<RecordKind> KindOfField(const QString& field);
-std::optional<CommandCode> CodeOfField(const QString& field);
-
 // The three refresh items of the Internet menu: exactly one of them is ticked for "15", "180"
 // or an empty value; any other value ticks none.
 struct RefreshMarks {

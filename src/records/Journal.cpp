@@ -18,24 +18,11 @@
 namespace vakto {
 namespace {
 
-// In a trimmed record line the kind is the third character and the flag the fifth, since the
-// lead field and every kind are one character.
-constexpr qsizetype KindAt = 2;
-constexpr qsizetype FlagAt = 4;
-
-// Which records a flag change applies to: the delayed marking turns blog and log records to 0;
-// settling records posted during a network operation gives blog, log and special messages (every
-// kind that carries the flag) the connection's state.
-enum class Flagged { BlogAndLog, EveryFlaggedKind };
-
-bool TakesFlag(char16_t kind, Flagged which) {
-    return which == Flagged::BlogAndLog ? IsBlogOrLogKind(kind) : kind == u'1' || kind == u'2' || kind == u'3';
-}
-
 // Trims the line and, for a blog or log record, sets its flag to 0.
 QString MarkedLine(const QString& line) {
     QString out = TrimControls(line);
-    if (out.size() > FlagAt && IsBlogOrLogKind(out.at(KindAt).unicode())) out[FlagAt] = u'0';
+    const qsizetype flag = FlagPositionIn(out, FlagChange::BlogAndLog);
+    if (flag >= 0) out[flag] = u'0';
     return out;
 }
 
@@ -73,7 +60,7 @@ qsizetype FirstWholeLineOf(const QByteArray& tail) {
 // Sets the flag byte of the last n lines of the history to flag where the line is a record of
 // the kinds which, one byte in place each; the rest of the file is not read or written. The
 // file's tail is read in growing pieces until it holds n whole lines (or the whole file).
-void SetLastHistoryFlags(const QString& path, qsizetype n, char flag, Flagged which) {
+void SetLastHistoryFlags(const QString& path, qsizetype n, char flag, FlagChange which) {
     if (n <= 0) return;
     const int fd = OpenRegularFile(path, platform::Access::ReadWrite);
     struct Closer {
@@ -112,10 +99,9 @@ void SetLastHistoryFlags(const QString& path, qsizetype n, char flag, Flagged wh
         qsizetype e = lines[i].end;
         while (b < e && static_cast<unsigned char>(tail[b]) <= 32) ++b;
         while (e > b && static_cast<unsigned char>(tail[e - 1]) <= 32) --e;
-        if (e - b <= FlagAt || !TakesFlag(static_cast<unsigned char>(tail[b + KindAt]), which) ||
-            tail[b + FlagAt] == flag)
-            continue;
-        if (const int error = platform::WriteAll(fd, &flag, 1, tailStart + b + FlagAt))
+        const qsizetype at = FlagPositionIn(QByteArrayView(tail.constData() + b, e - b), which);
+        if (at < 0 || tail[b + at] == flag) continue;
+        if (const int error = platform::WriteAll(fd, &flag, 1, tailStart + b + at))
             Fail(QStringLiteral("Cannot write file"), path, error);
     }
     // The flag bytes are not synced here: a byte is either changed or not, so every line stays
@@ -145,7 +131,7 @@ void Journal::MarkQueuedDelayed() const {
 
     if (!FileExists(history_)) return;
     // The last lines of the history are the copies of the queued records, one for one.
-    SetLastHistoryFlags(history_, queue.size(), '0', Flagged::BlogAndLog);
+    SetLastHistoryFlags(history_, queue.size(), '0', FlagChange::BlogAndLog);
 }
 
 void Journal::SettleLastRecords(qsizetype queueLines, qsizetype historyLines) const {
@@ -156,9 +142,9 @@ void Journal::SettleLastRecords(qsizetype queueLines, qsizetype historyLines) co
         bool changed = false;
         for (qsizetype i = std::max<qsizetype>(0, queue.size() - queueLines); i < queue.size(); ++i) {
             QString& line = queue[i];
-            if (line.size() > FlagAt && TakesFlag(line.at(KindAt).unicode(), Flagged::EveryFlaggedKind) &&
-                line.at(FlagAt) != u'1') {
-                line[FlagAt] = u'1';
+            const qsizetype at = FlagPositionIn(line, FlagChange::EveryFlaggedKind);
+            if (at >= 0 && line.at(at) != u'1') {
+                line[at] = u'1';
                 changed = true;
             }
         }
@@ -167,7 +153,7 @@ void Journal::SettleLastRecords(qsizetype queueLines, qsizetype historyLines) co
     qCDebug(lcJournal) << "records posted while the link was busy count as posted live:" << queueLines
                        << "queued," << historyLines << "in the history";
     if (historyLines > 0 && FileExists(history_))
-        SetLastHistoryFlags(history_, historyLines, '1', Flagged::EveryFlaggedKind);
+        SetLastHistoryFlags(history_, historyLines, '1', FlagChange::EveryFlaggedKind);
 }
 
 Journal::QueueHead Journal::ReadQueueHead(qsizetype leaveOut) const {

@@ -10,8 +10,8 @@ namespace vakto {
 
 Poster::Poster(StationState& state, const Journal& journal) : state_(state), journal_(journal) {}
 
-QString Poster::PostMessage(int kind, int code, const QString& text, int flag) {
-    const QString record = BuildRecord(kind, code, flag, text);
+QString Poster::Post(const Record& posted, bool postedLive) {
+    const QString record = RecordText(posted, postedLive);
     // One reading of the clock, so that the file and the view show the same minute.
     const QString historyLine = HistoryLine(record, UtcStamp(UtcForm::Time));
 

@@ -2,6 +2,7 @@
 
 #include "common/StationState.h"
 #include "records/Journal.h"
+#include "records/RecordLine.h"
 
 namespace vakto {
 
@@ -11,12 +12,11 @@ class Poster {
 public:
     Poster(StationState& state, const Journal& journal);
 
-    // Builds the record (flag: the connection's state the record carries, for blog, log and
-    // special records), appends it to the history and the queue, each synced, and counts it.
+    // Writes the record (postedLive: the flag a blog, log or special record carries), appends it to the history and the queue, each synced, and counts it.
     // Returns the history line. A post is whole or absent: when either file cannot be written,
     // both files and the counter are as they were (a queue line that fails takes the history
     // line back out), and VaktoError says what happened.
-    QString PostMessage(int kind, int code, const QString& text, int flag);
+    QString Post(const Record& record, bool postedLive);
 
 private:
     StationState& state_;

@@ -44,10 +44,59 @@ QString TakeField(QStringView line, qsizetype& pos) {
 
 }  // namespace
 
-QString BuildRecord(int kind, int code, int connected, const QString& text) {
-    const int third = kind <= KindCommand ? code : connected;
-    return QStringLiteral("1;") + QString::number(kind) + u';' + QString::number(third) + u';' +
-           WithoutLineBreaks(text);
+std::optional<RecordKind> KindOfCharacter(char16_t character) {
+    switch (character) {
+    case u'0': return RecordKind::Command;
+    case u'1': return RecordKind::Blog;
+    case u'2': return RecordKind::Log;
+    case u'3': return RecordKind::Special;
+    default: return std::nullopt;
+    }
+}
+
+std::optional<RecordKind> KindOfField(const QString& field) {
+    if (field.isEmpty()) return std::nullopt;
+    return KindOfCharacter(field.front().unicode());
+}
+
+std::optional<CommandCode> CodeOfField(const QString& field) {
+    if (field.isEmpty()) return std::nullopt;
+    switch (field.front().unicode()) {
+    case u'0': return CommandCode::Hide;
+    case u'1': return CommandCode::Display;
+    case u'2': return CommandCode::InfoLine;
+    case u'3': return CommandCode::Refresh;
+    case u'4': return CommandCode::DeleteAll;
+    default: return std::nullopt;
+    }
+}
+
+QString RecordText(const Record& record, bool postedLive) {
+    const int third = CarriesFlag(record.kind) ? (postedLive ? 1 : 0) : static_cast<int>(record.code);
+    return QStringLiteral("1;") + QString::number(static_cast<int>(record.kind)) + u';' + QString::number(third) +
+           u';' + WithoutLineBreaks(record.text);
+}
+
+namespace {
+
+qsizetype FlagPositionFor(qsizetype length, char16_t kindCharacter, FlagChange change) {
+    if (length <= FlagPosition) return -1;
+    const std::optional<RecordKind> kind = KindOfCharacter(kindCharacter);
+    if (!kind) return -1;
+    const bool applies = change == FlagChange::BlogAndLog ? IsBlogOrLog(*kind) : CarriesFlag(*kind);
+    return applies ? FlagPosition : -1;
+}
+
+}  // namespace
+
+qsizetype FlagPositionIn(QStringView line, FlagChange change) {
+    return line.size() > FlagPosition ? FlagPositionFor(line.size(), line[KindPosition].unicode(), change) : -1;
+}
+
+qsizetype FlagPositionIn(QByteArrayView line, FlagChange change) {
+    return line.size() > FlagPosition
+               ? FlagPositionFor(line.size(), static_cast<unsigned char>(line[KindPosition]), change)
+               : -1;
 }
 
 QString HistoryLine(const QString& record, const QString& time) { return record + u';' + time; }
@@ -78,7 +127,8 @@ SplitLine SplitHistoryLine(const QString& line) {
 }
 
 QString DelayMarker(const SplitLine& split) {
-    const bool blogOrLog = !split.kind.isEmpty() && IsBlogOrLogKind(split.kind.front().unicode());
+    const std::optional<RecordKind> kind = KindOfField(split.kind);
+    const bool blogOrLog = kind && IsBlogOrLog(*kind);
     return blogOrLog && split.third == QStringLiteral("0") ? QStringLiteral("*") : QStringLiteral(" ");
 }
 

@@ -58,17 +58,20 @@ SettingsKey Text(const char* name, QString StationState::*member, Access access,
     return k;
 }
 
-SettingsKey Number(const char* name, int StationState::*member, int defaultValue, Access access,
+// An integer key; T is int or one of the states stored as an integer.
+template <class T>
+SettingsKey Number(const char* name, T StationState::*member, T defaultValue, Access access,
                    int (*adjust)(int) = Unchanged) {
     SettingsKey k{QLatin1StringView(name),
                   [member, defaultValue, adjust](const ProfileFile& ini, const QString& key, StationState& state,
                                                  WindowPlacement&) {
-                      state.*member = adjust(ini.ReadInteger(SettingsSection, key, defaultValue));
+                      state.*member =
+                          static_cast<T>(adjust(ini.ReadInteger(SettingsSection, key, static_cast<int>(defaultValue))));
                   },
                   {}};
     if (access == Access::ReadWrite)
         k.write = [member](ProfileFile& ini, const QString& key, const StationState& state, const WindowPlacement&) {
-            ini.WriteInteger(SettingsSection, key, state.*member);
+            ini.WriteInteger(SettingsSection, key, static_cast<int>(state.*member));
         };
     return k;
 }

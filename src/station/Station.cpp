@@ -80,7 +80,7 @@ QString Station::ConnectionBlockedText() const {
 void Station::StartUp() {
     state_.UploadBase = UploadBaseOf(state_.StationCall);
     state_.InputTarget = InputTarget::Blog;
-    state_.Connected = Connected::No;
+    state_.Connected = false;
 
     transport_ = makeTransport_ ? makeTransport_(state_) : MakeFtpTransport(state_, timeouts_);
     link_ = std::make_unique<PageServerLink>(state_, journal_, *transport_);
@@ -154,12 +154,12 @@ QString Station::PendingContactsPath() const { return QDir(journal_.Folder()).fi
 
 // --- Posting ----------------------------------------------------------------------------------
 
-qint64 Station::Post(int kind, int code, const QString& text, const AppendedLine* adifRecord) {
+qint64 Station::Post(const Record& posted, const AppendedLine* adifRecord) {
     const bool provisional = link_ && link_->Busy();
-    const int flag = link_ ? link_->FlagForNewRecord() : state_.Connected;
+    const bool live = link_ ? link_->PostsLive() : state_.Connected;
     QString historyLine;
     try {
-        historyLine = poster_.PostMessage(kind, code, text, flag);
+        historyLine = poster_.Post(posted, live);
     } catch (const VaktoError& failure) {
         if (adifRecord == nullptr) throw;
         // The contact is whole or absent in the ADIF log too: sent again, it is not logged twice.
@@ -174,7 +174,7 @@ qint64 Station::Post(int kind, int code, const QString& text, const AppendedLine
                          failure.reason());
     }
     const qint64 record = nextRecord_++;
-    const bool tracked = provisional && IsBlogOrLog(kind);
+    const bool tracked = provisional && IsBlogOrLog(posted.kind);
     if (tracked) provisionalRows_ << record;
     emit RecordShown(RouteHistoryLine(historyLine), tracked ? record : -1);
     if (link_) link_->RecordPosted(provisional);
@@ -185,7 +185,7 @@ qint64 Station::Post(int kind, int code, const QString& text, const AppendedLine
 void Station::AutoConnect() {
     // A failed log-in is handled by the link; the record is then delayed and waits in the queue.
     // While the link is busy (a log-in for an earlier line, say) no second log-in starts.
-    if (link_ && state_.Connected == Connected::No && state_.AutoConnect == AutoConnect::On) link_->Connect();
+    if (link_ && !state_.Connected && state_.AutoConnect == AutoConnect::On) link_->Connect();
 }
 
 Station::SendOutcome Station::Send(const QString& input, const LogFields& fields, bool cncConfirmed) {
@@ -199,11 +199,14 @@ Station::SendOutcome Station::Send(const QString& input, const LogFields& fields
         // The contact is in the ADIF log before its line is posted; when the log cannot be
         // written, nothing is posted.
         const AppendedLine record = AppendAdifRecord(journal_.AdifLogFile(), text, fields, state_);
-        Post(InputTarget::Log, -1, BuildLogLine(text, fields), &record);
+        Post(Record::Message(RecordKind::Log, BuildLogLine(text, fields)), &record);
         return SendOutcome::Posted;
     }
-    if (state_.InputTarget == InputTarget::Log) text = UpperCaseLetters(text);
-    Post(state_.InputTarget, -1, text);
+    if (state_.InputTarget == InputTarget::Log) {
+        Post(Record::Message(RecordKind::Log, UpperCaseLetters(text)));
+    } else {
+        Post(Record::Message(RecordKind::Blog, text));
+    }
     return SendOutcome::Posted;
 }
 
@@ -247,13 +250,13 @@ void Station::DeleteAdifLog() {
     emit OutgoingChanged(OutgoingPending());
 }
 
-void Station::PostDeleteAll() { Post(KindCommand, CodeDeleteAll, QStringLiteral("DelServ")); }
+void Station::PostDeleteAll() { Post(Record::Command(CommandCode::DeleteAll, QStringLiteral("DelServ"))); }
 
-void Station::PostSpecialMessage(const QString& text) { Post(KindSpecial, -1, text); }
+void Station::PostSpecialMessage(const QString& text) { Post(Record::Message(RecordKind::Special, text)); }
 
-void Station::PostInformation() { Post(KindCommand, CodeInfoLine, DecorateCallForInformationLine(state_)); }
+void Station::PostInformation() { Post(Record::Command(CommandCode::InfoLine, DecorateCallForInformationLine(state_))); }
 
-void Station::PostRefresh(const QString& value) { Post(KindCommand, CodeRefresh, value); }
+void Station::PostRefresh(const QString& value) { Post(Record::Command(CommandCode::Refresh, value)); }
 
 void Station::SetNetworkContacts(bool on) {
     state_.NetworkContacts = on;
@@ -358,7 +361,7 @@ void Station::HandleContact(const ReceivedContact& received) {
         AutoConnect();
         QString line = BuildLogLine(ContactAsTyped(contact).text, ContactAsTyped(contact).fields);
         if (state_.CNCCheck) line = WithCompleteMark(line);
-        Post(KindLog, -1, line);
+        Post(Record::Message(RecordKind::Log, line));
         return;
     }
     case DatagramKind::ContactDeleted: {
@@ -383,7 +386,7 @@ void Station::PostLoggedContact(const LoggedContact& contact) {
     const AppendedLine record = AppendAdifRecord(journal_.AdifLogFile(), ContactAdifValues(contact), state_);
     QString line = BuildLogLine(typed.text, typed.fields);
     if (state_.CNCCheck) line = WithCompleteMark(line);
-    Post(KindLog, -1, line, &record);
+    Post(Record::Message(RecordKind::Log, line), &record);
     postedContacts_.insert(key);
 }
 

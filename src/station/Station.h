@@ -124,7 +124,7 @@ signals:
     void NetworkContactsChanged();
 
 private:
-    qint64 Post(int kind, int code, const QString& text, const AppendedLine* adifRecord = nullptr);
+    qint64 Post(const Record& record, const AppendedLine* adifRecord = nullptr);
     void AutoConnect();
     void PostLoggedContact(const LoggedContact& contact);
     void HandleContact(const ReceivedContact& contact);

@@ -40,7 +40,7 @@ QString NormaliseInput(const QString& text) {
 
 QString HalveDoubleBlanks(const QString& text) { return ReplaceOnePass(text, u"  ", u" "); }
 
-bool AsksCncQuestion(int inputTarget, bool cncCheck, const QString& normalisedText) {
+bool AsksCncQuestion(InputTarget inputTarget, bool cncCheck, const QString& normalisedText) {
     if (inputTarget != InputTarget::Log || !cncCheck) return false;
     const QString upper = UpperCaseLetters(normalisedText);
     return !upper.endsWith(QLatin1String(" C")) && !upper.endsWith(QLatin1String(" NC"));
@@ -78,7 +78,7 @@ bool KeyPasses(FieldFilter filter, QChar key) {
     return false;
 }
 
-bool InputKeyPasses(int logStyle, int inputTarget, QChar key) {
+bool InputKeyPasses(LogStyle logStyle, InputTarget inputTarget, QChar key) {
     if (logStyle != LogStyle::Fields || inputTarget != InputTarget::Log) return true;
     return key.unicode() == Backspace || IsDigit(key.unicode());
 }

@@ -3,6 +3,7 @@
 #include <QChar>
 #include <QString>
 
+#include "common/StationState.h"
 #include "common/TextCase.h"
 
 // The composer's text rules: normalising a typed line, the C/NC check, the log line built from
@@ -28,7 +29,7 @@ QString NormaliseInput(const QString& text);
 // Replaces "  " by " " in one left-to-right pass over non-overlapping occurrences.
 QString HalveDoubleBlanks(const QString& text);
 // Log target with the check on, and the text, upper-cased, ends neither with " C" nor " NC".
-bool AsksCncQuestion(int inputTarget, bool cncCheck, const QString& normalisedText);
+bool AsksCncQuestion(InputTarget inputTarget, bool cncCheck, const QString& normalisedText);
 // "Is this input a log entry?" CR LF CR LF "No C or NC found at end of input."
 QString CncQuestionText();
 // The input line after Now in the free-input style: the current UTC date and time followed by a
@@ -46,6 +47,6 @@ enum class FieldFilter {
 // Backspace (code 8) always passes; letters compare in upper case.
 bool KeyPasses(FieldFilter filter, QChar c);
 // The input line lets only digits through while the log is the target in the log-fields style.
-bool InputKeyPasses(int logStyle, int inputTarget, QChar c);
+bool InputKeyPasses(LogStyle logStyle, InputTarget inputTarget, QChar c);
 
 }  // namespace vakto

@@ -107,7 +107,7 @@ TEST_F(MainWindowInput, TargetChoiceSetsColoursBoldLabelsAndTheLogFields) {
     EXPECT_FALSE(Label("logLabel")->font().bold());
 
     QTest::mouseClick(Radio("logRadio"), Qt::LeftButton);
-    EXPECT_EQ(state.InputTarget, 2);
+    EXPECT_EQ(state.InputTarget, InputTarget::Log);
     EXPECT_FALSE(Label("blogLabel")->font().bold());
     EXPECT_TRUE(Label("logLabel")->font().bold());
     EXPECT_EQ(Edit("inputEdit")->palette().color(QPalette::Base), QColor(192, 192, 192));
@@ -132,7 +132,7 @@ TEST_F(MainWindowInput, TargetChoiceSetsColoursBoldLabelsAndTheLogFields) {
     EXPECT_EQ(Edit("inputEdit")->text(), QStringLiteral("0123"));
 
     QTest::mouseClick(Radio("blogRadio"), Qt::LeftButton);
-    EXPECT_EQ(state.InputTarget, 1);
+    EXPECT_EQ(state.InputTarget, InputTarget::Blog);
     EXPECT_TRUE(Label("blogLabel")->font().bold());
     EXPECT_FALSE(Label("logLabel")->font().bold());
     EXPECT_EQ(Edit("inputEdit")->palette().color(QPalette::Base), QColor(175, 187, 233));
@@ -412,10 +412,10 @@ TEST_F(MainWindowInput, ConnectionButtonLogsInAndPostsAreUploaded) {
     ASSERT_EQ(prompts.shown.back().kind, RecordingPrompts::Kind::YesNoCancel);
     EXPECT_EQ(prompts.shown.back().text, QStringLiteral("Are you sure you want to disconnect?"));
     EXPECT_FALSE(prompts.shown.back().warning);
-    EXPECT_EQ(state.Connected, 1);
+    EXPECT_TRUE(state.Connected);
     prompts.QueueAnswer(Answer::Yes);
     QTest::mouseClick(Button("connectionButton"), Qt::LeftButton);
-    EXPECT_EQ(state.Connected, 0);
+    EXPECT_FALSE(state.Connected);
     EXPECT_EQ(Button("connectionButton")->text(), QStringLiteral("Disc&on"));
     EXPECT_EQ(Background(ConnectionPanel()), QColor(255, 0, 0));
     // Disconnected, a line stays in the queue and nothing more reaches the server.
@@ -436,13 +436,13 @@ TEST_F(MainWindowInput, AutoConnectLogsInWhenALineIsSent) {
                   "\r\nAutoConnect=1\r\n");
     Start();
     ShowActive();
-    EXPECT_EQ(state.Connected, 0);
+    EXPECT_FALSE(state.Connected);
     Type(Edit("inputEdit"), QStringLiteral("on the air"));
     Enter(Edit("inputEdit"));
     // Shown and durable at once, while the log-in runs; live once it succeeded.
     EXPECT_EQ(Row(Blog(), 0), QStringList({"1234", "*", "on the air"}));
     ASSERT_TRUE(LinkIdle());
-    EXPECT_EQ(state.Connected, 1);
+    EXPECT_TRUE(state.Connected);
     EXPECT_EQ(Row(Blog(), 0), QStringList({"1234", " ", "on the air"}));
     EXPECT_EQ(ReadBytes(server.InputDir() + QStringLiteral("/ab1cd_001.txt")),
               QByteArray("1;1;1;on the air\r\n"));
@@ -461,7 +461,7 @@ TEST_F(MainWindowInput, AFailedLogInStaysSilentAndKeepsTheQueue) {
     Enter(Edit("inputEdit"));
     QTest::mouseClick(Button("connectionButton"), Qt::LeftButton);
     ASSERT_TRUE(LinkIdle());
-    EXPECT_EQ(state.Connected, 0);
+    EXPECT_FALSE(state.Connected);
     EXPECT_EQ(Button("connectionButton")->text(), QStringLiteral("Disc&on"));
     EXPECT_TRUE(prompts.shown.empty());
     EXPECT_EQ(FileLines(journal.OutgoingQueue()), QStringList({"1;1;0;waiting"}));

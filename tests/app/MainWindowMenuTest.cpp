@@ -182,21 +182,21 @@ TEST_F(MainWindowMenu, AutoConnectFromTwoGoesToZeroThenOne) {
     Start();
     EXPECT_FALSE(Item("autoConnectAction")->isChecked());
     Item("autoConnectAction")->trigger();
-    EXPECT_EQ(state.AutoConnect, 0);
+    EXPECT_EQ(state.AutoConnect, AutoConnect::Off);
     EXPECT_FALSE(Item("autoConnectAction")->isChecked());
     Item("autoConnectAction")->trigger();
-    EXPECT_EQ(state.AutoConnect, 1);
+    EXPECT_EQ(state.AutoConnect, AutoConnect::On);
     EXPECT_TRUE(Item("autoConnectAction")->isChecked());
     Item("autoConnectAction")->trigger();
-    EXPECT_EQ(state.AutoConnect, 0);
+    EXPECT_EQ(state.AutoConnect, AutoConnect::Off);
     EXPECT_FALSE(Item("autoConnectAction")->isChecked());
-    EXPECT_EQ(state.Connected, 0);
+    EXPECT_FALSE(state.Connected);
 }
 
 TEST_F(MainWindowMenu, LogStyleChangesTheInputLineOnlyWhileTheLogIsTheTarget) {
     Start();
     Item("logFieldsAction")->trigger();
-    EXPECT_EQ(state.LogStyle, 1);
+    EXPECT_EQ(state.LogStyle, LogStyle::Fields);
     EXPECT_TRUE(Item("logFieldsAction")->isChecked());
     EXPECT_FALSE(Item("freeInputAction")->isChecked());
     EXPECT_TRUE(Edit("callsignEdit")->isHidden());
@@ -208,7 +208,7 @@ TEST_F(MainWindowMenu, LogStyleChangesTheInputLineOnlyWhileTheLogIsTheTarget) {
     EXPECT_EQ(Edit("inputEdit")->width(), 45);
 
     Item("freeInputAction")->trigger();
-    EXPECT_EQ(state.LogStyle, 0);
+    EXPECT_EQ(state.LogStyle, LogStyle::FreeInput);
     EXPECT_TRUE(Item("freeInputAction")->isChecked());
     EXPECT_FALSE(Item("logFieldsAction")->isChecked());
     EXPECT_TRUE(Edit("callsignEdit")->isHidden());

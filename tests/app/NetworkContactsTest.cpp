@@ -287,7 +287,7 @@ TEST_F(NetworkContacts, ABurstWhileConnectedReachesTheServerWhole) {
                !prompts.shown.empty();
     }, 10000));
     ASSERT_EQ(LogRows(), n);
-    EXPECT_EQ(state.Connected, 1);
+    EXPECT_TRUE(state.Connected);
 
     // Every posted record is on the server, or still waits in the queue.
     QString reached = QFile::exists(journal.OutgoingQueue()) ? FromAnsi(ReadBytes(journal.OutgoingQueue())) : QString();

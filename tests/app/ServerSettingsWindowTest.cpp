@@ -56,7 +56,7 @@ TEST_F(ServerSettingsWindow, TlsInAnySpellingIsTlsAndAnythingElseConnectsToNothi
     for (const char* off : {"0", "no", "false", "OFF"}) {
         SCOPED_TRACE(off);
         const QStringList wire = Connect(plainServer, QByteArray("TLS=") + off + "\r\n");
-        EXPECT_EQ(state.Connected, 1);
+        EXPECT_TRUE(state.Connected);
         EXPECT_FALSE(wire.contains("AUTH TLS"));
     }
     // Not understood: nothing at all reaches either server, no USER and no PASS, and the box
@@ -66,7 +66,7 @@ TEST_F(ServerSettingsWindow, TlsInAnySpellingIsTlsAndAnythingElseConnectsToNothi
         for (PyFtpServer* server : {&tlsServer, &plainServer}) {
             const QStringList wire = Connect(*server, QByteArray("TLS=") + unknown + "\r\n" + pin);
             EXPECT_EQ(wire, QStringList());
-            EXPECT_EQ(state.Connected, 0);
+            EXPECT_FALSE(state.Connected);
             EXPECT_EQ(Button("connectionButton")->text(), QStringLiteral("Disc&on"));
             EXPECT_EQ(Background(ConnectionPanel()), QColor(255, 0, 0));
             ASSERT_EQ(prompts.Count(RecordingPrompts::Kind::Error), 2);
@@ -93,7 +93,7 @@ TEST_F(ServerSettingsWindow, BadPortOrHostValuesAreReportedAndNeverUsed) {
         SCOPED_TRACE(c.line.toStdString());
         const QStringList wire = Connect(server, c.line + "\r\n");
         EXPECT_EQ(wire, QStringList());
-        EXPECT_EQ(state.Connected, 0);
+        EXPECT_FALSE(state.Connected);
         ASSERT_FALSE(prompts.shown.empty());
         EXPECT_TRUE(prompts.shown[0].text.contains(c.shown)) << prompts.shown[0].text.toStdString();
     }
@@ -115,7 +115,7 @@ TEST_F(ServerSettingsWindow, AnUnreadableSettingsFileIsReportedAtStartAndNotWrit
     Button("sendButton")->click();
     EXPECT_EQ(FileLines(journal.OutgoingQueue()), QStringList{"1;1;0;still here"});
     Button("connectionButton")->click();
-    EXPECT_EQ(state.Connected, 0);
+    EXPECT_FALSE(state.Connected);
     EXPECT_TRUE(server.Commands().isEmpty());
 
     window->shutDown();

@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
         for (int i = 0; i < 5000; ++i) {
             const QString text = tag + u'p' + QString::number(i);
             const bool inFlight = !store.carried.isEmpty();
-            poster.PostMessage(i % 2 == 0 ? KindBlog : KindLog, -1, text, inFlight ? 0 : 1);
+            poster.Post(Record::Message(i % 2 == 0 ? RecordKind::Blog : RecordKind::Log, text), !inFlight);
             Say("ack " + text.toLatin1() + ' ' + QByteArray::number(state.MsgCount));
             if (inFlight) ++store.postedSince;
             if (i % 5 == 4) {

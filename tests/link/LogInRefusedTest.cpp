@@ -111,7 +111,7 @@ TEST_F(LogInRefusedLink, TheLinkTellsOfARefusalAfterGoingDown) {
 
     state.ServerPassword = "right";
     connect();
-    EXPECT_EQ(state.Connected, 1);
+    EXPECT_TRUE(state.Connected);
     EXPECT_EQ(refusals, 1);
     link->Disconnect();
 
@@ -121,7 +121,7 @@ TEST_F(LogInRefusedLink, TheLinkTellsOfARefusalAfterGoingDown) {
     link = std::make_unique<PageServerLink>(state, journal, *transport);
     watch();
     connect();
-    EXPECT_EQ(state.Connected, 0);
+    EXPECT_FALSE(state.Connected);
     EXPECT_EQ(refusals, 1);
 }
 

@@ -101,7 +101,7 @@ protected:
     void ExpectTimer(bool active, int interval, int stage) {
         EXPECT_EQ(timer().isActive(), active);
         EXPECT_EQ(timer().interval(), interval);
-        EXPECT_EQ(state.KeepAliveStage, stage);
+        EXPECT_EQ(static_cast<int>(state.KeepAliveStage), stage);  // 1: first stage, 2: second
     }
     void TearDown() override {
         link.reset();
@@ -153,7 +153,7 @@ TEST_F(PageServerLinkTest, ConnectWithoutQueueLogsInChangesDirectoryAndStoresNot
     EXPECT_EQ(link->State(), In) << "the log-in runs in the background";
     EXPECT_TRUE(link->Busy());
     ASSERT_TRUE(Settled());
-    EXPECT_EQ(state.Connected, 1);
+    EXPECT_TRUE(state.Connected);
     EXPECT_EQ(shown, (States{In, Up}));
     ExpectTimer(true, FirstKeepAliveMs, 1);
     EXPECT_EQ(server.Commands(), LogIn);
@@ -166,7 +166,7 @@ TEST_F(PageServerLinkTest, ConnectWithThreeQueuedRecordsMarksThemThenUploadsOneF
     state.MsgCount = 7;
     Connect();
 
-    EXPECT_EQ(state.Connected, 1);
+    EXPECT_TRUE(state.Connected);
     const QStringList cmds = server.Commands();
     ASSERT_EQ(cmds.size(), 7);
     EXPECT_EQ(cmds.mid(0, 5), LogIn);
@@ -204,7 +204,7 @@ TEST_F(PageServerLinkTest, UploadsAreNamedAfterTheCountAndReplaceAFileOfTheSameN
         EXPECT_EQ(ReadBytes(Uploaded(c.name)), QByteArray(c.record) + "\r\n");
     }
     EXPECT_EQ(QDir(server.InputDir()).entryList(QDir::Files).size(), 3);
-    EXPECT_EQ(state.Connected, 1);
+    EXPECT_TRUE(state.Connected);
 }
 
 TEST_F(PageServerLinkTest, StoredBytesEqualTheQueueFileByteForByte) {
@@ -233,7 +233,7 @@ TEST_F(PageServerLinkTest, WireCarriesLogInStoreAndNoOpButNeverQuit) {
     Connect();
     Tick();  // 580 s: the no-op
     Tick();  // 900.1 s: closed without a command
-    EXPECT_EQ(state.Connected, 0);
+    EXPECT_FALSE(state.Connected);
     Connect();  // a later log-in shows what reached the server in between
 
     const QStringList cmds = server.Commands();
@@ -252,13 +252,13 @@ TEST_F(PageServerLinkTest, KeepAliveSendsOneNoOpThenDropsTheConnection) {
 
     Tick();
     ExpectTimer(true, SecondKeepAliveMs, 2);
-    EXPECT_EQ(state.Connected, 1);
+    EXPECT_TRUE(state.Connected);
     EXPECT_EQ(shown, (States{In, Up}));
     EXPECT_EQ(server.Commands().last(), "NOOP");
 
     Tick();
     ExpectTimer(false, SecondKeepAliveMs, 2);  // Idle, stage 2
-    EXPECT_EQ(state.Connected, 0);
+    EXPECT_FALSE(state.Connected);
     EXPECT_EQ(shown, (States{In, Up, Down}));
     EXPECT_EQ(server.Commands().size(), LogIn.size() + 1);
 }
@@ -273,34 +273,34 @@ TEST_F(PageServerLinkTest, UploadStartsTheFirstPeriodAgain) {
     link->RecordPosted(false);
     ASSERT_TRUE(Settled());
     ExpectTimer(true, FirstKeepAliveMs, 1);
-    EXPECT_EQ(state.Connected, 1);
+    EXPECT_TRUE(state.Connected);
     EXPECT_TRUE(QFile::exists(Uploaded("xx9abc_001.txt")));
 }
 
 TEST_F(PageServerLinkTest, TicksAfterTheOperatorDisconnectedChangeNothingThatShows) {
     Connect();
     link->Disconnect();
-    EXPECT_EQ(state.Connected, 0);
+    EXPECT_FALSE(state.Connected);
     EXPECT_EQ(shown, (States{In, Up, Down}));
     ExpectTimer(true, FirstKeepAliveMs, 1);  // the timer runs on
 
     Tick();  // the no-op fails on the closed client
     ExpectTimer(true, SecondKeepAliveMs, 2);
-    EXPECT_EQ(state.Connected, 0);
+    EXPECT_FALSE(state.Connected);
     Tick();
     ExpectTimer(false, SecondKeepAliveMs, 2);
-    EXPECT_EQ(state.Connected, 0);
+    EXPECT_FALSE(state.Connected);
     EXPECT_EQ(shown, (States{In, Up, Down}));
     EXPECT_EQ(server.Commands(), LogIn);  // no NOOP, no QUIT
 
     link->Disconnect();  // a repeated disconnect does no harm
-    EXPECT_EQ(state.Connected, 0);
+    EXPECT_FALSE(state.Connected);
 }
 
 TEST_F(PageServerLinkTest, TheTimersTimeoutRunsTheTick) {
     Connect();
     timer().start(1);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return state.KeepAliveStage == 2 && !link->Busy(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return state.KeepAliveStage == KeepAliveStage::Second && !link->Busy(); }, 5000));
     ExpectTimer(true, SecondKeepAliveMs, 2);
     EXPECT_EQ(server.Commands().last(), "NOOP");
 }
@@ -313,7 +313,7 @@ TEST_F(PageServerLinkTest, ARecordPostedDuringAStoreGoesWithTheNextStoreAndIsNot
     link->RecordPosted(false);
     ASSERT_TRUE(link->Busy());
     // Posted while the store runs: with the flag 0 for now, as the window wrote it.
-    EXPECT_EQ(link->FlagForNewRecord(), 0);
+    EXPECT_FALSE(link->PostsLive());
     AppendTextLine(journal.HistoryFile(), "1;2;0;second;1201", true);
     AppendTextLine(journal.OutgoingQueue(), "1;2;0;second", true);
     state.MsgCount = 2;
@@ -373,7 +373,7 @@ TEST_F(FaultLinkTest, RefusedPasswordGoesRedMarksTheQueueAndLeavesTheTimer) {
     QSignalSpy refused(link.get(), &PageServerLink::LogInRefused);
     state.ServerPassword = "wrong";
     Connect();
-    EXPECT_EQ(state.Connected, 0);
+    EXPECT_FALSE(state.Connected);
     EXPECT_EQ(shown, (States{In, Down}));
     ExpectQueueKeptAndMarked(journal);
     ExpectTimer(false, FirstKeepAliveMs, 0);  // off on the first attempt of the run
@@ -384,7 +384,7 @@ TEST_F(FaultLinkTest, RefusedPasswordGoesRedMarksTheQueueAndLeavesTheTimer) {
     // The password is taken from the station state before every connect.
     state.ServerPassword = "pw";
     Connect();
-    EXPECT_EQ(state.Connected, 1);
+    EXPECT_TRUE(state.Connected);
     EXPECT_EQ(server->Count("PASS wrong"), 1);
     EXPECT_EQ(server->Count("PASS pw"), 1);
     EXPECT_EQ(refused.count(), 1);
@@ -394,7 +394,7 @@ TEST_F(FaultLinkTest, RefusedPasswordGoesRedMarksTheQueueAndLeavesTheTimer) {
     link->Disconnect();
     state.ServerPassword = "wrong again";
     Connect();
-    EXPECT_EQ(state.Connected, 0);
+    EXPECT_FALSE(state.Connected);
     ExpectTimer(true, SecondKeepAliveMs, 2);
 }
 
@@ -411,7 +411,7 @@ TEST_F(FaultLinkTest, ServerRefusingEveryStoreCostsOneReconnectThenStaysDown) {
     EXPECT_EQ(server->Count("USER"), 2);
     EXPECT_EQ(server->Count("STOR xx9abc_003.txt"), 2);
     EXPECT_EQ(server->Sessions(), 2);
-    EXPECT_EQ(state.Connected, 0);
+    EXPECT_FALSE(state.Connected);
     EXPECT_EQ(shown, (States{In, Up, Down, In, Up, Down}));
     ExpectQueueKeptAndMarked(journal);
     EXPECT_TRUE(queueExisted.empty());
@@ -437,7 +437,7 @@ TEST_F(FaultLinkTest, ConnectionDroppedDuringTheStoreIsRecoveredByOneReconnect) 
     state.MsgCount = 3;
     Connect();
 
-    EXPECT_EQ(state.Connected, 1);
+    EXPECT_TRUE(state.Connected);
     EXPECT_EQ(shown, (States{In, Up, Down, In, Up}));
     ASSERT_EQ(server->Stored().size(), 1u);
     EXPECT_EQ(server->Stored()[0].first, "xx9abc_003.txt");
@@ -451,7 +451,7 @@ TEST_F(FaultLinkTest, RefusedTcpConnectionGoesRedSilently) {
     Make(UnusedLocalPort());
     WriteQueueAndHistory(journal);
     Connect();
-    EXPECT_EQ(state.Connected, 0);
+    EXPECT_FALSE(state.Connected);
     EXPECT_EQ(shown, (States{In, Down}));
     ExpectQueueKeptAndMarked(journal);
     ExpectTimer(false, FirstKeepAliveMs, 0);
@@ -461,7 +461,7 @@ TEST_F(FaultLinkTest, RefusedTcpConnectionGoesRedSilently) {
 TEST_F(FaultLinkTest, NoReplyDuringTheLogInGoesRed) {
     Start([](auto&, const std::string& verb, const std::string&) { return verb == "TYPE"; });
     Connect();
-    EXPECT_EQ(state.Connected, 0);
+    EXPECT_FALSE(state.Connected);
     EXPECT_EQ(shown, (States{In, Down}));
 }
 
@@ -473,7 +473,7 @@ TEST_F(FaultLinkTest, RefusedChangeOfDirectoryGoesDownWithTheTimerRestarted) {
     });
     WriteQueueAndHistory(journal);
     Connect();
-    EXPECT_EQ(state.Connected, 0);
+    EXPECT_FALSE(state.Connected);
     EXPECT_EQ(shown, (States{In, Up, Down}));
     EXPECT_EQ(server->Count("STOR"), 0);
     ExpectQueueKeptAndMarked(journal);
@@ -485,19 +485,19 @@ TEST_F(FaultLinkTest, FailedNoOpKeepsTheConnectionUntilTheNextConnectClosesIt) {
     Start([](auto&, const std::string& verb, const std::string&) { return verb == "NOOP"; });
     Connect();
     Tick();
-    EXPECT_EQ(state.Connected, 0);
+    EXPECT_FALSE(state.Connected);
     EXPECT_EQ(shown, (States{In, Up, Down}));
     ExpectTimer(true, SecondKeepAliveMs, 2);
 
     // The first connect fails at once on the open connection, and its failure path closes it.
     Connect();
-    EXPECT_EQ(state.Connected, 0);
+    EXPECT_FALSE(state.Connected);
     EXPECT_EQ(server->Sessions(), 1);
     EXPECT_EQ(server->Count("USER"), 1);
 
     // The next one connects.
     Connect();
-    EXPECT_EQ(state.Connected, 1);
+    EXPECT_TRUE(state.Connected);
     EXPECT_EQ(server->Sessions(), 2);
     ExpectTimer(true, FirstKeepAliveMs, 1);
 }
@@ -510,13 +510,13 @@ TEST_F(FaultLinkTest, StageTwoTickClosesAConnectionLeftOpenByAFailedNoOp) {
     });
     Connect();
     Tick();
-    EXPECT_EQ(state.Connected, 0);
+    EXPECT_FALSE(state.Connected);
     Tick();
     ExpectTimer(false, SecondKeepAliveMs, 2);
     EXPECT_EQ(shown, (States{In, Up, Down}));
     // Closed by the stage-two tick: the next log-in is a new session at once.
     Connect();
-    EXPECT_EQ(state.Connected, 1);
+    EXPECT_TRUE(state.Connected);
     EXPECT_EQ(server->Sessions(), 2);
 }
 
@@ -533,7 +533,7 @@ TEST_F(FaultLinkTest, CancelledLogInCountsAsAFailedOneAtOnce) {
     link->CancelLogIn();
     ASSERT_TRUE(Settled(5000));
     EXPECT_LT(clock.elapsed(), 1000);
-    EXPECT_EQ(state.Connected, 0);
+    EXPECT_FALSE(state.Connected);
     EXPECT_EQ(shown, (States{In, Down}));
     ExpectQueueKeptAndMarked(journal);
 }
@@ -552,7 +552,7 @@ TEST_F(FaultLinkTest, OperatorDisconnectDuringAStoreEndsItWithoutAReconnect) {
     ASSERT_TRUE(QTest::qWaitFor([this] { return server->Count("STOR") == 1; }, 5000));
     link->Disconnect();
     ASSERT_TRUE(Settled(5000));
-    EXPECT_EQ(state.Connected, 0);
+    EXPECT_FALSE(state.Connected);
     EXPECT_EQ(server->Count("USER"), 1) << "no reconnect after the operator's disconnect";
     ExpectQueueKeptAndMarked(journal);
 }
@@ -575,7 +575,7 @@ TEST_F(JournalFailureTest, AfterASuccessfulLogInTheConnectionGoesDownAndTheError
     MakeHistoryUnwritable();
     Connect();
     EXPECT_EQ(failures.size(), 1);
-    EXPECT_EQ(state.Connected, 0);
+    EXPECT_FALSE(state.Connected);
     EXPECT_EQ(shown, (States{In, Up, Down}));
     EXPECT_EQ(server->Count("STOR"), 0);
     EXPECT_TRUE(FileExists(journal.OutgoingQueue()));
@@ -588,7 +588,7 @@ TEST_F(JournalFailureTest, AfterARefusedLogInTheErrorIsRaised) {
     state.ServerPassword = "wrong";
     Connect();
     EXPECT_EQ(failures.size(), 1);
-    EXPECT_EQ(state.Connected, 0);
+    EXPECT_FALSE(state.Connected);
     EXPECT_EQ(shown, (States{In, Down}));
 }
 
@@ -602,7 +602,7 @@ TEST_F(JournalFailureTest, AfterAFailedStoreTheErrorIsRaisedAndNoReconnectFollow
     WriteQueueAndHistory(journal);
     Connect();
     EXPECT_EQ(failures.size(), 1);
-    EXPECT_EQ(state.Connected, 0);
+    EXPECT_FALSE(state.Connected);
     EXPECT_EQ(server->Count("USER"), 1);
     EXPECT_TRUE(FileExists(journal.OutgoingQueue()));
 }
@@ -642,7 +642,7 @@ TEST_F(FaultLinkTest, QueueThatCannotBeRemovedFailsTheUploadAndKeepsTheRecords) 
     EXPECT_EQ(undeletable->removals, 2);  // the store, one reconnect, the store again
     EXPECT_EQ(server->Count("USER"), 2);
     EXPECT_EQ(server->Count("STOR"), 2);
-    EXPECT_EQ(state.Connected, 0);
+    EXPECT_FALSE(state.Connected);
     EXPECT_EQ(shown.back(), Down);
     ExpectQueueKeptAndMarked(journal);
     EXPECT_TRUE(queueExisted.empty());  // the panel still says pending

@@ -207,7 +207,7 @@ TEST_P(FullDiskTest, PostLeavesBothFilesAsTheyWereAndCountsNothing) {
 
     FillDisk(history.size());
     try {
-        poster.PostMessage(KindBlog, -1, "a line that finds no room", 0);
+        poster.Post(Record::Message(RecordKind::Blog, "a line that finds no room"), false);
         ADD_FAILURE() << "the post must fail";
     } catch (const VaktoError& e) {
         EXPECT_TRUE(e.message().contains(journal.HistoryFile())) << e.message().toStdString();
@@ -232,7 +232,7 @@ TEST_P(FullDiskTest, QueueWithoutRoomTakesTheHistoryLineBack) {
 
     FillDisk(queue.size());
     try {
-        poster.PostMessage(KindLog, -1, "OK1ABC 59 59", 0);
+        poster.Post(Record::Message(RecordKind::Log, "OK1ABC 59 59"), false);
         ADD_FAILURE() << "the post must fail";
     } catch (const VaktoError& e) {
         EXPECT_TRUE(e.message().contains(journal.OutgoingQueue())) << e.message().toStdString();

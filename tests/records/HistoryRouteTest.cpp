@@ -64,14 +64,3 @@ TEST(HistoryRoute, EveryKindAndCodeGoesWhereTheViewShowsIt) {
         EXPECT_EQ(Marks(route.refresh), c.marks);
     }
 }
-
-TEST(HistoryRoute, KindsAndCodesAreReadFromTheFirstCharacter) {
-    EXPECT_EQ(KindOfField(QStringLiteral("0")), KindCommand);
-    EXPECT_EQ(KindOfField(QStringLiteral("3")), KindSpecial);
-    EXPECT_EQ(KindOfField(QStringLiteral("12")), KindBlog);
-    EXPECT_EQ(KindOfField(QStringLiteral("4")), std::nullopt);
-    EXPECT_EQ(KindOfField(QString()), std::nullopt);
-    EXPECT_EQ(CodeOfField(QStringLiteral("4")), CodeDeleteAll);
-    EXPECT_EQ(CodeOfField(QStringLiteral("-1")), std::nullopt);
-    EXPECT_EQ(CodeOfField(QStringLiteral(" 2")), std::nullopt);
-}

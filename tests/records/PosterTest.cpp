@@ -32,33 +32,36 @@ protected:
 
 TEST_F(PosterTest, StoresQueuesAndCountsAndGivesTheHistoryLine) {
     state.MsgCount = 7;
-    EXPECT_EQ(poster.PostMessage(KindBlog, -1, "Good conditions on 2 m", 0), "1;1;0;Good conditions on 2 m;1405");
+    EXPECT_EQ(poster.Post(Record::Message(RecordKind::Blog, "Good conditions on 2 m"), false), "1;1;0;Good conditions on 2 m;1405");
     EXPECT_EQ(ReadBytes(journal.HistoryFile()), QByteArray("1;1;0;Good conditions on 2 m;1405\r\n"));
     EXPECT_EQ(ReadBytes(journal.OutgoingQueue()), QByteArray("1;1;0;Good conditions on 2 m\r\n"));
     EXPECT_EQ(state.MsgCount, 8);
 }
 
 TEST_F(PosterTest, RecordsFromEveryCaller) {
+    using K = RecordKind;
+    using C = CommandCode;
     struct Case {
-        int connected, kind, code;
-        QString text, history, queue;
+        bool live;
+        Record record;
+        QString history, queue;
     };
     const Case cases[] = {
-        {0, KindBlog, -1, "Good", "1;1;0;Good;1405", "1;1;0;Good"},
-        {1, KindBlog, -1, "Good", "1;1;1;Good;1405", "1;1;1;Good"},
-        {1, KindLog, -1, "OK1ABC JO70 59 59", "1;2;1;OK1ABC JO70 59 59;1405", "1;2;1;OK1ABC JO70 59 59"},
-        {0, KindSpecial, -1, "We're QRV", "1;3;0;We're QRV;1405", "1;3;0;We\\'re QRV"},
-        {1, KindCommand, CodeRefresh, "180", "1;0;3;180;1405", "1;0;3;180"},
-        {0, KindCommand, CodeRefresh, "180", "1;0;3;180;1405", "1;0;3;180"},
-        {1, KindCommand, CodeRefresh, "", "1;0;3;;1405", "1;0;3;"},
-        {0, KindCommand, CodeDeleteAll, "DelServ", "1;0;4;DelServ;1405", "1;0;4;DelServ"},
-        {0, KindCommand, CodeInfoLine, "QX7K, KP20LE, 2024-03-01 to 2024-03-20",
+        {false, Record::Message(K::Blog, "Good"), "1;1;0;Good;1405", "1;1;0;Good"},
+        {true, Record::Message(K::Blog, "Good"), "1;1;1;Good;1405", "1;1;1;Good"},
+        {true, Record::Message(K::Log, "OK1ABC JO70 59 59"), "1;2;1;OK1ABC JO70 59 59;1405", "1;2;1;OK1ABC JO70 59 59"},
+        {false, Record::Message(K::Special, "We're QRV"), "1;3;0;We're QRV;1405", "1;3;0;We\\'re QRV"},
+        {true, Record::Command(C::Refresh, "180"), "1;0;3;180;1405", "1;0;3;180"},
+        {false, Record::Command(C::Refresh, "180"), "1;0;3;180;1405", "1;0;3;180"},
+        {true, Record::Command(C::Refresh, ""), "1;0;3;;1405", "1;0;3;"},
+        {false, Record::Command(C::DeleteAll, "DelServ"), "1;0;4;DelServ;1405", "1;0;4;DelServ"},
+        {false, Record::Command(C::InfoLine, "QX7K, KP20LE, 2024-03-01 to 2024-03-20"),
          "1;0;2;QX7K, KP20LE, 2024-03-01 to 2024-03-20;1405", "1;0;2;QX7K, KP20LE, 2024-03-01 to 2024-03-20"},
-        {0, KindBlog, -1, "say \"hi\"", "1;1;0;say \"hi\";1405", "1;1;0;say \\\"hi\\\""},
+        {false, Record::Message(K::Blog, "say \"hi\""), "1;1;0;say \"hi\";1405", "1;1;0;say \\\"hi\\\""},
     };
     QByteArray history, queue;
     for (const Case& c : cases) {
-        EXPECT_EQ(poster.PostMessage(c.kind, c.code, c.text, c.connected), c.history);
+        EXPECT_EQ(poster.Post(c.record, c.live), c.history);
         history += c.history.toLatin1() + "\r\n";
         queue += c.queue.toLatin1() + "\r\n";
     }
@@ -69,7 +72,7 @@ TEST_F(PosterTest, RecordsFromEveryCaller) {
 
 TEST_F(PosterTest, CounterHasNoUpperBound) {
     state.MsgCount = 999;
-    poster.PostMessage(KindLog, -1, "X", 0);
+    poster.Post(Record::Message(RecordKind::Log, "X"), false);
     EXPECT_EQ(state.MsgCount, 1000);
 }
 
@@ -78,14 +81,14 @@ TEST_F(PosterTest, HistoryAndViewShowTheSameMinute) {
     SetUtcClockForTesting([&] {
         return QDateTime(QDate(2024, 3, 9), QTime(14, 59, 59), Qt::UTC).addSecs(reads++ == 0 ? 0 : 1);
     });
-    EXPECT_EQ(poster.PostMessage(KindBlog, -1, "edge of the hour", 0), "1;1;0;edge of the hour;1459");
+    EXPECT_EQ(poster.Post(Record::Message(RecordKind::Blog, "edge of the hour"), false), "1;1;0;edge of the hour;1459");
     EXPECT_EQ(ReadBytes(journal.HistoryFile()), QByteArray("1;1;0;edge of the hour;1459\r\n"));
 }
 
 TEST_F(PosterTest, HistoryFailureChangesNothing) {
     ASSERT_TRUE(QDir().mkdir(journal.HistoryFile()));
     state.MsgCount = 5;
-    EXPECT_THROW(poster.PostMessage(KindBlog, -1, "lost?", 0), VaktoError);
+    EXPECT_THROW(poster.Post(Record::Message(RecordKind::Blog, "lost?"), false), VaktoError);
     EXPECT_FALSE(QFile::exists(journal.OutgoingQueue()));
     EXPECT_EQ(state.MsgCount, 5);
 }
@@ -97,7 +100,7 @@ TEST_F(PosterTest, QueueFailureTakesTheHistoryLineBackAndSaysSo) {
     ASSERT_TRUE(QDir().mkdir(journal.OutgoingQueue()));
     state.MsgCount = 5;
     try {
-        poster.PostMessage(KindBlog, -1, "kept?", 0);
+        poster.Post(Record::Message(RecordKind::Blog, "kept?"), false);
         ADD_FAILURE() << "the post must fail";
     } catch (const VaktoError& e) {
         EXPECT_TRUE(e.message().contains(journal.OutgoingQueue())) << e.message().toStdString();

@@ -6,10 +6,15 @@ using namespace vakto;
 
 TEST(MessageRecord, RecordHistoryAndQueueLines) {
     struct Case {
-        int kind, code, connected;
+        int kind, code, connected;  // code -1: a message
         QString text;
         QString record;  // also the history line without ";1405"
         QString queue;
+    };
+    const auto build = [](int kind, int code, int connected, const QString& text) {
+        const Record record = code < 0 ? Record::Message(static_cast<RecordKind>(kind), text)
+                                       : Record::Command(static_cast<CommandCode>(code), text);
+        return RecordText(record, connected == 1);
     };
     const Case cases[] = {
         {1, -1, 1, "Good conditions on 2 m", "1;1;1;Good conditions on 2 m", "1;1;1;Good conditions on 2 m"},
@@ -31,12 +36,12 @@ TEST(MessageRecord, RecordHistoryAndQueueLines) {
          QStringLiteral("1;1;1;caf\u00e9 \u20ac")},
     };
     for (const Case& c : cases) {
-        const QString record = BuildRecord(c.kind, c.code, c.connected, c.text);
+        const QString record = build(c.kind, c.code, c.connected, c.text);
         EXPECT_EQ(record, c.record) << c.text.toStdString();
         EXPECT_EQ(HistoryLine(record, "1405"), c.record + ";1405");
         EXPECT_EQ(QueueLine(record), c.queue) << c.text.toStdString();
     }
-    EXPECT_EQ(HistoryLine(BuildRecord(2, -1, 0, ""), "1405"), "1;2;0;;1405");
+    EXPECT_EQ(HistoryLine(build(2, -1, 0, ""), "1405"), "1;2;0;;1405");
 }
 
 TEST(MessageRecord, SplitLikeTheJournalView) {
@@ -79,6 +84,41 @@ TEST(MessageRecord, DelayMarkerOnlyForWaitingBlogAndLogRecords) {
     for (const Case& c : cases)
         EXPECT_EQ(DelayMarker(SplitLine{c.kind, c.third, "t", "1405"}), c.marker)
             << c.kind.toStdString() << "/" << c.third.toStdString();
-    EXPECT_EQ(DelayMarker(SplitHistoryLine(HistoryLine(BuildRecord(1, -1, 0, "x"), "1405"))), "*");
-    EXPECT_EQ(DelayMarker(SplitHistoryLine(HistoryLine(BuildRecord(3, -1, 0, "x"), "1405"))), " ");
+    EXPECT_EQ(DelayMarker(SplitHistoryLine(HistoryLine(RecordText(Record::Message(RecordKind::Blog, "x"), false), "1405"))), "*");
+    EXPECT_EQ(DelayMarker(SplitHistoryLine(HistoryLine(RecordText(Record::Message(RecordKind::Special, "x"), false), "1405"))), " ");
+}
+
+TEST(MessageRecord, KindsAndCodesAreReadFromTheFirstCharacter) {
+    EXPECT_EQ(KindOfField(QStringLiteral("0")), RecordKind::Command);
+    EXPECT_EQ(KindOfField(QStringLiteral("3")), RecordKind::Special);
+    EXPECT_EQ(KindOfField(QStringLiteral("12")), RecordKind::Blog);
+    EXPECT_EQ(KindOfField(QStringLiteral("4")), std::nullopt);
+    EXPECT_EQ(KindOfField(QString()), std::nullopt);
+    EXPECT_EQ(CodeOfField(QStringLiteral("4")), CommandCode::DeleteAll);
+    EXPECT_EQ(CodeOfField(QStringLiteral("-1")), std::nullopt);
+    EXPECT_EQ(CodeOfField(QStringLiteral(" 2")), std::nullopt);
+}
+
+TEST(MessageRecord, FlagPositionInCharactersAndBytes) {
+    struct Case {
+        const char* line;
+        qsizetype blogAndLog, everyFlaggedKind;
+    };
+    const Case cases[] = {
+        {"1;1;1;text", 4, 4},
+        {"1;2;0;", 4, 4},
+        {"1;3;1;special", -1, 4},  // a special message has a flag, which the delayed marking leaves
+        {"1;0;3;180", -1, -1},     // a command's third field is its code
+        {"1;12;1;x", 4, 4},        // the kind is read from its first character, as everywhere
+        {"1;9;1;x", -1, -1},
+        {"1;1;", -1, -1},          // too short to hold a flag
+        {"", -1, -1},
+    };
+    for (const Case& c : cases) {
+        const QString line = QString::fromLatin1(c.line);
+        EXPECT_EQ(FlagPositionIn(line, FlagChange::BlogAndLog), c.blogAndLog) << c.line;
+        EXPECT_EQ(FlagPositionIn(line, FlagChange::EveryFlaggedKind), c.everyFlaggedKind) << c.line;
+        EXPECT_EQ(FlagPositionIn(QByteArrayView(c.line), FlagChange::BlogAndLog), c.blogAndLog) << c.line;
+        EXPECT_EQ(FlagPositionIn(QByteArrayView(c.line), FlagChange::EveryFlaggedKind), c.everyFlaggedKind) << c.line;
+    }
 }

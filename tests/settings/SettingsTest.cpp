@@ -76,8 +76,8 @@ TEST_F(SettingsTest, FirstStartCreatesTheFileThenReadsIt) {
     EXPECT_EQ(state.FontSize, 8);
     EXPECT_EQ(state.Host, "");
     EXPECT_EQ(state.Port, 21);
-    EXPECT_EQ(state.AutoConnect, 0);
-    EXPECT_EQ(state.LogStyle, 0);
+    EXPECT_EQ(state.AutoConnect, AutoConnect::Off);
+    EXPECT_EQ(state.LogStyle, LogStyle::FreeInput);
     EXPECT_FALSE(state.CNCCheck);
     EXPECT_EQ(window.calls, (QStringList{"left 30", "top 40", "height 500", "mode 0", "band 2"}));
 }
@@ -132,8 +132,8 @@ TEST_F(SettingsTest, EveryKeysDefaultAndAdjustment) {
         {"MsgCount=0x10", "MsgCount", count, "16"},
         {"MsgCount=0x7FFFFFFF", "MsgCount", count, "0"},
         {"MsgCount=many", "MsgCount", count, "0"},
-        {nullptr, "AutoConnect", [&](auto& s, auto&) { return n(s.AutoConnect); }, "0"},
-        {"AutoConnect=1", "AutoConnect", [&](auto& s, auto&) { return n(s.AutoConnect); }, "1"},
+        {nullptr, "AutoConnect", [&](auto& s, auto&) { return n(static_cast<int>(s.AutoConnect)); }, "0"},
+        {"AutoConnect=1", "AutoConnect", [&](auto& s, auto&) { return n(static_cast<int>(s.AutoConnect)); }, "1"},
         {nullptr, "FontSize", font, "8"},
         {"FontSize=9", "FontSize", font, "9"},
         {"FontSize=12", "FontSize", font, "12"},
@@ -142,7 +142,7 @@ TEST_F(SettingsTest, EveryKeysDefaultAndAdjustment) {
         {"FontSize=0", "FontSize", font, "8"},
         {"FontSize=-10", "FontSize", font, "8"},
         {"FontSize=big", "FontSize", font, "8"},
-        {"LogStyle=1", "LogStyle", [&](auto& s, auto&) { return n(s.LogStyle); }, "1"},
+        {"LogStyle=1", "LogStyle", [&](auto& s, auto&) { return n(static_cast<int>(s.LogStyle)); }, "1"},
         {nullptr, "CNCCheck", cnc, "false"},
         {"CNCCheck=1", "CNCCheck", cnc, "true"},
         {"CNCCheck=2", "CNCCheck", cnc, "true"},

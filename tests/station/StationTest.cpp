@@ -136,8 +136,8 @@ TEST_F(StationTest, SendNormalisesAsksAndPostsAsTheTargetAndStyleSay) {
         SCOPED_TRACE(c.name);
         Forget();
         state.MsgCount = 7;
-        state.InputTarget = c.target;
-        state.LogStyle = c.style;
+        state.InputTarget = static_cast<InputTarget>(c.target);
+        state.LogStyle = static_cast<LogStyle>(c.style);
         state.CNCCheck = c.check;
 
         EXPECT_EQ(station->Send(QString::fromUtf8(c.input), ExampleContact(), c.confirmed), c.outcome);
@@ -156,7 +156,7 @@ TEST_F(StationTest, SendNormalisesAsksAndPostsAsTheTargetAndStyleSay) {
         }
         // Only a contact sent in the log-fields style goes to the ADIF log.
         EXPECT_EQ(FileExists(journal.AdifLogFile()), c.posted && c.style == 1 && c.target == 2);
-        EXPECT_EQ(state.InputTarget, c.target);
+        EXPECT_EQ(state.InputTarget, static_cast<InputTarget>(c.target));
         EXPECT_TRUE(transport->operations.isEmpty()) << "no auto connect: nothing on the link";
     }
 }
@@ -302,7 +302,7 @@ TEST_F(StationTest, ARecordPostedDuringAFailingStoreStaysDelayed) {
     EXPECT_EQ(Queue(), (QStringList{"1;1;0;one", "1;1;0;two"}));
     EXPECT_EQ(History(), (QStringList{"1;1;0;one;1240", "1;1;0;two;1240"}));
     EXPECT_TRUE(live.isEmpty());
-    EXPECT_EQ(state.Connected, 0);
+    EXPECT_FALSE(state.Connected);
 }
 
 TEST_F(StationTest, TheAmberButtonGivesTheLogInUpAsAFailedOne) {

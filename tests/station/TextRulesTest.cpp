@@ -61,7 +61,7 @@ TEST(CncCheck, AsksOnlyForLogTextWithoutTrailingCOrNc) {
         {1, true, "plans for tonight", false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(AsksCncQuestion(c.target, c.check, QString::fromUtf8(c.text)), c.asks)
+        EXPECT_EQ(AsksCncQuestion(static_cast<InputTarget>(c.target), c.check, QString::fromUtf8(c.text)), c.asks)
             << "target " << c.target << " check " << c.check << " text '" << c.text << "'";
 }
 
@@ -162,12 +162,14 @@ TEST(KeyFilters, EachFieldLetsThroughItsOwnCharacters) {
 }
 
 TEST(KeyFilters, InputLineTakesOnlyDigitsInTheLogFieldsStyle) {
-    for (char16_t key : {u'0', u'9', char16_t(8)}) EXPECT_TRUE(InputKeyPasses(1, 2, QChar(key)));
-    for (char16_t key : {u'a', u' ', u'/', u',', u'\u00e9'}) EXPECT_FALSE(InputKeyPasses(1, 2, QChar(key)));
+    using S = LogStyle;
+    using T = InputTarget;
+    for (char16_t key : {u'0', u'9', char16_t(8)}) EXPECT_TRUE(InputKeyPasses(S::Fields, T::Log, QChar(key)));
+    for (char16_t key : {u'a', u' ', u'/', u',', u'\u00e9'}) EXPECT_FALSE(InputKeyPasses(S::Fields, T::Log, QChar(key)));
     // Blog target, or free input: every character passes.
     for (char16_t key : {u'a', u' ', u'/', u',', u'\u00e9', u'5', char16_t(8)}) {
-        EXPECT_TRUE(InputKeyPasses(1, 1, QChar(key)));
-        EXPECT_TRUE(InputKeyPasses(0, 2, QChar(key)));
-        EXPECT_TRUE(InputKeyPasses(0, 1, QChar(key)));
+        EXPECT_TRUE(InputKeyPasses(S::Fields, T::Blog, QChar(key)));
+        EXPECT_TRUE(InputKeyPasses(S::FreeInput, T::Log, QChar(key)));
+        EXPECT_TRUE(InputKeyPasses(S::FreeInput, T::Blog, QChar(key)));
     }
 }
