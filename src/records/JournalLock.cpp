@@ -1,5 +1,7 @@
 #include "records/JournalLock.h"
 
+#include "platform/Platform.h"
+
 #include <QDir>
 
 namespace vakto {
@@ -13,6 +15,10 @@ JournalLock::JournalLock(const QString& folder)
 }
 
 JournalLock::Result JournalLock::TryLock() {
+    // The lock file is read when it exists; a FIFO or a device in its place would make that read
+    // wait for ever. Such a thing is not this program's lock and is left alone.
+    const platform::FileType type = platform::TypeOf(lock_->fileName());
+    if (type != platform::FileType::Missing && type != platform::FileType::Regular) return Result::NotPossible;
     if (lock_->tryLock(0)) return Result::Locked;
     switch (lock_->error()) {
     case QLockFile::LockFailedError: return Result::HeldByAnother;

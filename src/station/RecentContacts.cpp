@@ -2,6 +2,7 @@
 
 #include "common/TextFile.h"
 #include "common/VaktoError.h"
+#include "platform/Platform.h"
 #include "adif/AdifBytes.h"
 #include "intake/ContactDatagram.h"
 #include "station/ContactEntry.h"
@@ -89,8 +90,14 @@ std::optional<Recent> ContactEndingStretch(QByteArrayView stretch, const QDateTi
 
 QSet<QString> RecentContactKeys(const QString& logPath, const QDateTime& nowUtc, int maxRecords) {
     if (!FileExists(logPath) || maxRecords <= 0) return {};
-    QFile file(logPath);
-    if (!file.open(QIODevice::ReadOnly)) Fail(QStringLiteral("Cannot open file"), logPath, file.errorString());
+    // Opened as the journal opens its files: a FIFO or a device in the log's place is an error,
+    // never a wait at start.
+    const int fd = OpenRegularFile(logPath, platform::Access::Read);
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        platform::Close(fd);
+        Fail(QStringLiteral("Cannot open file"), logPath, file.errorString());
+    }
     const QDateTime since = nowUtc.toUTC().addDays(-1);
 
     QList<QList<Recent>> pieces;  // the last piece first; each in the file's order

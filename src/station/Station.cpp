@@ -100,7 +100,9 @@ void Station::StartUp() {
     } catch (const VaktoError& error) {
         qCDebug(lcIntake) << "the recent contacts of the ADIF log could not be read:" << error.message();
     }
-    // Contacts read but not posted when the program last ended are posted first.
+    // Contacts read but not posted when the program last ended are posted first. A rewrite of
+    // their file that a crash cut short left a temporary file beside it, which goes first.
+    RemoveStaleTemporaryFiles(PendingContactsPath());
     QList<QByteArray> kept;
     try {
         kept = LoadPendingContacts(PendingContactsPath());

@@ -117,6 +117,14 @@ TEST_F(ProgramProcess, ALockLeftByACrashIsTakenOver) {
     EXPECT_EQ(second.TryLock(), JournalLock::Result::HeldByAnother);
 }
 
+TEST_F(ProgramProcess, AFifoInTheLocksPlaceIsNoLockAndIsLeftAlone) {
+    // Reading it would wait for a writer that never comes.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path(JournalLock::FileName)).constData(), 0600), 0);
+    JournalLock lock(dirPath());
+    EXPECT_EQ(lock.TryLock(), JournalLock::Result::NotPossible);
+    EXPECT_EQ(platform::TypeOf(path(JournalLock::FileName)), platform::FileType::Fifo);
+}
+
 }  // namespace
 
 namespace {

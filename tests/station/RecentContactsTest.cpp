@@ -1,5 +1,6 @@
 // The duplicate memory read back from the ADIF log's last records after a restart.
 #include "station/RecentContacts.h"
+#include "common/VaktoError.h"
 
 #include "adif/AdifLog.h"
 #include "intake/ContactDatagram.h"
@@ -11,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace vakto;
@@ -101,6 +103,11 @@ TEST_F(AdifTail, NoLogNoKeys) {
     EXPECT_TRUE(RecentContactKeys(Log(), Now).isEmpty());
     WriteBytes(Log(), Header());
     EXPECT_TRUE(RecentContactKeys(Log(), Now).isEmpty());
+}
+
+TEST_F(AdifTail, AFifoInTheLogsPlaceIsAnErrorNotAWait) {
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Log()).constData(), 0600), 0);
+    EXPECT_THROW(RecentContactKeys(Log(), Now), VaktoError);
 }
 
 TEST_F(AdifTail, TheContactsOfTheLastDay) {

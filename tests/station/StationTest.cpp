@@ -364,7 +364,11 @@ TEST_F(StationTest, ContactsReadButNotPostedAreKeptAtTheEndAndPostedAtTheNextSta
 
     ASSERT_TRUE(QDir().rmdir(journal.HistoryFile()));
     failures.clear();
+    // What a crash during a later rewrite of the file would have left beside it.
+    const QString leftOver = QDir(dirPath()).filePath(TemporaryFilePrefix + PendingContactsFileName + ".a1B2c3");
+    WriteBytes(leftOver, "cut short");
     Make();  // the next start
+    EXPECT_FALSE(FileExists(leftOver));
     ASSERT_TRUE(QTest::qWaitFor([this] { return History().size() == 2; }, 5000));
     EXPECT_TRUE(History()[0].contains("XX9ABC"));
     EXPECT_TRUE(History()[1].contains("YY2ZZ"));
