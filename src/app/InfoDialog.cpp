@@ -21,8 +21,6 @@ namespace vakto {
 
 namespace {
 
-constexpr int ExtensionLength = 3;
-constexpr int LocatorLength = 8;
 
 // Shows letters in upper case as they are typed or pasted.
 class UpperCaseValidator : public QValidator {
@@ -104,16 +102,16 @@ InfoDialog::InfoDialog(StationState& state, QWidget* parent)
 
     callsignHeaderLabel = MakeLabel(this, QStringLiteral("Callsign: "), 8, 8);
 
-    leftExtensionEdit = MakeUpperCaseEdit(this, ExtensionLength, QStringLiteral("Optional DXCC extension"), 64, 6, 33, 21);
+    leftExtensionEdit = MakeUpperCaseEdit(this, CallExtensionLength, QStringLiteral("Optional DXCC extension"), 64, 6, 33, 21);
     leftSlashLabel = MakeLabel(this, QStringLiteral("/"), 104, 8);
     callsignLabel = MakeLabel(this, state_.StationCall, 112, 8);
     rightSlashLabel = MakeLabel(this, QStringLiteral("/"), 192, 8);
     rightExtensionEdit = MakeUpperCaseEdit(
-        this, ExtensionLength, QStringLiteral("Optional call extension like, /P, /3, /A and /MM etc."), 200, 6, 33,
+        this, CallExtensionLength, QStringLiteral("Optional call extension like, /P, /3, /A and /MM etc."), 200, 6, 33,
         21);
 
     locatorLabel = MakeLabel(this, QStringLiteral("&Locator:"), 8, 34);
-    locatorEdit = MakeUpperCaseEdit(this, LocatorLength, QStringLiteral("DX-pedition locator"), 64, 32, 57, 21);
+    locatorEdit = MakeUpperCaseEdit(this, StationLocatorLength, QStringLiteral("DX-pedition locator"), 64, 32, 57, 21);
     locatorLabel->setBuddy(locatorEdit);
     locatorEdit->installEventFilter(new LocatorKeyFilter(locatorEdit));
 
@@ -178,10 +176,10 @@ int InfoDialog::showModal() {
 }
 
 void InfoDialog::fillFields() {
-    SetWholeText(leftExtensionEdit, ExtensionLength, UpperCaseText(state_.LeftExt));
+    SetWholeText(leftExtensionEdit, CallExtensionLength, UpperCaseText(state_.LeftExt));
     SetCallsignLabel();
-    SetWholeText(rightExtensionEdit, ExtensionLength, UpperCaseText(state_.RightExt));
-    SetWholeText(locatorEdit, LocatorLength, UpperCaseText(state_.Locator));
+    SetWholeText(rightExtensionEdit, CallExtensionLength, UpperCaseText(state_.RightExt));
+    SetWholeText(locatorEdit, StationLocatorLength, UpperCaseText(state_.Locator));
 
     // The date fields are filled in order; a part that is no number stops the filling there, so
     // that field and those after it keep the values they had.
@@ -209,28 +207,24 @@ bool InfoDialog::acceptIfValid() {
                            endMonthSpin, endDaySpin})
         spin->interpretText();
 
-    const QString locator = locatorEdit->text();
-    if (IsValidLocator(locator) <= 0) {
-        CurrentPrompts().ShowValidationError(this, QStringLiteral("Invalid locator!"));
+    InformationFields fields;
+    fields.leftExt = leftExtensionEdit->text();
+    fields.rightExt = rightExtensionEdit->text();
+    fields.locator = locatorEdit->text();
+    fields.startYear = startYearSpin->value();
+    fields.startMonth = startMonthSpin->value();
+    fields.startDay = startDaySpin->value();
+    fields.endYear = endYearSpin->value();
+    fields.endMonth = endMonthSpin->value();
+    fields.endDay = endDaySpin->value();
+    const InformationCheck check = StoreInformation(state_, fields);
+    if (check.field == InformationCheck::Field::None) return true;
+    CurrentPrompts().ShowValidationError(this, check.message);
+    if (check.field == InformationCheck::Field::Locator)
         locatorEdit->setFocus();
-        return false;
-    }
-    const QString start =
-        DateText(startYearSpin->value(), startMonthSpin->value(), startDaySpin->value());
-    const QString end =
-        DateText(endYearSpin->value(), endMonthSpin->value(), endDaySpin->value());
-    if (QString::compare(end, start, Qt::CaseSensitive) < 0) {
-        CurrentPrompts().ShowValidationError(this, QStringLiteral("End date before start date!"));
+    else
         endYearSpin->setFocus();
-        return false;
-    }
-    // Every check passed: only now does anything reach the station state.
-    state_.Locator = locator;
-    state_.LeftExt = leftExtensionEdit->text();
-    state_.RightExt = rightExtensionEdit->text();
-    state_.StartDate = start;
-    state_.EndDate = end;
-    return true;
+    return false;
 }
 
 }  // namespace vakto

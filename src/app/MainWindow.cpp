@@ -393,10 +393,7 @@ void MainWindow::BuildControls() {
     SetBackground(outgoingStatus, StatusGreen);
 
     modeList = combo("modeList", QStringLiteral("TX and RX modes combined"),
-                          {QStringLiteral("SSB"), QStringLiteral("CW"), QStringLiteral("FM"),
-                           QStringLiteral("FSK441"), QStringLiteral("JT6M"),
-                           QStringLiteral("JT65")},
-                          0, QRect(360, 408, 73, 24));
+                          ModeListItems(), 0, QRect(360, 408, 73, 24));
     bandList = combo("bandList", QStringLiteral("Band"),
                           BandListItems(), 2, QRect(444, 408, 75, 24));
     FitListFonts({modeList, bandList}, FixedFont(10));
@@ -431,7 +428,7 @@ void MainWindow::BuildControls() {
     receivedReportEdit = edit("receivedReportEdit", QStringLiteral("Received report"),
                                QRect(336, 433, 35, 21), 3, true);
     locatorEdit = edit("locatorEdit", QStringLiteral("Locator (max 6 chars)"),
-                        QRect(376, 433, 75, 21), 6, true);
+                        QRect(376, 433, 75, 21), ContactLocatorLength, true);
     qsoInfoEdit = edit("qsoInfoEdit", QStringLiteral("Additional QSO info"),
                         QRect(456, 433, 65, 21), 0, true);
 

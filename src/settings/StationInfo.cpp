@@ -9,15 +9,31 @@ bool InRange(QChar c, char16_t first, char16_t last) { return c.unicode() >= fir
 
 }  // namespace
 
-int IsValidLocator(const QString& text) {
-    const QString t = text.left(8);
-    if (t.size() < 2 || t.size() % 2 != 0) return 0;
+bool IsValidLocator(const QString& text) {
+    const QString t = text.left(StationLocatorLength);
+    if (t.size() < 2 || t.size() % 2 != 0) return false;
     // Field letters A-R, square digits, subsquare letters A-X, extended square digits.
     const char16_t first[] = {u'A', u'0', u'A', u'0'};
     const char16_t last[] = {u'R', u'9', u'X', u'9'};
     for (qsizetype i = 0; i < t.size(); ++i)
-        if (!InRange(t.at(i), first[i / 2], last[i / 2])) return 0;
-    return static_cast<int>(t.size() / 2);
+        if (!InRange(t.at(i), first[i / 2], last[i / 2])) return false;
+    return true;
+}
+
+InformationCheck StoreInformation(StationState& state, const InformationFields& fields) {
+    using Field = InformationCheck::Field;
+    if (!IsValidLocator(fields.locator)) return {Field::Locator, QStringLiteral("Invalid locator!")};
+    const QString start = DateText(fields.startYear, fields.startMonth, fields.startDay);
+    const QString end = DateText(fields.endYear, fields.endMonth, fields.endDay);
+    if (QString::compare(end, start, Qt::CaseSensitive) < 0)
+        return {Field::EndDate, QStringLiteral("End date before start date!")};
+    // Every check passed: only now does anything reach the station state.
+    state.Locator = fields.locator;
+    state.LeftExt = fields.leftExt;
+    state.RightExt = fields.rightExt;
+    state.StartDate = start;
+    state.EndDate = end;
+    return {};
 }
 
 bool LocatorKeyPasses(QChar c) {

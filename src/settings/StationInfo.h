@@ -7,9 +7,16 @@
 
 namespace vakto {
 
-// 0 not a valid locator, else the number of character pairs (1 to 4). Judges the first 8
-// characters; only upper-case letters count.
-int IsValidLocator(const QString& text);
+// The lengths of the locator fields: a contact's locator in the log fields has the field, square
+// and subsquare (6 characters); the station's own in the information dialog may add the
+// extended square (8). The call extensions around the station's callsign take 3.
+inline constexpr int ContactLocatorLength = 6;
+inline constexpr int StationLocatorLength = 8;
+inline constexpr int CallExtensionLength = 3;
+
+// A locator of one to four character pairs (field A-R, square 0-9, subsquare A-X, extended
+// square 0-9). Judges the first StationLocatorLength characters; only upper-case letters count.
+bool IsValidLocator(const QString& text);
 // Backspace, digits and letters pass the locator field; everything else is dropped.
 bool LocatorKeyPasses(QChar c);
 // Year, "-", month and day with at least two digits.
@@ -26,6 +33,24 @@ QString DecorateCallForInformationLine(StationState& state);
 QString UploadBaseOf(const QString& call);
 // Only the home stations may set the page to refresh every 15 seconds.
 bool FifteenSecondRefreshAllowed(const QString& call);
+
+// What the information dialog's OK hands over: its fields as they stand.
+struct InformationFields {
+    QString leftExt;
+    QString rightExt;
+    QString locator;
+    int startYear = 0, startMonth = 0, startDay = 0;
+    int endYear = 0, endMonth = 0, endDay = 0;
+};
+// The first check the fields fail, with its message and the field it is about.
+struct InformationCheck {
+    enum class Field { None, Locator, EndDate };
+    Field field = Field::None;
+    QString message;  // "Invalid locator!" or "End date before start date!"
+};
+// Checks the fields and, only when every check passes, stores them in state (Locator, LeftExt,
+// RightExt, StartDate, EndDate). Dates compare as their YYYY-MM-DD texts.
+InformationCheck StoreInformation(StationState& state, const InformationFields& fields);
 
 // The parts of a stored date (YYYY-MM-DD) for the information dialog's fields.
 enum class DateField { Year, Month, Day };

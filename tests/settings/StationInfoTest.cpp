@@ -7,13 +7,13 @@
 using namespace vakto;
 
 TEST(StationInfo, Locators) {
-    const std::pair<QString, int> cases[] = {
-        {"KP", 1}, {"AA", 1}, {"RR", 1}, {"KP20", 2}, {"KP20LE", 3}, {"KP20LE47", 4}, {"AR09AX90", 4},
-        {"KS20", 0}, {"SP", 0}, {"KP20LY", 0}, {"KP20LE4A", 0}, {"KPA0", 0}, {"K2", 0},
-        {"KP2", 0}, {"KP20L", 0}, {"KP20LE4", 0}, {"K", 0}, {"", 0},
-        {"kp20", 0}, {"KP20le", 0}, {"kP", 0},
-        {"KP20LE47XY", 4}, {"KP20LE47!!", 4}, {"KP20LE4!XY", 0},  // judged by the first 8
-        {"KP 20", 0}, {QStringLiteral("K\u00d020"), 0},
+    const std::pair<QString, bool> cases[] = {
+        {"KP", true}, {"AA", true}, {"RR", true}, {"KP20", true}, {"KP20LE", true}, {"KP20LE47", true},
+        {"AR09AX90", true}, {"KS20", false}, {"SP", false}, {"KP20LY", false}, {"KP20LE4A", false},
+        {"KPA0", false}, {"K2", false}, {"KP2", false}, {"KP20L", false}, {"KP20LE4", false},
+        {"K", false}, {"", false}, {"kp20", false}, {"KP20le", false}, {"kP", false},
+        {"KP20LE47XY", true}, {"KP20LE47!!", true}, {"KP20LE4!XY", false},  // judged by the first 8
+        {"KP 20", false}, {QStringLiteral("K\u00d020"), false},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(IsValidLocator(text), expected) << text.toStdString();
 }
@@ -78,4 +78,48 @@ TEST(StationInfo, DatePartsOfAStoredDate) {
         EXPECT_EQ(error.message(), "'xx' is not a valid integer value");
     }
     EXPECT_THROW(DatePartOf("", DateField::Year), VaktoError);
+}
+
+TEST(StationInfo, InformationIsStoredOnlyWhenEveryCheckPasses) {
+    using Field = InformationCheck::Field;
+    struct Case {
+        const char* locator;
+        int startDay, endDay;
+        Field failed;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"KP20LE", 1, 20, Field::None, ""},
+        {"KP20LE", 20, 20, Field::None, ""},  // one day
+        {"KP20L", 1, 20, Field::Locator, "Invalid locator!"},
+        {"KP20LE", 20, 1, Field::EndDate, "End date before start date!"},
+        {"XX", 20, 1, Field::Locator, "Invalid locator!"},  // the locator is checked first
+    };
+    for (const Case& c : cases) {
+        StationState state;
+        state.Locator = "JO01";
+        state.StartDate = "2023-01-01";
+        InformationFields fields;
+        fields.leftExt = "SV";
+        fields.rightExt = "P";
+        fields.locator = c.locator;
+        fields.startYear = fields.endYear = 2024;
+        fields.startMonth = fields.endMonth = 3;
+        fields.startDay = c.startDay;
+        fields.endDay = c.endDay;
+        const InformationCheck check = StoreInformation(state, fields);
+        EXPECT_EQ(check.field, c.failed) << c.locator;
+        EXPECT_EQ(check.message, QString::fromLatin1(c.message));
+        if (c.failed == Field::None) {
+            EXPECT_EQ(state.Locator, QString::fromLatin1(c.locator));
+            EXPECT_EQ(state.LeftExt, "SV");
+            EXPECT_EQ(state.RightExt, "P");
+            EXPECT_EQ(state.StartDate, QStringLiteral("2024-03-%1").arg(c.startDay, 2, 10, QLatin1Char('0')));
+            EXPECT_EQ(state.EndDate, QStringLiteral("2024-03-%1").arg(c.endDay, 2, 10, QLatin1Char('0')));
+        } else {
+            EXPECT_EQ(state.Locator, "JO01") << "nothing is stored when a check fails";
+            EXPECT_EQ(state.StartDate, "2023-01-01");
+            EXPECT_TRUE(state.LeftExt.isEmpty());
+        }
+    }
 }
