@@ -52,8 +52,7 @@ QHostAddress ListenAddress(const QString& text) {
 ContactListener::ContactListener(QObject* parent) : QObject(parent), interfaces_(InterfacesThatAreUp) {}
 
 ContactListener::~ContactListener() {
-    delete unicast_;
-    delete group_;
+    delete socket_;
 }
 
 void ContactListener::SetGroupInterfaces(std::function<QList<QNetworkInterface>()> interfaces) {
@@ -65,20 +64,17 @@ void ContactListener::SetPendingLimit(qsizetype limit) {
     ResumeWhenShrunk();
 }
 
-bool ContactListener::Listening() const { return unicast_ != nullptr || group_ != nullptr; }
+bool ContactListener::Listening() const { return socket_ != nullptr; }
 
 quint16 ContactListener::UnicastPort() const {
-    if (unicast_) return unicast_->localPort();
-    return group_ ? group_->localPort() : 0;
+    return socket_ ? socket_->localPort() : 0;
 }
 
 void ContactListener::Stop() {
     // What reached the sockets while listening was sent to this program: it is read, not lost.
     Drain();
-    delete unicast_;
-    unicast_ = nullptr;
-    delete group_;
-    group_ = nullptr;
+    delete socket_;
+    socket_ = nullptr;
     paused_ = false;
     problem_.clear();
 }
@@ -106,54 +102,47 @@ bool ContactListener::Start(const QString& listenAddress, int port, const QStrin
     if (!groupText.isEmpty() && !useGroup)
         problems << QStringLiteral("ContactsGroup \"%1\" is not a multicast group").arg(groupText);
 
+    // One socket, bound one of two ways. On a group: the way every listener on a group binds,
+    // the port on every address, shared, so that the station's other tools bind it too; it takes
+    // the unicast port's datagrams as well, so the listen address changes nothing there, and its
+    // senders are always checked. Else on the listen address, exclusive on purpose: a shared bind
+    // would succeed beside another program and then receive nothing, and the operator would learn
+    // of it only from a missing post; only this computer reaches a loopback address, any other
+    // hears the network and its senders are checked.
+    QHostAddress bindAddress = listen;
+    QAbstractSocket::BindMode mode = QUdpSocket::DontShareAddress;
+    QString where = QStringLiteral("UDP port %1 on %2").arg(port).arg(listenName);
+    QString held = where + QStringLiteral(" is held by another program");
+    bool checked = !listen.isLoopback();
     if (useGroup) {
-        // The way every listener on a group binds: the port on every address, shared, so that
-        // the station's other tools bind it too. It takes the unicast port's datagrams as well,
-        // so the listen address changes nothing here.
-        group_ = new QUdpSocket(this);
-        const auto share = QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint;
-        const QHostAddress any = groupAddress.protocol() == QAbstractSocket::IPv6Protocol ? QHostAddress::Any
-                                                                                          : QHostAddress::AnyIPv4;
-        if (!group_->bind(any, p, share)) {
-            problems << (group_->error() == QAbstractSocket::AddressInUseError
-                             ? QStringLiteral("UDP port %1 is held by another program that does not share it").arg(port)
-                             : QStringLiteral("UDP port %1: %2").arg(port).arg(group_->errorString()));
-            delete group_;
-            group_ = nullptr;
-        } else {
+        bindAddress = groupAddress.protocol() == QAbstractSocket::IPv6Protocol ? QHostAddress::Any : QHostAddress::AnyIPv4;
+        mode = QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint;
+        where = QStringLiteral("UDP port %1").arg(port);
+        held = where + QStringLiteral(" is held by another program that does not share it");
+        checked = true;
+    }
+    socket_ = new QUdpSocket(this);
+    if (!socket_->bind(bindAddress, p, mode)) {
+        problems << (socket_->error() == QAbstractSocket::AddressInUseError
+                         ? held
+                         : where + QStringLiteral(": ") + socket_->errorString());
+        delete socket_;
+        socket_ = nullptr;
+    } else {
+        checked_ = checked;
+        if (useGroup) {
             int joined = 0;
             for (const QNetworkInterface& iface : interfaces_())
-                if (group_->joinMulticastGroup(groupAddress, iface)) ++joined;
+                if (socket_->joinMulticastGroup(groupAddress, iface)) ++joined;
             // Without a join the unicast port still receives; the group does not.
             if (joined == 0)
                 problems << QStringLiteral("group %1 could not be joined on any interface").arg(groupText);
-            group_->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, ReceiveBufferBytes);
-            QUdpSocket* socket = group_;
-            connect(socket, &QUdpSocket::readyRead, this, [this, socket] {
-                networksLearnedThisTurn_ = false;
-                ReadSocket(socket, true, MaxDatagramsPerTurn, false);
-            });
         }
-    } else {
-        unicast_ = new QUdpSocket(this);
-        // Exclusive on purpose: a shared bind would succeed beside another program and then
-        // receive nothing, and the operator would learn of it only from a missing post.
-        if (!unicast_->bind(listen, p, QUdpSocket::DontShareAddress)) {
-            problems << (unicast_->error() == QAbstractSocket::AddressInUseError
-                             ? QStringLiteral("UDP port %1 on %2 is held by another program").arg(port).arg(listenName)
-                             : QStringLiteral("UDP port %1 on %2: %3").arg(port).arg(listenName, unicast_->errorString()));
-            delete unicast_;
-            unicast_ = nullptr;
-        } else {
-            // Only this computer reaches a loopback address; any other hears the network.
-            unicastChecked_ = !listen.isLoopback();
-            unicast_->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, ReceiveBufferBytes);
-            QUdpSocket* socket = unicast_;
-            connect(socket, &QUdpSocket::readyRead, this, [this, socket] {
-                networksLearnedThisTurn_ = false;
-                ReadSocket(socket, unicastChecked_, MaxDatagramsPerTurn, false);
-            });
-        }
+        socket_->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, ReceiveBufferBytes);
+        connect(socket_, &QUdpSocket::readyRead, this, [this] {
+            networksLearnedThisTurn_ = false;
+            ReadSocket(socket_, checked_, MaxDatagramsPerTurn, false);
+        });
     }
 
     LearnNetworks();
@@ -252,8 +241,7 @@ void ContactListener::ReadSocket(QUdpSocket* socket, bool checkArrival, int atMo
 void ContactListener::ReadTurn() {
     readScheduled_ = false;
     networksLearnedThisTurn_ = false;
-    if (unicast_) ReadSocket(unicast_, unicastChecked_, MaxDatagramsPerTurn, false);
-    if (group_) ReadSocket(group_, true, MaxDatagramsPerTurn, false);
+    if (socket_) ReadSocket(socket_, checked_, MaxDatagramsPerTurn, false);
 }
 
 void ContactListener::ResumeWhenShrunk() {
@@ -268,8 +256,7 @@ void ContactListener::ResumeWhenShrunk() {
 
 void ContactListener::Drain() {
     networksLearnedThisTurn_ = false;
-    if (unicast_) ReadSocket(unicast_, unicastChecked_, MaxDatagramsPerDrain, true);
-    if (group_) ReadSocket(group_, true, MaxDatagramsPerDrain, true);
+    if (socket_) ReadSocket(socket_, checked_, MaxDatagramsPerDrain, true);
 }
 
 const ReceivedContact* ContactListener::Peek() const { return pending_.empty() ? nullptr : &pending_.front(); }

@@ -117,9 +117,8 @@ private:
     void ScheduleAnnouncement();
     void ResumeWhenShrunk();
 
-    QUdpSocket* unicast_ = nullptr;
-    bool unicastChecked_ = false;  // the unicast socket hears the network: its senders are checked
-    QUdpSocket* group_ = nullptr;
+    QUdpSocket* socket_ = nullptr;
+    bool checked_ = false;  // the socket hears the network: its senders are checked
     QString problem_;
     std::function<QList<QNetworkInterface>()> interfaces_;
 
