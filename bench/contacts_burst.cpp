@@ -19,6 +19,7 @@
 #include "common/AnsiText.h"
 #include "common/StationState.h"
 #include "common/TextFile.h"
+#include "adif/AdifBytes.h"
 #include "adif/AdifLog.h"
 #include "station/ContactEntry.h"
 #include "records/RecordLine.h"
@@ -232,7 +233,7 @@ int main(int argc, char** argv) {
         }
         int lost = 0;
         for (int i = 0; i < burst; ++i) lost += posted.contains(CallOf(i)) ? 0 : 1;
-        const auto adif = vakto::ReadAdifRecords(vakto::FromAnsi(vakto::ReadFileBytes(journal.AdifLogFile())));
+        const auto adif = vakto::ReadAdifRecords(vakto::ReadFileBytes(journal.AdifLogFile()));
         const int rows = logColumn->RowCount() - rowsBefore;
         const double contactUs = burstMs * 1000.0 / burst;
 

@@ -124,4 +124,13 @@ QHash<QString, QString> DecodeAdifRecord(const AdifRecordBytes& record, AdifCodi
     return out;
 }
 
+QList<QHash<QString, QString>> ReadAdifRecords(QByteArrayView bytes, AdifCoding coding) {
+    QList<QHash<QString, QString>> records;
+    ForEachAdifRecord(bytes, AdifRecordsStart(bytes), [&](const AdifRecordBytes& record) {
+        records.append(DecodeAdifRecord(record, coding));
+        return true;
+    });
+    return records;
+}
+
 }  // namespace vakto

@@ -52,5 +52,7 @@ AdifCoding Utf8ElseLatin1(QByteArrayView bytes);
 QString DecodeAdifValue(QByteArrayView value, AdifCoding coding);
 // The record's fields by name in upper case (the last of a name wins), values decoded.
 QHash<QString, QString> DecodeAdifRecord(const AdifRecordBytes& record, AdifCoding coding);
+// Every complete record after the header, decoded: ForEachAdifRecord and DecodeAdifRecord.
+QList<QHash<QString, QString>> ReadAdifRecords(QByteArrayView bytes, AdifCoding coding = AdifCoding::Windows1252);
 
 }  // namespace vakto

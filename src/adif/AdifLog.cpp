@@ -13,43 +13,6 @@ QString AdifField(const QString& name, const QString& value) {
     return u'<' + name + u':' + QString::number(AnsiLength(value)) + u'>' + value;
 }
 
-QList<QHash<QString, QString>> ReadAdifRecords(QStringView text) {
-    QList<QHash<QString, QString>> records;
-    qsizetype pos = 0;
-    // A text that starts with "<" has no header; otherwise the header ends at <EOH>.
-    if (!text.startsWith(u'<')) {
-        const qsizetype eoh = text.indexOf(QLatin1String("<EOH>"), 0, Qt::CaseInsensitive);
-        if (eoh >= 0) pos = eoh + 5;
-    }
-    QHash<QString, QString> record;
-    while (true) {
-        const qsizetype open = text.indexOf(u'<', pos);
-        if (open < 0) break;
-        const qsizetype close = text.indexOf(u'>', open + 1);
-        if (close < 0) break;
-        const QStringView tag = text.mid(open + 1, close - open - 1);
-        pos = close + 1;
-        const qsizetype colon = tag.indexOf(u':');
-        if (colon < 0) {
-            if (tag.compare(QLatin1String("EOR"), Qt::CaseInsensitive) == 0) {
-                records.append(record);
-                record.clear();
-            }
-            continue;  // <EOH> again, or a stray tag
-        }
-        const QString name = UpperCaseLetters(tag.left(colon).trimmed().toString());
-        QStringView length = tag.mid(colon + 1);
-        const qsizetype typeColon = length.indexOf(u':');
-        if (typeColon >= 0) length = length.left(typeColon);
-        bool ok = false;
-        const qsizetype n = length.trimmed().toLongLong(&ok);
-        if (!ok || n < 0 || n > text.size() - pos) return records;  // runs past the end
-        if (!name.isEmpty()) record.insert(name, text.mid(pos, n).toString());
-        pos += n;
-    }
-    return records;
-}
-
 QStringList AdifHeaderLines() {
     return {
         QStringLiteral("Vakto by QX7K, version ") + VersionText(),

@@ -42,11 +42,6 @@ struct AdifValues {
 // the logger's edit or deletion finds the record again.
 inline constexpr char LoggerIdField[] = "APP_VAKTO_LOGGER_ID";
 
-// The records of an ADIF text (the header up to <EOH> is skipped): field names upper-cased,
-// values as they stand. A field whose length runs past the end of the text ends the reading;
-// the record it belongs to is left out.
-QList<QHash<QString, QString>> ReadAdifRecords(QStringView text);
-
 // The six header lines of a new log.
 QStringList AdifHeaderLines();
 // The fourteen fields, then those of FREQ, SUBMODE, QSO_DATE_OFF, OPERATOR, NAME, TX_PWR,

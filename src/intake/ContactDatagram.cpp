@@ -348,12 +348,6 @@ std::optional<LoggedContact> ContactOfAdifRecord(const QHash<QString, QString>& 
     return c;
 }
 
-std::optional<LoggedContact> ContactOfAdif(QStringView adif) {
-    for (const QHash<QString, QString>& record : ReadAdifRecords(adif))
-        if (std::optional<LoggedContact> contact = ContactOfAdifRecord(record)) return contact;
-    return std::nullopt;
-}
-
 std::optional<LoggedContact> ContactOfAdifBytes(QByteArrayView adif) {
     const AdifCoding coding = Utf8ElseLatin1(adif);
     std::optional<LoggedContact> contact;

@@ -61,8 +61,6 @@ inline constexpr quint32 WsjtxMagic = 0xadbccbda;
 
 // Reads one datagram. Never throws; any content and any size gives one of the three kinds.
 DatagramReading ReadContactDatagram(QByteArrayView datagram);
-// The contact in an ADIF text (the first record that is a contact: call, date and start time).
-std::optional<LoggedContact> ContactOfAdif(QStringView adif);
 // The contact of one ADIF record (its fields by upper-case name): a call, a valid date and a
 // start time are needed, else none.
 std::optional<LoggedContact> ContactOfAdifRecord(const QHash<QString, QString>& record);

@@ -1,4 +1,5 @@
 // A logging program's edit or deletion of a contact, carried into the ADIF log.
+#include "adif/AdifBytes.h"
 #include "adif/AdifLogEdits.h"
 
 #include "common/TextFile.h"
@@ -102,7 +103,7 @@ TEST(ContactIdentity, OfALoggedContactAndOfARecord) {
     EXPECT_EQ(IdentityOfLoggedContact(c).call, QStringLiteral("YY2ZZ"));
 
     // The record written for a contact is found by the contact's identity, with or without the id.
-    const QHash<QString, QString> record = ReadAdifRecords(QString::fromLatin1(Line("YY2ZZ", "1236", Id1))).value(0);
+    const QHash<QString, QString> record = ReadAdifRecords(QByteArray(Line("YY2ZZ", "1236", Id1))).value(0);
     EXPECT_TRUE(IsSameContact(IdentityOfRecord(record), IdentityOfLoggedContact(c)));
     c.loggerId.clear();
     EXPECT_TRUE(IsSameContact(IdentityOfRecord(record), IdentityOfLoggedContact(c)));
@@ -158,7 +159,7 @@ TEST_F(AdifEdits, ReplaceChangesOnlyTheRecordsBytes) {
         const std::optional<QHash<QString, QString>> old = ReplaceAdifRecord(Log(), c.wanted, edited, StationState{});
         ASSERT_TRUE(old.has_value()) << c.name;
         EXPECT_EQ(old->value(QStringLiteral("CALL")),
-                  ReadAdifRecords(QString::fromLatin1(c.replaced)).value(0).value(QStringLiteral("CALL")))
+                  ReadAdifRecords(QByteArray(c.replaced)).value(0).value(QStringLiteral("CALL")))
             << c.name;
         QByteArray expected = before;
         expected.replace(before.indexOf(c.replaced), c.replaced.size(), AdifRecordLine(edited, StationState{}).toLatin1());

@@ -1,3 +1,4 @@
+#include "adif/AdifBytes.h"
 #include "adif/AdifLog.h"
 
 #include "ExampleContact.h"
@@ -172,7 +173,7 @@ TEST_F(AdifFile, ExistingFileKeepsEveryByteAndGetsTheRecordAppended) {
         EXPECT_EQ(after, c.kept + ExampleRecord.toLatin1() + "\r\n") << c.name;
     }
     // The other program's value reads back whole.
-    const auto records = ReadAdifRecords(FromAnsi(ReadBytes(journal.AdifLogFile())));
+    const auto records = ReadAdifRecords(ReadBytes(journal.AdifLogFile()));
     ASSERT_EQ(records.size(), 2);
     EXPECT_EQ(records[0].value(QStringLiteral("NOTES")), QStringLiteral("first line\nsecond line"));
     EXPECT_EQ(records[1].value(QStringLiteral("CALL")), QStringLiteral("XX9ABC"));

@@ -5,6 +5,7 @@
 #include "MainWindowFixture.h"
 #include "PyFtpServer.h"
 #include "app/NetworkContacts.h"
+#include "adif/AdifBytes.h"
 #include "adif/AdifLog.h"
 #include "settings/ProfileFile.h"
 
@@ -42,7 +43,7 @@ protected:
         return window->StationSession().ContactsWaiting() == 0 && !window->StationSession().LinkBusy();
     }
     QList<QHash<QString, QString>> AdifRecords() const {
-        return ReadAdifRecords(FromAnsi(ReadBytes(journal.AdifLogFile())));
+        return ReadAdifRecords(ReadBytes(journal.AdifLogFile()));
     }
     // Rows of the log column that show a record (an empty column has one empty row).
     int LogRows() {

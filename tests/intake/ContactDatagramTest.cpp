@@ -2,6 +2,7 @@
 
 #include "adif/Bands.h"
 #include "ContactSender.h"
+#include "adif/AdifBytes.h"
 #include "adif/AdifLog.h"
 #include "station/ContactEntry.h"
 
@@ -220,8 +221,8 @@ TEST(ContactDatagram, EveryTruncationOfAValidDatagramIsDropped) {
 }
 
 TEST(AdifReader, ReadsRecordsAfterTheHeader) {
-    const auto records = ReadAdifRecords(QStringLiteral(
-        "Vakto <x:1>y\r\n<EOH>\r\n<Call:3>A1A<BAND:2:E>2m<EOR>\r\n<call:0><notes:5>a<b>c<eor><call:3>B2B"));
+    const auto records = ReadAdifRecords(
+        "Vakto <x:1>y\r\n<EOH>\r\n<Call:3>A1A<BAND:2:E>2m<EOR>\r\n<call:0><notes:5>a<b>c<eor><call:3>B2B");
     ASSERT_EQ(records.size(), 2);  // the last record has no <EOR>
     EXPECT_EQ(records[0].value(QStringLiteral("CALL")), QStringLiteral("A1A"));
     EXPECT_EQ(records[0].value(QStringLiteral("BAND")), QStringLiteral("2m"));
@@ -229,8 +230,8 @@ TEST(AdifReader, ReadsRecordsAfterTheHeader) {
     EXPECT_EQ(records[1].value(QStringLiteral("CALL")), QString());
     EXPECT_EQ(records[1].value(QStringLiteral("NOTES")), QStringLiteral("a<b>c"));
     // A length past the end ends the reading.
-    EXPECT_TRUE(ReadAdifRecords(QStringLiteral("<call:9>A1A<eor>")).isEmpty());
-    EXPECT_TRUE(ReadAdifRecords(QStringLiteral("<call:-1>A1A<eor>")).isEmpty());
+    EXPECT_TRUE(ReadAdifRecords("<call:9>A1A<eor>").isEmpty());
+    EXPECT_TRUE(ReadAdifRecords("<call:-1>A1A<eor>").isEmpty());
 }
 
 TEST(ContactBands, FrequencyTextsAndTheBandList) {

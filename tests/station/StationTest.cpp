@@ -10,6 +10,7 @@
 #include "common/TextFile.h"
 #include "common/UtcStamp.h"
 #include "common/VaktoError.h"
+#include "adif/AdifBytes.h"
 #include "adif/AdifLog.h"
 #include "station/ContactEntry.h"
 #include "records/RecordLine.h"
@@ -406,7 +407,7 @@ TEST_F(StationTest, AContactIsPostedAsIfTypedInTheLogFieldsAndSentToTheLog) {
                              (check ? QStringLiteral(" C") : QString());
         EXPECT_EQ(History(), QStringList{QStringLiteral("1;2;0;") + line + QStringLiteral(";1240")});
         EXPECT_EQ(adifLinesAtShow, 7) << "the ADIF record came first";
-        const QList<QHash<QString, QString>> adif = ReadAdifRecords(FromAnsi(ReadBytes(journal.AdifLogFile())));
+        const QList<QHash<QString, QString>> adif = ReadAdifRecords(ReadBytes(journal.AdifLogFile()));
         ASSERT_EQ(adif.size(), 1);
         EXPECT_EQ(adif[0].value("CALL"), "YY2ZZ");
         EXPECT_EQ(adif[0].value("STATION_CALLSIGN"), "XX1DX") << "the logger's station call, none being set";
@@ -448,7 +449,7 @@ TEST_F(StationTest, ALoggersEditAndDeleteKeepTheAdifLogInStep) {
     info.replace("<ID>a1b2c3</ID>", "<ID>" + id.toLatin1() + "</ID>");
     station->QueueContactDatagram(info);
     ASSERT_TRUE(QTest::qWaitFor([this] { return History().size() == 1; }, 5000));
-    const auto records = [this] { return ReadAdifRecords(FromAnsi(ReadBytes(journal.AdifLogFile()))); };
+    const auto records = [this] { return ReadAdifRecords(ReadBytes(journal.AdifLogFile())); };
 
     // A corrected call: the record is replaced, and the corrected contact is posted too (the
     // page cannot take the first line back).
