@@ -473,10 +473,7 @@ void MainWindow::StartUpSteps() {
     Handled(&MainWindow::LoadHistory)();
 
     if (state_.AutoConnect == AutoConnect::On) autoConnectAction->setChecked(true);
-    if (state_.LogStyle == LogStyle::Fields) {
-        freeInputAction->setChecked(false);
-        logFieldsAction->setChecked(true);
-    }
+    if (state_.LogStyle == LogStyle::Fields) logFieldsAction->setChecked(true);
     cncCheckAction->setChecked(state_.CNCCheck);
     networkContactsAction->setChecked(state_.NetworkContacts);
     ShowNetworkContactsState();
