@@ -2,6 +2,7 @@
 #include "FakeTransport.h"
 #include "MainWindowFixture.h"
 
+#include "adif/Bands.h"
 #include "settings/ProfileFile.h"
 
 #include <QCursor>
@@ -139,6 +140,15 @@ TEST_F(MainWindowStart, IsBuiltAsTheFormDescribes) {
     EXPECT_EQ(Edit("locatorEdit")->maxLength(), 6);
     EXPECT_EQ(Label("promptLabel")->buddy(), Edit("inputEdit"));
     EXPECT_TRUE(Radio("blogRadio")->isChecked());
+    // The lists hold the items the station's records are made from (and the settings' fake
+    // window counts them): six modes, thirteen bands.
+    auto items = [](const QComboBox* list) {
+        QStringList texts;
+        for (int i = 0; i < list->count(); ++i) texts << list->itemText(i);
+        return texts;
+    };
+    EXPECT_EQ(items(List("modeList")), ModeListItems());
+    EXPECT_EQ(items(List("bandList")), BandListItems());
     EXPECT_EQ(List("modeList")->count(), 6);
     EXPECT_EQ(List("bandList")->count(), 13);
     EXPECT_EQ(List("bandList")->itemText(12), QStringLiteral("47 GHz"));
