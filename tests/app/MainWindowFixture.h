@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 #include <memory>
 
@@ -72,12 +74,33 @@ protected:
         return ::testing::AssertionFailure() << "the link is still busy";
     }
 
+    // Waits until the events posted so far, zero-time timers too, have been delivered: a
+    // zero-time timer started now runs after them.
+    static ::testing::AssertionResult PostedEventsDelivered(int ms = 5000) {
+        auto reached = std::make_shared<bool>(false);
+        QTimer::singleShot(0, qApp, [reached] { *reached = true; });
+        if (QTest::qWaitFor([reached] { return *reached; }, ms)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the posted events were not delivered";
+    }
+    // Waits until the window system holds the shown window at the size the widget has: a resize
+    // of a shown window goes through the platform window.
+    ::testing::AssertionResult WindowSizeSettled(int ms = 5000) {
+        if (QTest::qWaitFor([this] { return window->windowHandle() != nullptr &&
+                                            window->windowHandle()->size() == window->size(); },
+                            ms))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "the window system did not take the window's size " << window->width() << "x"
+               << window->height();
+    }
+
     // Shows the started window and waits until it is the active window, so that the focus and
     // the keys behave as for the operator.
     void ShowActive() {
         window->show();
         window->activateWindow();
-        (void)QTest::qWaitForWindowActive(window.get(), 2000);
+        if (!QTest::qWaitForWindowActive(window.get(), 5000))
+            ADD_FAILURE() << "the window did not become the active window";
     }
 
     // The window's controls by their object names (FindChild.h); a missing one fails the test.

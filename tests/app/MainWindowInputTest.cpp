@@ -353,13 +353,13 @@ TEST_F(MainWindowInput, BottomStripFollowsTheWindowHeight) {
     w.SetWindowHeight(450);
     ShowActive();
     w.resize(800, w.height());
-    QTest::qWait(10);
+    ASSERT_TRUE(WindowSizeSettled());
     EXPECT_EQ(w.width(), 587);
     EXPECT_EQ(w.centralWidget()->height(), 450 - FrameAllowance);
     EXPECT_EQ(w.centralWidget()->y(), MenuBar()->geometry().bottom() + 1);
     EXPECT_EQ(Column("blogColumn")->height(), 450 - 10 - 137);
     w.resize(w.width(), 50);
-    QTest::qWait(10);
+    ASSERT_TRUE(WindowSizeSettled());
     EXPECT_EQ(w.WindowHeight(), 300);
     EXPECT_EQ(Edit("inputEdit")->y(), 213);
 }
@@ -492,7 +492,8 @@ TEST_F(MainWindowInput, TheInputLineKeepsItsSelectionWithoutTheFocus) {
     Type(Edit("inputEdit"), QStringLiteral("select me"));
     Edit("inputEdit")->setSelection(0, 6);
     Button("nowButton")->setFocus();
-    QTest::qWait(10);
+    // The line edit drops its selection with the focus; the window puts it back afterwards.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Edit("inputEdit")->hasSelectedText(); }, 5000));
     EXPECT_FALSE(Edit("inputEdit")->hasFocus());
     EXPECT_EQ(Edit("inputEdit")->selectedText(), QStringLiteral("select"));
 }

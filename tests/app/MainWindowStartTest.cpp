@@ -489,8 +489,9 @@ TEST_F(MainWindowStart, StartUpRunsOnceOnTheFirstActivation) {
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Vakto by QX7K"));
     EXPECT_TRUE(Blog().IsEmpty());
     ShowActive();
-    QTest::qWait(20);
-    ASSERT_EQ(w.windowTitle(), QStringLiteral("Vakto by QX7K \u00B7 AB1CD"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return w.windowTitle() == QStringLiteral("Vakto by QX7K \u00B7 AB1CD"); }, 5000))
+        << w.windowTitle().toStdString();
     EXPECT_EQ(Blog().RowCount(), 1);
     EXPECT_FALSE(Blog().IsEmpty());
     EXPECT_EQ(QApplication::focusWidget(), Edit("inputEdit"));
@@ -499,7 +500,8 @@ TEST_F(MainWindowStart, StartUpRunsOnceOnTheFirstActivation) {
     w.StartUp();
     w.hide();
     ShowActive();
-    QTest::qWait(20);
+    // A start-up the show or the activation queued would have run by now.
+    ASSERT_TRUE(PostedEventsDelivered());
     EXPECT_EQ(Blog().RowCount(), 1);
 }
 

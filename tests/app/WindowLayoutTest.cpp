@@ -68,7 +68,7 @@ TEST_F(WindowLayoutShown, TheBottomStripLiesWhollyInsideTheClientArea) {
     for (int height : {300, 511, 700}) {
         SCOPED_TRACE(testing::Message() << "H " << height);
         w.SetWindowHeight(height);
-        QApplication::processEvents();
+        ASSERT_TRUE(WindowSizeSettled());
         ASSERT_EQ(w.WindowHeight(), height);
         const QRect area = client->rect();
         ASSERT_EQ(area.height(), client->height());
