@@ -373,10 +373,15 @@ TEST_F(FtpBoundsTest, OverlongOrEndlessRepliesFail) {
 }
 
 TEST_F(FtpBoundsTest, HostNamesAreLookedUpWithinTheConnectTimeOut) {
+    // "localhost" comes from the hosts file. The lookup and the connect share the connect
+    // time-out; the whole log-in, the rest of it on loopback, ends within it plus the margin.
     StartServer();
     client->setHost("localhost");
-    client->Connect();
+    qint64 ms = 0;  // measured with a QElapsedTimer around the call
+    EXPECT_EQ(FailureOf([&] { client->Connect(); }, &ms), "");
     EXPECT_TRUE(client->IsOpen());
+    EXPECT_EQ(server->Count("USER"), 1);
+    EXPECT_LT(ms, Fast.connectMs + Slack);
 }
 
 // --- A close of the program ends every wait --------------------------------------------------
