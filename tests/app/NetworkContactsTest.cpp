@@ -2,6 +2,7 @@
 // UDP to the started window, through the journal, the ADIF log and the page server.
 #include "BuildConfig.h"
 #include "ContactSender.h"
+#include "FirstStartSettings.h"
 #include "MainWindowFixture.h"
 #include "PyFtpServer.h"
 #include "app/NetworkContacts.h"
@@ -112,9 +113,7 @@ TEST_F(NetworkContacts, MenuItemAtTheEndOfSetupSavedAfterTheFifteenKeys) {
     }();
     // The read-only keys stay as written by hand; the fifteen keys keep their order and the new
     // key comes after them.
-    EXPECT_EQ(keys, (QStringList{"[Vakto]", "ContactsPort", "ContactsGroup", "LeftExt", "RightExt", "Locator",
-                                 "StartDate", "EndDate", "MsgCount", "AutoConnect", "FontSize", "LogStyle", "Left",
-                                 "Top", "Height", "CNCCheck", "Mode", "Band", "NetworkContacts"}));
+    EXPECT_EQ(keys, QStringList({"[Vakto]", "ContactsPort", "ContactsGroup"}) + SavedSettingsKeys());
     EXPECT_TRUE(lines.contains(QStringLiteral("NetworkContacts=1")));
     EXPECT_TRUE(lines.contains(QStringLiteral("ContactsPort=") + QString::number(port)));
 }
