@@ -1,6 +1,8 @@
 #pragma once
 
+#include "BuildConfig.h"
 #include "FindChild.h"
+#include "PyFtpServer.h"
 #include "RecordingPrompts.h"
 #include "TempDir.h"
 #include "app/JournalColumn.h"
@@ -15,6 +17,7 @@
 #include <QByteArray>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -52,6 +55,31 @@ protected:
     }
     void WriteHistory(const QByteArray& bytes) {
         WriteBytes(journal.HistoryFile(), bytes);
+    }
+
+    // The local page server (PyFtpServer.h) for the station's account, on a folder of its own in
+    // the test's folder, with the password given (the one the state holds when it is null).
+    ::testing::AssertionResult StartPageServer(PyFtpServer& server, const QString& password = QString(),
+                                               PyFtpServerOptions options = {}) {
+        const QString folder = path(QStringLiteral("server%1").arg(++pageServers_));
+        QDir().mkpath(folder);
+        if (server.Start(folder, QString::fromUtf8(vakto::build::FtpAccountName),
+                         password.isNull() ? state.ServerPassword : password, options))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the page server did not start: "
+                                             << server.ErrorOutput().toStdString();
+    }
+    // The settings lines that point the window at a started page server.
+    static QByteArray PageServerSettings(const PyFtpServer& server) {
+        return "Host=127.0.0.1\r\nPort=" + QByteArray::number(server.Port()) + "\r\n";
+    }
+    // Starts the page server and writes the settings file pointing at it, followed by the
+    // lines given.
+    ::testing::AssertionResult StartPageServerWithSettings(PyFtpServer& server, const QByteArray& moreSettings = {},
+                                                           const QString& password = QString()) {
+        ::testing::AssertionResult started = StartPageServer(server, password);
+        if (started) WriteSettings(PageServerSettings(server) + moreSettings);
+        return started;
     }
 
     vakto::MainWindow& Make() {
@@ -145,4 +173,7 @@ protected:
     vakto::StationState state;
     vakto::RecordingPrompts prompts;
     std::unique_ptr<vakto::MainWindow> window;
+
+private:
+    int pageServers_ = 0;
 };

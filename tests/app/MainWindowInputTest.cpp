@@ -2,8 +2,6 @@
 // button against a local page server.
 #include "MainWindowFixture.h"
 
-#include "BuildConfig.h"
-#include "PyFtpServer.h"
 #include "app/WindowLayout.h"
 #include "adif/AdifLog.h"
 #include "station/TextRules.h"
@@ -366,12 +364,7 @@ TEST_F(MainWindowInput, BottomStripFollowsTheWindowHeight) {
 
 TEST_F(MainWindowInput, ConnectionButtonLogsInAndPostsAreUploaded) {
     PyFtpServer server;
-    QDir().mkpath(path(QStringLiteral("server")));
-    ASSERT_TRUE(server.Start(path(QStringLiteral("server")), QString::fromUtf8(build::FtpAccountName),
-                             QStringLiteral("secret")))
-        << server.ErrorOutput().toStdString();
-    WriteSettings("Host=127.0.0.1\r\nPort=" + QByteArray::number(server.Port()) +
-                  "\r\nMsgCount=5\r\n");
+    ASSERT_TRUE(StartPageServerWithSettings(server, "MsgCount=5\r\n"));
     Start();
     ShowActive();
 
@@ -429,11 +422,7 @@ TEST_F(MainWindowInput, ConnectionButtonLogsInAndPostsAreUploaded) {
 
 TEST_F(MainWindowInput, AutoConnectLogsInWhenALineIsSent) {
     PyFtpServer server;
-    QDir().mkpath(path(QStringLiteral("server")));
-    ASSERT_TRUE(server.Start(path(QStringLiteral("server")), QString::fromUtf8(build::FtpAccountName),
-                             QStringLiteral("secret")));
-    WriteSettings("Host=127.0.0.1\r\nPort=" + QByteArray::number(server.Port()) +
-                  "\r\nAutoConnect=1\r\n");
+    ASSERT_TRUE(StartPageServerWithSettings(server, "AutoConnect=1\r\n"));
     Start();
     ShowActive();
     EXPECT_EQ(state.Connected, 0);
@@ -451,10 +440,7 @@ TEST_F(MainWindowInput, AutoConnectLogsInWhenALineIsSent) {
 
 TEST_F(MainWindowInput, AFailedLogInStaysSilentAndKeepsTheQueue) {
     PyFtpServer server;
-    QDir().mkpath(path(QStringLiteral("server")));
-    ASSERT_TRUE(server.Start(path(QStringLiteral("server")), QString::fromUtf8(build::FtpAccountName),
-                             QStringLiteral("other password")));
-    WriteSettings("Host=127.0.0.1\r\nPort=" + QByteArray::number(server.Port()) + "\r\n");
+    ASSERT_TRUE(StartPageServerWithSettings(server, {}, QStringLiteral("other password")));
     Start();
     ShowActive();
     Type(Edit("inputEdit"), QStringLiteral("waiting"));

@@ -1,10 +1,8 @@
 // Contacts announced by the station's logging programs, end to end: real datagrams over loopback
 // UDP to the started window, through the journal, the ADIF log and the page server.
-#include "BuildConfig.h"
 #include "ContactSender.h"
 #include "FirstStartSettings.h"
 #include "MainWindowFixture.h"
-#include "PyFtpServer.h"
 #include "app/NetworkContacts.h"
 #include "adif/AdifLog.h"
 #include "settings/ProfileFile.h"
@@ -120,12 +118,8 @@ TEST_F(NetworkContacts, MenuItemAtTheEndOfSetupSavedAfterTheFifteenKeys) {
 
 TEST_F(NetworkContacts, EveryKindOfAnnouncementPostsOnceAndIsUploaded) {
     PyFtpServer server;
-    QDir().mkpath(path(QStringLiteral("server")));
-    ASSERT_TRUE(server.Start(path(QStringLiteral("server")), QString::fromUtf8(build::FtpAccountName),
-                             QStringLiteral("secret")))
-        << server.ErrorOutput().toStdString();
-    WriteSettings("Host=127.0.0.1\r\nPort=" + QByteArray::number(server.Port()) +
-                  "\r\nLocator=KP20LE\r\nLogStyle=1\r\nCNCCheck=1\r\nBand=4\r\n" + ContactSettings(true));
+    ASSERT_TRUE(StartPageServerWithSettings(
+        server, "Locator=KP20LE\r\nLogStyle=1\r\nCNCCheck=1\r\nBand=4\r\n" + ContactSettings(true)));
     Start();
     ShowActive();
     QTest::mouseClick(Button("connectionButton"), Qt::LeftButton);
@@ -276,11 +270,7 @@ TEST_F(NetworkContacts, ABurstWhileConnectedReachesTheServerWhole) {
     // Contacts are posted as they arrive, also while an upload runs in the background: the
     // confirmed store removes from the queue only the records it carried.
     PyFtpServer server;
-    QDir().mkpath(path(QStringLiteral("server")));
-    ASSERT_TRUE(server.Start(path(QStringLiteral("server")), QString::fromUtf8(build::FtpAccountName),
-                             QStringLiteral("secret")))
-        << server.ErrorOutput().toStdString();
-    WriteSettings("Host=127.0.0.1\r\nPort=" + QByteArray::number(server.Port()) + "\r\n" + ContactSettings(true));
+    ASSERT_TRUE(StartPageServerWithSettings(server, ContactSettings(true)));
     MainWindow& w = Start();
     ShowActive();
     QTest::mouseClick(Button("connectionButton"), Qt::LeftButton);
