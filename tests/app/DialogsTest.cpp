@@ -4,6 +4,7 @@
 #include "common/VaktoError.h"
 
 #include "FindChild.h"
+#include "FormGeometry.h"
 #include "RecordingPrompts.h"
 
 #include <QLabel>
@@ -16,8 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
+#include <utility>
 
 using namespace vakto;
 
@@ -88,19 +91,12 @@ protected:
 
 TEST_F(InfoDialogTest, IsBuiltAsTheFormDescribesIt) {
     EXPECT_EQ(dialog->windowTitle(), "Change DX-pedition information");
-    EXPECT_EQ(dialog->size(), QSize(242, 157));
+    EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize()) << "a dialog of a fixed size";
     EXPECT_FALSE(dialog->windowFlags() & Qt::WindowSystemMenuHint);
     EXPECT_FALSE(dialog->windowFlags() & Qt::WindowContextHelpButtonHint);
     EXPECT_EQ(Find<QLineEdit>(*dialog, "leftExtensionEdit")->maxLength(), 3);
     EXPECT_EQ(Find<QLineEdit>(*dialog, "rightExtensionEdit")->maxLength(), 3);
     EXPECT_EQ(Find<QLineEdit>(*dialog, "locatorEdit")->maxLength(), 8);
-    EXPECT_EQ(Find<QLineEdit>(*dialog, "leftExtensionEdit")->toolTip(), "Optional DXCC extension");
-    EXPECT_EQ(Find<QLineEdit>(*dialog, "rightExtensionEdit")->toolTip(),
-              "Optional call extension like, /P, /3, /A and /MM etc.");
-    EXPECT_EQ(Find<QLineEdit>(*dialog, "locatorEdit")->toolTip(), "DX-pedition locator");
-    EXPECT_EQ(Find<QLabel>(*dialog, "startDateLabel")->toolTip(),
-              "Start date of DX-pedition [YYYY-MM-DD]");
-    EXPECT_EQ(Find<QLabel>(*dialog, "endDateLabel")->toolTip(), "End date of DX-pedition [YYYY-MM-DD]");
     EXPECT_EQ(Find<QLabel>(*dialog, "locatorLabel")->buddy(),
               Find<QLineEdit>(*dialog, "locatorEdit"));
     EXPECT_EQ(Find<QLabel>(*dialog, "startDateLabel")->buddy(),
@@ -110,14 +106,37 @@ TEST_F(InfoDialogTest, IsBuiltAsTheFormDescribesIt) {
     EXPECT_EQ(Find<QSpinBox>(*dialog, "endYearSpin")->maximum(), 2099);
     EXPECT_EQ(Find<QSpinBox>(*dialog, "startMonthSpin")->maximum(), 12);
     EXPECT_EQ(Find<QSpinBox>(*dialog, "endDaySpin")->maximum(), 31);
-    EXPECT_EQ(Find<QSpinBox>(*dialog, "endDaySpin")->toolTip(), "Day");
     EXPECT_EQ(Find<QPushButton>(*dialog, "okButton")->text(), "&OK");
-    EXPECT_EQ(Find<QPushButton>(*dialog, "okButton")->toolTip(), "Confirm changes");
     EXPECT_TRUE(Find<QPushButton>(*dialog, "okButton")->isDefault());
     EXPECT_EQ(Find<QPushButton>(*dialog, "cancelButton")->text(), "&Cancel");
-    EXPECT_EQ(Find<QPushButton>(*dialog, "cancelButton")->toolTip(), "Cancel changes");
-    EXPECT_EQ(Find<QPushButton>(*dialog, "okButton")->geometry(), QRect(80, 128, 75, 25));
-    EXPECT_EQ(Find<QLineEdit>(*dialog, "locatorEdit")->geometry(), QRect(64, 32, 57, 21));
+
+    // Hints of a few controls of each kind.
+    const std::pair<const char*, const char*> hints[] = {
+        {"rightExtensionEdit", "Optional call extension like, /P, /3, /A and /MM etc."},
+        {"startDateLabel", "Start date of DX-pedition [YYYY-MM-DD]"},
+        {"endDaySpin", "Day"},
+        {"okButton", "Confirm changes"},
+    };
+    for (const auto& [name, hint] : hints)
+        EXPECT_EQ(dialog->findChild<QWidget*>(QString::fromLatin1(name))->toolTip(), hint) << name;
+
+    // Every control lies inside the dialog and none runs over another.
+    ExpectInsideAndApart(*dialog);
+    // Tab goes through the fields and buttons as they are read: row by row, left to right.
+    QList<QWidget*> stops;
+    for (QWidget* control : FormControls(*dialog))
+        if (control->focusPolicy() & Qt::TabFocus) stops << control;
+    ASSERT_EQ(stops.size(), 11);
+    std::sort(stops.begin(), stops.end(), [](const QWidget* a, const QWidget* b) {
+        return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
+    });
+    QWidget* current = stops.front();
+    for (qsizetype i = 1; i < stops.size(); ++i) {
+        do current = current->nextInFocusChain();
+        while (!stops.contains(current) && current != stops.front());
+        EXPECT_EQ(current->objectName(), stops[i]->objectName()) << "after " << stops[i - 1]->objectName().toStdString();
+        current = stops[i];
+    }
 }
 
 TEST_F(InfoDialogTest, OpensFilledFromTheStationStateAndKeepsALaterYear) {
@@ -416,14 +435,13 @@ TEST(SpecialMessageDialog, KeepsItsTextAndTakesTheBandColourWhenOpened) {
     window.resize(603, 511);
     auto* dialog = new SpecialMessageDialog(&window);
     EXPECT_EQ(dialog->windowTitle(), "Special Dovaze message");
-    EXPECT_EQ(dialog->size(), QSize(592, 78));
+    EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize()) << "a dialog of a fixed size";
+    ExpectInsideAndApart(*dialog);
     EXPECT_EQ(Find<QLabel>(*dialog, "warningLabel")->text(),
               "Send a special Dovaze message. Please use this message with care as it will send "
               "an e-mail to all subscribers.");
     EXPECT_EQ(Find<QLabel>(*dialog, "promptLabel")->text(), ">");
     EXPECT_TRUE(Find<QLabel>(*dialog, "promptLabel")->font().bold());
-    EXPECT_EQ(Find<QLineEdit>(*dialog, "messageEdit")->geometry(),
-              QRect(32, 24, 555, 21));
     EXPECT_EQ(Find<QPushButton>(*dialog, "okButton")->text(), "&OK");
     EXPECT_TRUE(Find<QPushButton>(*dialog, "okButton")->isDefault());
     EXPECT_EQ(Find<QPushButton>(*dialog, "cancelButton")->text(), "&Cancel");

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "BuildConfig.h"
 #include "FindChild.h"
+#include "PyFtpServer.h"
 #include "RecordingPrompts.h"
 #include "TempDir.h"
 #include "app/JournalColumn.h"
@@ -15,6 +17,7 @@
 #include <QByteArray>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +26,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 #include <memory>
 
@@ -52,6 +57,31 @@ protected:
         WriteBytes(journal.HistoryFile(), bytes);
     }
 
+    // The local page server (PyFtpServer.h) for the station's account, on a folder of its own in
+    // the test's folder, with the password given (the one the state holds when it is null).
+    ::testing::AssertionResult StartPageServer(PyFtpServer& server, const QString& password = QString(),
+                                               PyFtpServerOptions options = {}) {
+        const QString folder = path(QStringLiteral("server%1").arg(++pageServers_));
+        QDir().mkpath(folder);
+        if (server.Start(folder, QString::fromUtf8(vakto::build::FtpAccountName),
+                         password.isNull() ? state.ServerPassword : password, options))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the page server did not start: "
+                                             << server.ErrorOutput().toStdString();
+    }
+    // The settings lines that point the window at a started page server.
+    static QByteArray PageServerSettings(const PyFtpServer& server) {
+        return "Host=127.0.0.1\r\nPort=" + QByteArray::number(server.Port()) + "\r\n";
+    }
+    // Starts the page server and writes the settings file pointing at it, followed by the
+    // lines given.
+    ::testing::AssertionResult StartPageServerWithSettings(PyFtpServer& server, const QByteArray& moreSettings = {},
+                                                           const QString& password = QString()) {
+        ::testing::AssertionResult started = StartPageServer(server, password);
+        if (started) WriteSettings(PageServerSettings(server) + moreSettings);
+        return started;
+    }
+
     vakto::MainWindow& Make() {
         vakto::FtpTimeouts timeouts;
         timeouts.connectMs = 3000;
@@ -72,12 +102,33 @@ protected:
         return ::testing::AssertionFailure() << "the link is still busy";
     }
 
+    // Waits until the events posted so far, zero-time timers too, have been delivered: a
+    // zero-time timer started now runs after them.
+    static ::testing::AssertionResult PostedEventsDelivered(int ms = 5000) {
+        auto reached = std::make_shared<bool>(false);
+        QTimer::singleShot(0, qApp, [reached] { *reached = true; });
+        if (QTest::qWaitFor([reached] { return *reached; }, ms)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the posted events were not delivered";
+    }
+    // Waits until the window system holds the shown window at the size the widget has: a resize
+    // of a shown window goes through the platform window.
+    ::testing::AssertionResult WindowSizeSettled(int ms = 5000) {
+        if (QTest::qWaitFor([this] { return window->windowHandle() != nullptr &&
+                                            window->windowHandle()->size() == window->size(); },
+                            ms))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "the window system did not take the window's size " << window->width() << "x"
+               << window->height();
+    }
+
     // Shows the started window and waits until it is the active window, so that the focus and
     // the keys behave as for the operator.
     void ShowActive() {
         window->show();
         window->activateWindow();
-        (void)QTest::qWaitForWindowActive(window.get(), 2000);
+        if (!QTest::qWaitForWindowActive(window.get(), 5000))
+            ADD_FAILURE() << "the window did not become the active window";
     }
 
     // The window's controls by their object names (FindChild.h); a missing one fails the test.
@@ -122,4 +173,7 @@ protected:
     vakto::StationState state;
     vakto::RecordingPrompts prompts;
     std::unique_ptr<vakto::MainWindow> window;
+
+private:
+    int pageServers_ = 0;
 };

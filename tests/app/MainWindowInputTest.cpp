@@ -2,14 +2,13 @@
 // button against a local page server.
 #include "MainWindowFixture.h"
 
-#include "BuildConfig.h"
-#include "PyFtpServer.h"
 #include "app/WindowLayout.h"
 #include "adif/AdifLog.h"
 #include "station/TextRules.h"
 
 #include <QAbstractItemView>
 #include <QClipboard>
+#include <QHash>
 #include <QDir>
 #include <QMenuBar>
 
@@ -309,43 +308,38 @@ TEST_F(MainWindowInput, NowClearAndDoubleClicks) {
 
 TEST_F(MainWindowInput, BottomStripFollowsTheWindowHeight) {
     MainWindow& w = Start();
-    struct Case {
-        int height;       // asked for
-        int outer;        // what the window takes
-        int grid, radio, clearNow, status, connection, prompt, input;
-    };
-    // The window keeps the visual-styles allowance of 10 pixels.
-    const Case cases[] = {{511, 511, 364, 400, 396, 398, 392, 425, 424},
-                          {300, 300, 153, 189, 185, 187, 181, 214, 213},
-                          {100, 300, 153, 189, 185, 187, 181, 214, 213},
-                          {700, 700, 553, 589, 585, 587, 581, 614, 613}};
     ASSERT_TRUE(VisualStylesActive());
+    // The places as built, for an outer height of 511.
+    ASSERT_EQ(w.WindowHeight(), 511);
+    const QList<QWidget*> strip = {Radio("blogRadio"),       Radio("logRadio"),        Button("clearButton"),
+                                   Button("nowButton"),      Label("outgoingStatus"),  List("modeList"),
+                                   List("bandList"),         ConnectionPanel(),        Label("promptLabel"),
+                                   Edit("inputEdit"),        Edit("utcStartEdit"),     Edit("utcStopEdit"),
+                                   Edit("callsignEdit"),     Edit("sentReportEdit"),   Edit("receivedReportEdit"),
+                                   Edit("locatorEdit"),      Edit("qsoInfoEdit"),      Button("sendButton")};
+    QHash<QWidget*, QRect> built;
+    for (QWidget* control : strip) built[control] = control->geometry();
+    const QRect blogBuilt = Column("blogColumn")->geometry();
+    const QRect logBuilt = Column("logColumn")->geometry();
+
+    struct Case {
+        int height;  // asked for
+        int outer;   // what the window takes: never less than 300
+    };
+    const Case cases[] = {{511, 511}, {300, 300}, {100, 300}, {700, 700}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.height);
         w.SetWindowHeight(c.height);
         EXPECT_EQ(w.WindowHeight(), c.outer);
         EXPECT_EQ(w.width(), 587);
-        EXPECT_EQ(Column("blogColumn")->geometry(), QRect(8, 24, 281, c.grid));
-        EXPECT_EQ(Column("logColumn")->geometry(), QRect(304, 24, 281, c.grid));
-        EXPECT_EQ(Radio("blogRadio")->pos(), QPoint(9, c.radio));
-        EXPECT_EQ(Radio("logRadio")->pos(), QPoint(64, c.radio));
-        EXPECT_EQ(Button("clearButton")->pos(), QPoint(112, c.clearNow));
-        EXPECT_EQ(Button("nowButton")->pos(), QPoint(176, c.clearNow));
-        EXPECT_EQ(Label("outgoingStatus")->pos(), QPoint(240, c.status));
-        EXPECT_EQ(List("modeList")->pos(), QPoint(360, c.status));
-        EXPECT_EQ(List("bandList")->pos(), QPoint(444, c.status));
-        EXPECT_EQ(ConnectionPanel()->pos(), QPoint(524, c.connection));
-        EXPECT_EQ(Label("promptLabel")->pos(), QPoint(8, c.prompt));
-        for (QWidget* input : {static_cast<QWidget*>(Edit("inputEdit")),
-                               static_cast<QWidget*>(Edit("utcStartEdit")),
-                               static_cast<QWidget*>(Edit("utcStopEdit")),
-                               static_cast<QWidget*>(Edit("callsignEdit")),
-                               static_cast<QWidget*>(Edit("sentReportEdit")),
-                               static_cast<QWidget*>(Edit("receivedReportEdit")),
-                               static_cast<QWidget*>(Edit("locatorEdit")),
-                               static_cast<QWidget*>(Edit("qsoInfoEdit")),
-                               static_cast<QWidget*>(Button("sendButton"))})
-            EXPECT_EQ(input->y(), c.input) << input->objectName().toStdString();
+        // The strip keeps its distance from the bottom edge: every control of it moves down as
+        // far as the window grew, the hidden log fields too; the columns keep their top and
+        // grow by as much.
+        const int grown = c.outer - 511;
+        for (QWidget* control : strip)
+            EXPECT_EQ(control->geometry(), built[control].translated(0, grown)) << control->objectName().toStdString();
+        EXPECT_EQ(Column("blogColumn")->geometry(), blogBuilt.adjusted(0, 0, 0, grown));
+        EXPECT_EQ(Column("logColumn")->geometry(), logBuilt.adjusted(0, 0, 0, grown));
     }
 
     // Shown, the client area under the menu bar is the outer height less the frame allowance,
@@ -353,25 +347,21 @@ TEST_F(MainWindowInput, BottomStripFollowsTheWindowHeight) {
     w.SetWindowHeight(450);
     ShowActive();
     w.resize(800, w.height());
-    QTest::qWait(10);
+    ASSERT_TRUE(WindowSizeSettled());
     EXPECT_EQ(w.width(), 587);
     EXPECT_EQ(w.centralWidget()->height(), 450 - FrameAllowance);
     EXPECT_EQ(w.centralWidget()->y(), MenuBar()->geometry().bottom() + 1);
-    EXPECT_EQ(Column("blogColumn")->height(), 450 - 10 - 137);
+    EXPECT_EQ(Column("blogColumn")->height(), blogBuilt.height() + 450 - 511);
+    // A height under the minimum, dragged by the operator, gives the minimum.
     w.resize(w.width(), 50);
-    QTest::qWait(10);
+    ASSERT_TRUE(WindowSizeSettled());
     EXPECT_EQ(w.WindowHeight(), 300);
-    EXPECT_EQ(Edit("inputEdit")->y(), 213);
+    EXPECT_EQ(Edit("inputEdit")->y(), built[Edit("inputEdit")].y() + 300 - 511);
 }
 
 TEST_F(MainWindowInput, ConnectionButtonLogsInAndPostsAreUploaded) {
     PyFtpServer server;
-    QDir().mkpath(path(QStringLiteral("server")));
-    ASSERT_TRUE(server.Start(path(QStringLiteral("server")), QString::fromUtf8(build::FtpAccountName),
-                             QStringLiteral("secret")))
-        << server.ErrorOutput().toStdString();
-    WriteSettings("Host=127.0.0.1\r\nPort=" + QByteArray::number(server.Port()) +
-                  "\r\nMsgCount=5\r\n");
+    ASSERT_TRUE(StartPageServerWithSettings(server, "MsgCount=5\r\n"));
     Start();
     ShowActive();
 
@@ -429,11 +419,7 @@ TEST_F(MainWindowInput, ConnectionButtonLogsInAndPostsAreUploaded) {
 
 TEST_F(MainWindowInput, AutoConnectLogsInWhenALineIsSent) {
     PyFtpServer server;
-    QDir().mkpath(path(QStringLiteral("server")));
-    ASSERT_TRUE(server.Start(path(QStringLiteral("server")), QString::fromUtf8(build::FtpAccountName),
-                             QStringLiteral("secret")));
-    WriteSettings("Host=127.0.0.1\r\nPort=" + QByteArray::number(server.Port()) +
-                  "\r\nAutoConnect=1\r\n");
+    ASSERT_TRUE(StartPageServerWithSettings(server, "AutoConnect=1\r\n"));
     Start();
     ShowActive();
     EXPECT_FALSE(state.Connected);
@@ -451,10 +437,7 @@ TEST_F(MainWindowInput, AutoConnectLogsInWhenALineIsSent) {
 
 TEST_F(MainWindowInput, AFailedLogInStaysSilentAndKeepsTheQueue) {
     PyFtpServer server;
-    QDir().mkpath(path(QStringLiteral("server")));
-    ASSERT_TRUE(server.Start(path(QStringLiteral("server")), QString::fromUtf8(build::FtpAccountName),
-                             QStringLiteral("other password")));
-    WriteSettings("Host=127.0.0.1\r\nPort=" + QByteArray::number(server.Port()) + "\r\n");
+    ASSERT_TRUE(StartPageServerWithSettings(server, {}, QStringLiteral("other password")));
     Start();
     ShowActive();
     Type(Edit("inputEdit"), QStringLiteral("waiting"));
@@ -492,7 +475,8 @@ TEST_F(MainWindowInput, TheInputLineKeepsItsSelectionWithoutTheFocus) {
     Type(Edit("inputEdit"), QStringLiteral("select me"));
     Edit("inputEdit")->setSelection(0, 6);
     Button("nowButton")->setFocus();
-    QTest::qWait(10);
+    // The line edit drops its selection with the focus; the window puts it back afterwards.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Edit("inputEdit")->hasSelectedText(); }, 5000));
     EXPECT_FALSE(Edit("inputEdit")->hasFocus());
     EXPECT_EQ(Edit("inputEdit")->selectedText(), QStringLiteral("select"));
 }

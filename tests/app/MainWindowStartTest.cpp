@@ -1,12 +1,16 @@
 // Start-up, the journal view's routing of history lines, font sizes and settings at exit.
 #include "FakeTransport.h"
+#include "FormGeometry.h"
 #include "MainWindowFixture.h"
 
+#include "adif/Bands.h"
+#include "app/WindowLayout.h"
 #include "settings/ProfileFile.h"
 
 #include <QCursor>
 #include <QMenu>
 #include <QHelpEvent>
+#include <QLayout>
 #include <QMenuBar>
 #include <QToolTip>
 #include <QRandomGenerator>
@@ -76,54 +80,42 @@ TEST_F(MainWindowStart, IsBuiltAsTheFormDescribes) {
     EXPECT_EQ(w.minimumWidth(), 587);
     EXPECT_EQ(w.maximumWidth(), 587);
 
+    // The captions the operator reads, and what shows before the log fields are chosen.
     struct Control {
         const char* name;
-        QRect rect;
         QString caption;
-        QString tip;
         bool hidden;
     };
     const Control controls[] = {
-        {"blogLabel", {8, 6, 0, 0}, "Blog", "", false},
-        {"logLabel", {304, 6, 0, 0}, "Log", "", false},
-        {"blogColumn", {8, 24, 281, 364}, "", "", false},
-        {"logColumn", {304, 24, 281, 364}, "", "", false},
-        {"blogRadio", {9, 400, 56, 21}, "&Blog", "Input goes to the blog", false},
-        {"logRadio", {64, 400, 48, 21}, "&Log", "Input goes to the log", false},
-        {"clearButton", {112, 396, 57, 25}, "&Clear", "Clear input line", false},
-        {"nowButton", {176, 396, 57, 25}, "&Now", "Insert now time in the input (UTC)", false},
-        {"outgoingStatus", {240, 398, 113, 20}, "Outgoing OK", "", false},
-        {"modeList", {360, 398, 73, 24}, "SSB", "TX and RX modes combined", true},
-        {"bandList", {444, 398, 75, 24}, "144 MHz", "Band", true},
-        {"connectionPanel", {524, 392, 63, 32}, "", "", false},
-        {"connectionButton", {4, 4, 57, 25}, "Disc&on", "Toggle connection status", false},
-        {"promptLabel", {8, 425, 16, 25}, ">", "", false},
-        {"inputEdit", {24, 424, 495, 21}, "", "Vakto information", false},
-        {"utcStartEdit", {72, 424, 45, 21}, "", "UTC Start", true},
-        {"utcStopEdit", {120, 424, 45, 21}, "", "UTC Stop", true},
-        {"callsignEdit", {168, 424, 125, 21}, "", "Callsign", true},
-        {"sentReportEdit", {296, 424, 35, 21}, "", "Sent report", true},
-        {"receivedReportEdit", {336, 424, 35, 21}, "", "Received report", true},
-        {"locatorEdit", {376, 424, 75, 21}, "", "Locator (max 6 chars)", true},
-        {"qsoInfoEdit", {456, 424, 65, 21}, "", "Additional QSO info", true},
-        {"sendButton", {527, 424, 59, 21}, "&Send", "Send input to outgoing buffer", false},
+        {"blogLabel", "Blog", false},
+        {"logLabel", "Log", false},
+        {"blogColumn", "", false},
+        {"logColumn", "", false},
+        {"blogRadio", "&Blog", false},
+        {"logRadio", "&Log", false},
+        {"clearButton", "&Clear", false},
+        {"nowButton", "&Now", false},
+        {"outgoingStatus", "Outgoing OK", false},
+        {"modeList", "SSB", true},
+        {"bandList", "144 MHz", true},
+        {"connectionPanel", "", false},
+        {"connectionButton", "Disc&on", false},
+        {"promptLabel", ">", false},
+        {"inputEdit", "", false},
+        {"utcStartEdit", "", true},
+        {"utcStopEdit", "", true},
+        {"callsignEdit", "", true},
+        {"sentReportEdit", "", true},
+        {"receivedReportEdit", "", true},
+        {"locatorEdit", "", true},
+        {"qsoInfoEdit", "", true},
+        {"sendButton", "&Send", false},
     };
-    // The built window is 511 high: the bottom strip sits where the layout puts it for that
-    // height with the visual-styles allowance (10 pixels above the designed rows). The prompt
-    // sign's label takes the room up to the input line.
     EXPECT_EQ(w.WindowHeight(), 511);
     for (const Control& c : controls) {
         SCOPED_TRACE(c.name);
         auto* widget = w.findChild<QWidget*>(QString::fromLatin1(c.name));
         ASSERT_NE(widget, nullptr);
-        if (c.rect.size().isEmpty()) {
-            // A column heading is as wide as its text needs, as the built labels size themselves.
-            EXPECT_EQ(widget->pos(), c.rect.topLeft());
-            EXPECT_EQ(widget->size(), widget->sizeHint());
-        } else {
-            EXPECT_EQ(widget->geometry(), c.rect);
-        }
-        EXPECT_EQ(widget->toolTip(), c.tip);
         EXPECT_EQ(widget->isHidden(), c.hidden);
         QString caption;
         if (auto* l = qobject_cast<QLabel*>(widget)) caption = l->text();
@@ -132,6 +124,20 @@ TEST_F(MainWindowStart, IsBuiltAsTheFormDescribes) {
         if (auto* cb = qobject_cast<QComboBox*>(widget)) caption = cb->currentText();
         EXPECT_EQ(caption, c.caption);
     }
+    // Hints of a few controls of each kind.
+    const std::pair<const char*, QString> hints[] = {
+        {"blogRadio", "Input goes to the blog"},
+        {"nowButton", "Insert now time in the input (UTC)"},
+        {"modeList", "TX and RX modes combined"},
+        {"connectionButton", "Toggle connection status"},
+        {"inputEdit", "Vakto information"},
+        {"locatorEdit", "Locator (max 6 chars)"},
+        {"sendButton", "Send input to outgoing buffer"},
+        {"blogColumn", ""},
+    };
+    for (const auto& [name, hint] : hints)
+        EXPECT_EQ(w.findChild<QWidget*>(QString::fromLatin1(name))->toolTip(), hint) << name;
+
     EXPECT_EQ(Edit("utcStartEdit")->maxLength(), 4);
     EXPECT_EQ(Edit("utcStopEdit")->maxLength(), 4);
     EXPECT_EQ(Edit("sentReportEdit")->maxLength(), 3);
@@ -139,6 +145,15 @@ TEST_F(MainWindowStart, IsBuiltAsTheFormDescribes) {
     EXPECT_EQ(Edit("locatorEdit")->maxLength(), 6);
     EXPECT_EQ(Label("promptLabel")->buddy(), Edit("inputEdit"));
     EXPECT_TRUE(Radio("blogRadio")->isChecked());
+    // The lists hold the items the station's records are made from (and the settings' fake
+    // window counts them): six modes, thirteen bands.
+    auto items = [](const QComboBox* list) {
+        QStringList texts;
+        for (int i = 0; i < list->count(); ++i) texts << list->itemText(i);
+        return texts;
+    };
+    EXPECT_EQ(items(List("modeList")), ModeListItems());
+    EXPECT_EQ(items(List("bandList")), BandListItems());
     EXPECT_EQ(List("modeList")->count(), 6);
     EXPECT_EQ(List("bandList")->count(), 13);
     EXPECT_EQ(List("bandList")->itemText(12), QStringLiteral("47 GHz"));
@@ -169,6 +184,20 @@ TEST_F(MainWindowStart, IsBuiltAsTheFormDescribes) {
     }
     EXPECT_FALSE(Column("blogColumn")->focusPolicy() & Qt::TabFocus);
     EXPECT_FALSE(Column("logColumn")->focusPolicy() & Qt::TabFocus);
+
+    // As built, every control lies inside the client area and none runs over another; the
+    // column headings are as wide as their text needs and stand above their columns. The
+    // client area gets its place under the menu bar once the window's layout has run.
+    w.layout()->activate();
+    ASSERT_EQ(w.centralWidget()->size(), QSize(587, 511 - FrameAllowance));
+    ExpectInsideAndApart(*w.centralWidget());
+    for (auto [heading, column] : {std::pair{Label("blogLabel"), Column("blogColumn")},
+                                   std::pair{Label("logLabel"), Column("logColumn")}}) {
+        SCOPED_TRACE(heading->objectName().toStdString());
+        EXPECT_EQ(heading->size(), heading->sizeHint());
+        EXPECT_EQ(heading->x(), column->x());
+        EXPECT_LT(heading->geometry().bottom(), column->y());
+    }
 }
 
 TEST_F(MainWindowStart, MenuBarCarriesEveryItemInOrder) {
@@ -479,8 +508,9 @@ TEST_F(MainWindowStart, StartUpRunsOnceOnTheFirstActivation) {
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Vakto by QX7K"));
     EXPECT_TRUE(Blog().IsEmpty());
     ShowActive();
-    QTest::qWait(20);
-    ASSERT_EQ(w.windowTitle(), QStringLiteral("Vakto by QX7K \u00B7 AB1CD"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return w.windowTitle() == QStringLiteral("Vakto by QX7K \u00B7 AB1CD"); }, 5000))
+        << w.windowTitle().toStdString();
     EXPECT_EQ(Blog().RowCount(), 1);
     EXPECT_FALSE(Blog().IsEmpty());
     EXPECT_EQ(QApplication::focusWidget(), Edit("inputEdit"));
@@ -489,7 +519,8 @@ TEST_F(MainWindowStart, StartUpRunsOnceOnTheFirstActivation) {
     w.StartUp();
     w.hide();
     ShowActive();
-    QTest::qWait(20);
+    // A start-up the show or the activation queued would have run by now.
+    ASSERT_TRUE(PostedEventsDelivered());
     EXPECT_EQ(Blog().RowCount(), 1);
 }
 

@@ -1,9 +1,8 @@
 // Contacts announced by the station's logging programs, end to end: real datagrams over loopback
 // UDP to the started window, through the journal, the ADIF log and the page server.
-#include "BuildConfig.h"
 #include "ContactSender.h"
+#include "FirstStartSettings.h"
 #include "MainWindowFixture.h"
-#include "PyFtpServer.h"
 #include "app/NetworkContacts.h"
 #include "adif/AdifBytes.h"
 #include "adif/AdifLog.h"
@@ -31,13 +30,24 @@ protected:
         return "NetworkContacts=" + QByteArray(on ? "1" : "0") + "\r\nContactsPort=" + QByteArray::number(port) +
                "\r\n";
     }
-    // Sends and waits until the station has taken every contact that was read and its upload
-    // ended (at most two seconds), and the log column has rows rows or a box came: a doubled
-    // post would show by then.
-    void SendAndWait(const QByteArray& datagram, int rows, int atMostMs = 2000) {
+    // Sends and waits, at most two seconds, until the log column has rows rows or a new box
+    // came, and the station has taken every contact that was read and its upload ended.
+    void SendAndWait(const QByteArray& datagram, int rows) {
+        const size_t boxes = prompts.shown.size();
         ASSERT_TRUE(sender.SendTo(datagram, port));
-        (void)QTest::qWaitFor([&] { return (LogRows() >= rows || !prompts.shown.empty()) && Settled(); }, atMostMs);
+        (void)QTest::qWaitFor(
+            [&] { return (LogRows() >= rows || prompts.shown.size() > boxes) && Settled(); }, 2000);
     }
+    // The station takes contacts one at a time in the order they came. Sends a contact of its
+    // own (MarkerCall) after what was sent before and waits until it is the log column's top row
+    // of rows rows: every datagram sent before it has been handled by then, so a post that one of
+    // them should not have made shows.
+    void SendMarkerAndWait(int rows) {
+        SendAndWait(ContactInfoDatagram(MarkerCall), rows);
+        ASSERT_EQ(LogRows(), rows);
+        EXPECT_TRUE(Log().Cell(0, 2).contains(MarkerCall)) << Log().Cell(0, 2).toStdString();
+    }
+    static inline const QString MarkerCall = QStringLiteral("MK1MK");
     // Nothing read waits to be posted, and nothing runs on the link.
     bool Settled() const {
         return window->StationSession().ContactsWaiting() == 0 && !window->StationSession().LinkBusy();
@@ -81,6 +91,18 @@ TEST_F(NetworkContacts, MenuItemAtTheEndOfSetupSavedAfterTheFifteenKeys) {
     EXPECT_TRUE(state.NetworkContacts);
     EXPECT_TRUE(PortHeld());
 
+    // Clicked again: off, and nothing is heard any more; on once more, what was sent while it
+    // was off does not come in late.
+    Item("networkContactsAction")->trigger();
+    EXPECT_FALSE(state.NetworkContacts);
+    EXPECT_FALSE(PortHeld());
+    ASSERT_TRUE(sender.SendTo(QsoLoggedDatagram(QsoLogged{}), port));
+    Item("networkContactsAction")->trigger();
+    EXPECT_TRUE(state.NetworkContacts);
+    EXPECT_TRUE(PortHeld());
+    SendMarkerAndWait(1);
+    EXPECT_EQ(FileLines(journal.HistoryFile()).size(), 1);
+
     w.shutDown();
     const QStringList lines = FileLines(SettingsPath());
     const QStringList keys = [&] {
@@ -90,29 +112,15 @@ TEST_F(NetworkContacts, MenuItemAtTheEndOfSetupSavedAfterTheFifteenKeys) {
     }();
     // The read-only keys stay as written by hand; the fifteen keys keep their order and the new
     // key comes after them.
-    EXPECT_EQ(keys, (QStringList{"[Vakto]", "ContactsPort", "ContactsGroup", "LeftExt", "RightExt", "Locator",
-                                 "StartDate", "EndDate", "MsgCount", "AutoConnect", "FontSize", "LogStyle", "Left",
-                                 "Top", "Height", "CNCCheck", "Mode", "Band", "NetworkContacts"}));
+    EXPECT_EQ(keys, QStringList({"[Vakto]", "ContactsPort", "ContactsGroup"}) + SavedSettingsKeys());
     EXPECT_TRUE(lines.contains(QStringLiteral("NetworkContacts=1")));
     EXPECT_TRUE(lines.contains(QStringLiteral("ContactsPort=") + QString::number(port)));
-
-    // Clicked again: off, and nothing is heard any more.
-    Item("networkContactsAction")->trigger();
-    EXPECT_FALSE(state.NetworkContacts);
-    EXPECT_FALSE(PortHeld());
-    SendAndWait(QsoLoggedDatagram(QsoLogged{}), 1, 300);
-    EXPECT_EQ(LogRows(), 0);
-    EXPECT_FALSE(QFile::exists(journal.HistoryFile()));
 }
 
 TEST_F(NetworkContacts, EveryKindOfAnnouncementPostsOnceAndIsUploaded) {
     PyFtpServer server;
-    QDir().mkpath(path(QStringLiteral("server")));
-    ASSERT_TRUE(server.Start(path(QStringLiteral("server")), QString::fromUtf8(build::FtpAccountName),
-                             QStringLiteral("secret")))
-        << server.ErrorOutput().toStdString();
-    WriteSettings("Host=127.0.0.1\r\nPort=" + QByteArray::number(server.Port()) +
-                  "\r\nLocator=KP20LE\r\nLogStyle=1\r\nCNCCheck=1\r\nBand=4\r\n" + ContactSettings(true));
+    ASSERT_TRUE(StartPageServerWithSettings(
+        server, "Locator=KP20LE\r\nLogStyle=1\r\nCNCCheck=1\r\nBand=4\r\n" + ContactSettings(true)));
     Start();
     ShowActive();
     QTest::mouseClick(Button("connectionButton"), Qt::LeftButton);
@@ -191,27 +199,29 @@ TEST_F(NetworkContacts, TheSameContactFromTwoMessagesOrTwoProgramsPostsOnce) {
     WriteSettings(ContactSettings(true));
     Start();
     SendAndWait(QsoLoggedDatagram(QsoLogged{}, 2), 1);
-    SendAndWait(LoggedAdifDatagram(WsjtxAdif(), 2), 2, 300);  // the same contact's ADIF message
-    SendAndWait(QsoLoggedDatagram(QsoLogged{}, 3), 2, 300);  // repeated by a second program
-    EXPECT_EQ(LogRows(), 1);
-    EXPECT_EQ(FileLines(journal.HistoryFile()).size(), 1);
-    EXPECT_EQ(AdifRecords().size(), 1);
-    EXPECT_EQ(FileLines(journal.OutgoingQueue()).size(), 1);
-    EXPECT_EQ(state.MsgCount, 1);
-
-    SendAndWait(ContactInfoDatagram(), 2);  // another contact
-    EXPECT_EQ(LogRows(), 2);
+    ASSERT_TRUE(sender.SendTo(LoggedAdifDatagram(WsjtxAdif(), 2), port));  // the same contact's ADIF message
+    ASSERT_TRUE(sender.SendTo(QsoLoggedDatagram(QsoLogged{}, 3), port));  // repeated by a second program
+    SendMarkerAndWait(2);  // another contact, the only one posted after the first
+    EXPECT_TRUE(Log().Cell(1, 2).contains(QStringLiteral("XX9ABC"))) << Log().Cell(1, 2).toStdString();
+    EXPECT_EQ(FileLines(journal.HistoryFile()).size(), 2);
+    EXPECT_EQ(AdifRecords().size(), 2);
+    EXPECT_EQ(FileLines(journal.OutgoingQueue()).size(), 2);
+    EXPECT_EQ(state.MsgCount, 2);
 }
 
 TEST_F(NetworkContacts, ItemOffPostsNothing) {
     WriteSettings(ContactSettings(false));
     Start();
-    SendAndWait(QsoLoggedDatagram(QsoLogged{}), 1, 300);
-    SendAndWait(ContactInfoDatagram(), 1, 300);
-    EXPECT_EQ(LogRows(), 0);
+    EXPECT_FALSE(PortHeld());
+    ASSERT_TRUE(sender.SendTo(QsoLoggedDatagram(QsoLogged{}), port));
+    ASSERT_TRUE(sender.SendTo(ContactInfoDatagram(), port));
     EXPECT_FALSE(QFile::exists(journal.HistoryFile()));
-    EXPECT_FALSE(QFile::exists(journal.AdifLogFile()));
-    EXPECT_EQ(state.MsgCount, 0);
+    // Turned on, it takes the contacts that come from then on, none from before.
+    Item("networkContactsAction")->trigger();
+    SendMarkerAndWait(1);
+    EXPECT_EQ(FileLines(journal.HistoryFile()).size(), 1);
+    EXPECT_EQ(AdifRecords().size(), 1);
+    EXPECT_EQ(state.MsgCount, 1);
 }
 
 TEST_F(NetworkContacts, APortHeldByAnotherProgramIsShownOnTheItemAndInTheCaption) {
@@ -251,8 +261,9 @@ TEST_F(NetworkContacts, AContactThatCannotBePostedIsShownKeptAndPostedLater) {
     ASSERT_TRUE(QDir().rmdir(journal.HistoryFile()));
     // Kept, not dropped: it goes in at its next try; the same contact's ADIF message adds nothing.
     ASSERT_TRUE(QTest::qWaitFor([&] { return LogRows() == 1; }, 15000));
-    SendAndWait(LoggedAdifDatagram(WsjtxAdif()), 2, 1000);
-    EXPECT_EQ(LogRows(), 1);
+    ASSERT_TRUE(sender.SendTo(LoggedAdifDatagram(WsjtxAdif()), port));
+    SendMarkerAndWait(2);
+    EXPECT_TRUE(Log().Cell(1, 2).contains(QStringLiteral("XX9ABC"))) << Log().Cell(1, 2).toStdString();
     EXPECT_EQ(prompts.shown.size(), 1u);
 }
 
@@ -260,11 +271,7 @@ TEST_F(NetworkContacts, ABurstWhileConnectedReachesTheServerWhole) {
     // Contacts are posted as they arrive, also while an upload runs in the background: the
     // confirmed store removes from the queue only the records it carried.
     PyFtpServer server;
-    QDir().mkpath(path(QStringLiteral("server")));
-    ASSERT_TRUE(server.Start(path(QStringLiteral("server")), QString::fromUtf8(build::FtpAccountName),
-                             QStringLiteral("secret")))
-        << server.ErrorOutput().toStdString();
-    WriteSettings("Host=127.0.0.1\r\nPort=" + QByteArray::number(server.Port()) + "\r\n" + ContactSettings(true));
+    ASSERT_TRUE(StartPageServerWithSettings(server, ContactSettings(true)));
     MainWindow& w = Start();
     ShowActive();
     QTest::mouseClick(Button("connectionButton"), Qt::LeftButton);

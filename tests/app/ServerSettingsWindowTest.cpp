@@ -3,10 +3,6 @@
 // a real server: the password never goes out in clear when TLS was asked for in any spelling.
 #include "MainWindowFixture.h"
 
-#include "BuildConfig.h"
-#include "PyFtpServer.h"
-
-#include <QDir>
 #include <QFileInfo>
 
 #include <sys/stat.h>
@@ -23,26 +19,21 @@ protected:
     QStringList Connect(PyFtpServer& server, const QByteArray& lines) {
         window.reset();
         prompts.shown.clear();
-        WriteSettings(lines + "Host=127.0.0.1\r\nPort=" + QByteArray::number(server.Port()) + "\r\n");
+        WriteSettings(lines + PageServerSettings(server));
         const qsizetype before = server.Commands().size();
         Start();
         Button("connectionButton")->click();
         EXPECT_TRUE(LinkIdle());
         return server.Commands().mid(before);
     }
-    bool StartServer(PyFtpServer& server, bool tls) {
-        QDir().mkpath(path(tls ? "tls-server" : "server"));
-        PyFtpServerOptions options;
-        options.tls = tls;
-        return server.Start(path(tls ? "tls-server" : "server"), QString::fromUtf8(build::FtpAccountName),
-                            QStringLiteral("secret"), options);
-    }
 };
 
 TEST_F(ServerSettingsWindow, TlsInAnySpellingIsTlsAndAnythingElseConnectsToNothing) {
     PyFtpServer tlsServer, plainServer;
-    ASSERT_TRUE(StartServer(tlsServer, true)) << tlsServer.ErrorOutput().toStdString();
-    ASSERT_TRUE(StartServer(plainServer, false)) << plainServer.ErrorOutput().toStdString();
+    PyFtpServerOptions tls;
+    tls.tls = true;
+    ASSERT_TRUE(StartPageServer(tlsServer, QString(), tls));
+    ASSERT_TRUE(StartPageServer(plainServer));
     const QByteArray pin = "TLSFingerprint=" + tlsServer.Fingerprint().toLatin1() + "\r\n";
 
     for (const char* on : {"1", "yes", "true", "on", "TRUE", "Yes", " on "}) {
@@ -78,7 +69,7 @@ TEST_F(ServerSettingsWindow, TlsInAnySpellingIsTlsAndAnythingElseConnectsToNothi
 
 TEST_F(ServerSettingsWindow, BadPortOrHostValuesAreReportedAndNeverUsed) {
     PyFtpServer server;
-    ASSERT_TRUE(StartServer(server, false)) << server.ErrorOutput().toStdString();
+    ASSERT_TRUE(StartPageServer(server));
     struct Case {
         QByteArray line;
         QString shown;
@@ -101,7 +92,7 @@ TEST_F(ServerSettingsWindow, BadPortOrHostValuesAreReportedAndNeverUsed) {
 
 TEST_F(ServerSettingsWindow, AnUnreadableSettingsFileIsReportedAtStartAndNotWrittenAtExit) {
     PyFtpServer server;
-    ASSERT_TRUE(StartServer(server, false)) << server.ErrorOutput().toStdString();
+    ASSERT_TRUE(StartPageServer(server));
     // A FIFO in the file's place: unreadable even for the super-user, and it would hold the
     // program forever if it were opened like a file.
     ASSERT_EQ(::mkfifo(QFile::encodeName(SettingsPath()).constData(), 0600), 0);

@@ -1,5 +1,6 @@
 // Every caption, label and list item of the window and its dialogs is shown whole in the fonts
 // the platform has (DejaVu on a stock Debian desktop), at every font size the menu offers.
+#include "FormGeometry.h"
 #include "MainWindowFixture.h"
 
 #include "app/InfoDialog.h"
@@ -39,8 +40,8 @@ QString Caption(QWidget* widget) {
 }
 
 // Checks every shown caption, label and one-line edit of a window: the caption's width in the
-// control's font fits the room the control draws it in, a label lies inside its parent and
-// clear of the controls beside it, and a line of typed text fits an edit's height.
+// control's font fits the room the control draws it in, a line of typed text fits an edit's
+// height, and every control lies inside its parent and clear of the controls beside it.
 void ExpectEverythingWhole(QWidget* top) {
     for (QWidget* widget : top->findChildren<QWidget*>()) {
         if (!widget->isVisibleTo(top)) continue;
@@ -66,16 +67,8 @@ void ExpectEverythingWhole(QWidget* top) {
         EXPECT_LE(TextWidth(widget->font(), caption), CaptionRoom(widget))
             << name << " \"" << caption.toStdString() << "\" in "
             << QFontInfo(widget->font()).family().toStdString();
-        auto* label = qobject_cast<QLabel*>(widget);
-        if (label == nullptr) continue;
-        QWidget* parent = label->parentWidget();
-        EXPECT_TRUE(parent->rect().contains(label->geometry())) << name;
-        for (QWidget* other : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-            if (other == label || !other->isVisibleTo(top)) continue;
-            EXPECT_FALSE(label->geometry().intersects(other->geometry()))
-                << name << " runs over " << other->objectName().toStdString();
-        }
     }
+    ExpectInsideAndApart(*top);
 }
 
 class WholeText : public MainWindowTestBase {};

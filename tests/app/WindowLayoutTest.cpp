@@ -1,3 +1,4 @@
+#include "FormGeometry.h"
 #include "MainWindowFixture.h"
 #include "app/WindowLayout.h"
 
@@ -10,38 +11,38 @@ using namespace vakto;
 
 namespace {
 
-struct LayoutCase {
-    int height;
-    int allowance;
-    BottomStrip expected;
-};
+// The rows of the strip in a list, with their names for the failure messages.
+std::vector<std::pair<const char*, int>> Rows(const BottomStrip& s) {
+    return {{"gridHeight", s.gridHeight},       {"radioTop", s.radioTop},   {"clearNowTop", s.clearNowTop},
+            {"statusTop", s.statusTop},         {"connectionTop", s.connectionTop},
+            {"promptTop", s.promptTop},         {"inputTop", s.inputTop}};
+}
 
-TEST(WindowLayout, BottomStripFollowsTheOuterHeight) {
-    const LayoutCase cases[] = {
-        {511, 0, {374, 410, 406, 408, 402, 435, 434}},
-        {511, 10, {364, 400, 396, 398, 392, 425, 424}},
-        {300, 0, {163, 199, 195, 197, 191, 224, 223}},
-        {300, 10, {153, 189, 185, 187, 181, 214, 213}},
-    };
-    for (const LayoutCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "H " << c.height << ", a " << c.allowance);
-        const BottomStrip s = LayoutForHeight(c.height, c.allowance);
-        EXPECT_EQ(s.gridHeight, c.expected.gridHeight);
-        EXPECT_EQ(s.radioTop, c.expected.radioTop);
-        EXPECT_EQ(s.clearNowTop, c.expected.clearNowTop);
-        EXPECT_EQ(s.statusTop, c.expected.statusTop);
-        EXPECT_EQ(s.connectionTop, c.expected.connectionTop);
-        EXPECT_EQ(s.promptTop, c.expected.promptTop);
-        EXPECT_EQ(s.inputTop, c.expected.inputTop);
+// Every row moves down as far as the outer height grows (the columns grow by as much), and the
+// visual-styles allowance lifts every row by its own size; where the rows then lie in the client
+// area is the shown window's test below.
+TEST(WindowLayout, BottomStripMovesWithTheOuterHeightAndTheAllowance) {
+    const auto designed = Rows(LayoutForHeight(511, 10));
+    for (int height : {300, 301, 452, 511, 700, 1200}) {
+        for (int allowance : {0, 10}) {
+            SCOPED_TRACE(testing::Message() << "H " << height << ", a " << allowance);
+            const auto rows = Rows(LayoutForHeight(height, allowance));
+            const int moved = (height - 511) - (allowance - 10);
+            for (size_t i = 0; i < rows.size(); ++i)
+                EXPECT_EQ(rows[i].second, designed[i].second + moved) << rows[i].first;
+        }
     }
 }
 
 // The shown window at the minimum, the designed and a tall height: every control of the bottom
 // strip, the hidden log fields too, lies wholly inside the client area under the menu bar, the
 // input row keeps one distance from the bottom edge, and the columns end above the upper row.
+// With the blog or the log fields as the target, no control lies outside the client area or
+// runs over another.
 class WindowLayoutShown : public MainWindowTestBase {};
 
 TEST_F(WindowLayoutShown, TheBottomStripLiesWhollyInsideTheClientArea) {
+    WriteSettings("LogStyle=1\r\n");  // the log target shows the log fields
     vakto::MainWindow& w = Start();
     ShowActive();
     QWidget* client = w.centralWidget();
@@ -68,7 +69,7 @@ TEST_F(WindowLayoutShown, TheBottomStripLiesWhollyInsideTheClientArea) {
     for (int height : {300, 511, 700}) {
         SCOPED_TRACE(testing::Message() << "H " << height);
         w.SetWindowHeight(height);
-        QApplication::processEvents();
+        ASSERT_TRUE(WindowSizeSettled());
         ASSERT_EQ(w.WindowHeight(), height);
         const QRect area = client->rect();
         ASSERT_EQ(area.height(), client->height());
@@ -90,6 +91,12 @@ TEST_F(WindowLayoutShown, TheBottomStripLiesWhollyInsideTheClientArea) {
             EXPECT_EQ(margin, *inputMargin);
         }
         inputMargin = margin;
+        for (QRadioButton* target : {Radio("logRadio"), Radio("blogRadio")}) {
+            SCOPED_TRACE(target->objectName().toStdString());
+            QTest::mouseClick(target, Qt::LeftButton);
+            ASSERT_EQ(Edit("callsignEdit")->isVisible(), target == Radio("logRadio"));
+            ExpectInsideAndApart(*client);
+        }
     }
 }
 

@@ -8,13 +8,16 @@
 #include "link/LinkLog.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLoggingCategory>
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -36,6 +39,41 @@ constexpr FtpTimeouts Fast{1000, 1000, 1000};
 constexpr qint64 Slack = 1200;
 
 using Lines = std::vector<std::string>;
+
+// Waits, at most ms milliseconds, until the socket's connect has gone through: it is writable
+// and holds no error.
+bool ConnectedWithin(int fd, int ms) {
+    pollfd p{fd, POLLOUT, 0};
+    if (::poll(&p, 1, ms) != 1) return false;
+    int error = 0;
+    socklen_t length = sizeof error;
+    return ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+}
+
+// The calling thread's id, for ThreadAsleep.
+pid_t ThisThread() { return static_cast<pid_t>(::syscall(SYS_gettid)); }
+
+// True while the thread of this process sleeps in the kernel (state S), as a thread does in a
+// wait for the network.
+bool ThreadAsleep(pid_t thread) {
+    QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(thread));
+    if (!stat.open(QIODevice::ReadOnly)) return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype nameEnd = line.lastIndexOf(')');  // the state follows the name in brackets
+    return nameEnd > 0 && line.size() > nameEnd + 2 && line[nameEnd + 2] == 'S';
+}
+
+// Polls the condition, off the Qt event loop, until it holds or ms milliseconds have passed.
+template <typename Condition>
+bool PollUntil(Condition condition, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() >= ms) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));  // the polling interval
+    }
+    return true;
+}
 
 class FtpBoundsTest : public ScriptedClientTest {
 protected:
@@ -140,9 +178,11 @@ TEST_F(FtpBoundsTest, PasvReplyNamingAnotherAddressIsIgnored) {
 
 TEST_F(FtpBoundsTest, PassivePortThatNeverAcceptsFailsWithinTheConnectTimeOut) {
     // A listener whose accept queue is full: the system drops further connection attempts, so
-    // the client's connect hangs.
+    // the client's connect hangs. With a backlog of 0 the queue holds one connection: it is full
+    // once the first filler's connect has gone through, and only then is the port named.
     std::vector<int> fillers;
-    StartServer([&fillers](auto& s, const std::string& verb, const std::string&) {
+    std::atomic<bool> queueFull{false};
+    StartServer([&fillers, &queueFull](auto& s, const std::string& verb, const std::string&) {
         if (verb != "EPSV") return false;
         const int port = s.OpenPassive(0);
         for (int i = 0; i < 3; ++i) {
@@ -154,7 +194,7 @@ TEST_F(FtpBoundsTest, PassivePortThatNeverAcceptsFailsWithinTheConnectTimeOut) {
             ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
             fillers.push_back(fd);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        queueFull = ConnectedWithin(fillers.front(), 5000);
         s.Reply("229 Entering Extended Passive Mode (|||" + std::to_string(port) + "|)");
         return true;
     });
@@ -163,6 +203,7 @@ TEST_F(FtpBoundsTest, PassivePortThatNeverAcceptsFailsWithinTheConnectTimeOut) {
     client->Connect();
     qint64 ms = 0;
     EXPECT_FALSE(FailureOf([&] { client->Put(path("queue.txt"), "a.txt"); }, &ms).empty());
+    EXPECT_TRUE(queueFull) << "the passive port's accept queue was never filled";
     EXPECT_LT(ms, Fast.connectMs + Slack);
     EXPECT_EQ(server->Count("STOR"), 0);
     server->Stop();
@@ -287,6 +328,8 @@ TEST_F(FtpBoundsTest, TrickledReplyFailsWithinTheReadTimeOutCountedFromTheComman
         if (verb != "NOOP") return false;
         for (const char c : std::string("200 trickle...\r\n")) {
             s.Raw(std::string(1, c));
+            // The fault itself, not a wait for anything: a server that sends its reply a byte
+            // every 100 ms, 1.6 s for the whole line against a read time-out of 1 s.
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         return true;
@@ -330,10 +373,15 @@ TEST_F(FtpBoundsTest, OverlongOrEndlessRepliesFail) {
 }
 
 TEST_F(FtpBoundsTest, HostNamesAreLookedUpWithinTheConnectTimeOut) {
+    // "localhost" comes from the hosts file. The lookup and the connect share the connect
+    // time-out; the whole log-in, the rest of it on loopback, ends within it plus the margin.
     StartServer();
     client->setHost("localhost");
-    client->Connect();
+    qint64 ms = 0;  // measured with a QElapsedTimer around the call
+    EXPECT_EQ(FailureOf([&] { client->Connect(); }, &ms), "");
     EXPECT_TRUE(client->IsOpen());
+    EXPECT_EQ(server->Count("USER"), 1);
+    EXPECT_LT(ms, Fast.connectMs + Slack);
 }
 
 // --- A close of the program ends every wait --------------------------------------------------
@@ -363,28 +411,44 @@ TEST_F(FtpBoundsTest, StopRequestOrCancelEndsAWaitWithinOneSecond) {
             WriteBytes(path("queue.txt"), "x\r\n");
             if (which != "greeting") client->Connect();
 
+            // The stop or the cancel comes once the client waits: the server has what the client
+            // sent last (the connection, NOOP, STOR) and the test's thread, the client's, sleeps.
+            ScriptedFtpServer* const s = server.get();
+            const auto waiting = [s, which, clientThread = ThisThread()] {
+                const bool sent = which == "greeting" ? s->Sessions() >= 1
+                                  : which == "reply"  ? s->Count("NOOP") >= 1
+                                                      : s->Count("STOR") >= 1;
+                return sent && ThreadAsleep(clientThread);
+            };
             const bool stop = std::string(how) == "stop";
-            std::thread stopper([&cancel, stop] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            QElapsedTimer clock;
+            clock.start();
+            std::atomic<bool> waited{false};
+            std::atomic<qint64> stoppedAt{-1};
+            std::thread stopper([&, stop] {
+                waited = PollUntil(waiting, 10000);
+                stoppedAt = clock.elapsed();
                 if (stop)
                     vakto::platform::RequestStop();
                 else
                     cancel.store(true);
             });
-            qint64 ms = 0;
-            const std::string failure = FailureOf(
-                [&] {
-                    if (which == "greeting") client->Connect();
-                    else if (which == "reply") client->Noop();
-                    else client->Put(QByteArray("x\r\n"), "a.txt");
-                },
-                &ms);
+            const std::string failure = FailureOf([&] {
+                if (which == "greeting") client->Connect();
+                else if (which == "reply") client->Noop();
+                else client->Put(QByteArray("x\r\n"), "a.txt");
+            });
+            const qint64 endedAt = clock.elapsed();
             stopper.join();
             EXPECT_FALSE(failure.empty());
-            EXPECT_LT(ms, 300 + 1000);
+            EXPECT_TRUE(waited) << "the client never began the wait";
+            // The call was still waiting when the stop or the cancel came, and ended soon after.
+            EXPECT_GE(endedAt, stoppedAt.load());
+            EXPECT_LT(endedAt - stoppedAt.load(), 1000);
             // While the stop or the cancel stands, nothing else waits either.
             EXPECT_THROW(client->Noop(), FtpError);
             vakto::platform::ClearStop();
+            client->setCancelFlag(nullptr);  // the flag ends with this round
         }
     }
 }

@@ -3,6 +3,7 @@
 // with the exact wire of each; the certificate checks; the fall back from a refused PORT to
 // passive mode within the same upload's one reconnect.
 #include "PyFtpServer.h"
+#include "LocalLink.h"
 #include "TempDir.h"
 
 #include "common/TextFile.h"
@@ -138,13 +139,9 @@ TEST_F(TransferModesTest, RefusedPortTurnsToPassiveWithinTheSameUploadsOneReconn
     for (const bool tls : {false, true}) {
         SCOPED_TRACE(tls ? "TLS" : "plain");
         ASSERT_TRUE(Start({tls, true}));
-        FtpLinkSettings settings;
-        settings.host = QStringLiteral("127.0.0.1");
-        settings.port = server.Port();
-        settings.user = QStringLiteral("vakto");
+        FtpLinkSettings settings = LocalLinkSettings(server.Port());
         settings.tls = tls;
         settings.tlsFingerprint = tls ? server.Fingerprint() : QString();
-        settings.remoteDir = RemoteInputDir;
         auto transport = std::make_unique<FtpTransport>(settings);
         StationState state;
         state.ServerPassword = QString::fromLatin1(Password);

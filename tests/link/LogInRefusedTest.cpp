@@ -1,6 +1,7 @@
 // A password the server refuses (530 to PASS) is told apart from every other failure, so that
 // the program can offer to forget a password kept in the keyring.
 #include "Fakes.h"
+#include "LocalLink.h"
 #include "PyFtpServer.h"
 #include "ScriptedFtpServer.h"
 #include "TempDir.h"
@@ -80,14 +81,7 @@ TEST_F(LogInRefusedLink, TheLinkTellsOfARefusalAfterGoingDown) {
 
     StationState state;
     state.UploadBase = "xx9abc";
-    auto make = [&](int port) {
-        FtpLinkSettings settings;
-        settings.host = "127.0.0.1";
-        settings.port = port;
-        settings.user = "vakto";
-        settings.remoteDir = RemoteInputDir;
-        return std::make_unique<FtpTransport>(settings);
-    };
+    auto make = [&](int port) { return std::make_unique<FtpTransport>(LocalLinkSettings(port)); };
     auto transport = make(server.Port());
     auto link = std::make_unique<PageServerLink>(state, journal, *transport);
     int refusals = 0;

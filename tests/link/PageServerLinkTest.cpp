@@ -3,6 +3,7 @@
 // (pyftpdlib) and against scripted servers. The test's thread is the station's: it never waits
 // for the network, it waits for the link's outcome.
 #include "Fakes.h"
+#include "LocalLink.h"
 #include "PyFtpServer.h"
 #include "ScriptedFtpServer.h"
 #include "TempDir.h"
@@ -66,13 +67,7 @@ protected:
     void Make(int port, FtpTimeouts timeouts = Fast) {
         link.reset();
         transport.reset();
-        FtpLinkSettings settings;
-        settings.host = "127.0.0.1";
-        settings.port = port;
-        settings.user = "vakto";
-        settings.remoteDir = RemoteInputDir;
-        settings.timeouts = timeouts;
-        transport = std::make_unique<FtpTransport>(settings);
+        transport = std::make_unique<FtpTransport>(LocalLinkSettings(port, timeouts));
         state.ServerPassword = "pw";
         state.UploadBase = "xx9abc";
         link = std::make_unique<PageServerLink>(state, journal, *transport);

@@ -89,7 +89,8 @@ TEST_F(CrashTest, KillsAtRandomMomentsLoseNoAcknowledgedPostAndTearNoLine) {
         ASSERT_GE(start, 0) << driver.readAllStandardError().toStdString();
         EXPECT_GE(start, highestCount) << "the counter went back";
 
-        // Somewhere between at once and a few posts later.
+        // Somewhere between at once and a few posts later: a random moment for the kill, part
+        // of the scenario, not a wait for anything.
         driver.waitForFinished(std::uniform_int_distribution<int>(0, 20)(random));
         ::kill(static_cast<pid_t>(driver.processId()), SIGKILL);
         driver.waitForFinished(5000);

@@ -5,6 +5,7 @@
 // the old file stays byte for byte, no temporary file is left, the error names the system's
 // reason, and nothing is uploaded.
 #include "Fakes.h"
+#include "LocalLink.h"
 #include "PyFtpServer.h"
 #include "TempDir.h"
 
@@ -152,12 +153,7 @@ TEST_P(FullDiskTest, MarkingKeepsQueueAndHistoryAndUploadsNothingOnLogIn) {
 
     PyFtpServer server;
     ASSERT_TRUE(server.Start(base_.filePath("server"), "vakto", "pw")) << server.ErrorOutput().toStdString();
-    FtpLinkSettings settings;
-    settings.host = "127.0.0.1";
-    settings.port = server.Port();
-    settings.user = "vakto";
-    settings.remoteDir = RemoteInputDir;
-    FtpTransport transport(settings);
+    FtpTransport transport(LocalLinkSettings(server.Port()));
     StationState state;
     state.ServerPassword = "pw";
     state.UploadBase = "xx9abc";

@@ -7,6 +7,7 @@
 #include "settings/Settings.h"
 
 #include "Fakes.h"
+#include "FirstStartSettings.h"
 #include "TempDir.h"
 
 #include <QDir>
@@ -85,25 +86,9 @@ TEST_F(IdentityKeys, ACallStoredBeforeTheFirstStartStillGivesTheFirstStartConten
     StationState state;
     FakeWindow window;
     window.band = 5;  // the first save writes the window's own selection, as on any first start
+    const QByteArray firstStart = FirstStartSettingsFile(window, "Call=QX7K\r\n");
     LoadSettings(path("vakto.ini"), state, window);
-    EXPECT_EQ(ReadBytes(path("vakto.ini")), QByteArray("[Vakto]\r\n"
-                                                  "Call=QX7K\r\n"
-                                                  "LeftExt=\r\n"
-                                                  "RightExt=\r\n"
-                                                  "Locator=\r\n"
-                                                  "StartDate=\r\n"
-                                                  "EndDate=\r\n"
-                                                  "MsgCount=0\r\n"
-                                                  "AutoConnect=0\r\n"
-                                                  "FontSize=0\r\n"
-                                                  "LogStyle=0\r\n"
-                                                  "Left=30\r\n"
-                                                  "Top=40\r\n"
-                                                  "Height=500\r\n"
-                                                  "CNCCheck=0\r\n"
-                                                  "Mode=0\r\n"
-                                                  "Band=5\r\n"
-                                                  "NetworkContacts=0\r\n"));
+    EXPECT_EQ(ReadBytes(path("vakto.ini")), firstStart);
     EXPECT_EQ(window.band, 5);
     EXPECT_EQ(state.FontSize, 8);
     EXPECT_FALSE(HoldsOnlyCallKey(path("vakto.ini")));

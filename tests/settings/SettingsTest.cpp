@@ -8,6 +8,7 @@
 #include "common/VaktoError.h"
 
 #include "Fakes.h"
+#include "FirstStartSettings.h"
 #include "TempDir.h"
 
 #include <QDir>
@@ -54,23 +55,7 @@ TEST(SettingsPath, ReplacesOnlyTheFileNamesExtension) {
 
 TEST_F(SettingsTest, FirstStartCreatesTheFileThenReadsIt) {
     LoadSettings(path("vakto.ini"), state, window);
-    EXPECT_EQ(ReadBytes(path("vakto.ini")), QByteArray("[Vakto]\r\n"
-                                                  "LeftExt=\r\n"
-                                                  "RightExt=\r\n"
-                                                  "Locator=\r\n"
-                                                  "StartDate=\r\n"
-                                                  "EndDate=\r\n"
-                                                  "MsgCount=0\r\n"
-                                                  "AutoConnect=0\r\n"
-                                                  "FontSize=0\r\n"
-                                                  "LogStyle=0\r\n"
-                                                  "Left=30\r\n"
-                                                  "Top=40\r\n"
-                                                  "Height=500\r\n"
-                                                  "CNCCheck=0\r\n"
-                                                  "Mode=0\r\n"
-                                                  "Band=2\r\n"
-                                                  "NetworkContacts=0\r\n"));
+    EXPECT_EQ(ReadBytes(path("vakto.ini")), FirstStartSettingsFile());
     EXPECT_EQ(state.StartDate, Today);
     EXPECT_EQ(state.EndDate, Today);
     EXPECT_EQ(state.FontSize, 8);
@@ -297,9 +282,7 @@ TEST_F(SettingsTest, NetworkContactsRoundTripsAfterTheFifteenKeysAndThePortAndGr
     const QStringList lines = SplitLines(ReadBytes(path("vakto.ini")));
     QStringList keys;
     for (const QString& line : lines) keys << line.section(u'=', 0, 0);
-    EXPECT_EQ(keys, (QStringList{"[Vakto]", "ContactsGroup", "ContactsPort", "LeftExt", "RightExt", "Locator",
-                                 "StartDate", "EndDate", "MsgCount", "AutoConnect", "FontSize", "LogStyle", "Left",
-                                 "Top", "Height", "CNCCheck", "Mode", "Band", "NetworkContacts"}));
+    EXPECT_EQ(keys, QStringList({"[Vakto]", "ContactsGroup", "ContactsPort"}) + SavedSettingsKeys());
     EXPECT_TRUE(lines.contains("ContactsGroup=239.255.0.1"));
     EXPECT_TRUE(lines.contains("ContactsPort=2238"));
     EXPECT_TRUE(lines.contains("NetworkContacts=1"));

@@ -1,6 +1,7 @@
 #pragma once
 
 // The main window as the settings file sees it, shared by every test folder.
+#include "adif/Bands.h"
 #include "settings/Settings.h"
 
 #include <QString>
@@ -9,8 +10,9 @@
 namespace vakto {
 
 // The main window's place and lists as the settings see them: it shows a placement, and applies
-// a loaded one in the window's order, its lists selecting nothing for an index outside them (six
-// modes, thirteen bands, as the window's). Every change is recorded.
+// a loaded one in the window's order, its lists selecting nothing for an index outside them. The
+// lists are the window's own (ModeListItems and BandListItems: six modes, thirteen bands). Every
+// change is recorded.
 class FakeWindow {
 public:
     WindowPlacement Placement() const { return {left, top, height, mode, band}; }
@@ -21,12 +23,14 @@ public:
         calls << QStringLiteral("top %1").arg(p.top);
         height = p.height;
         calls << QStringLiteral("height %1").arg(p.height);
-        mode = (p.modeIndex >= 0 && p.modeIndex < 6) ? p.modeIndex : -1;
+        mode = (p.modeIndex >= 0 && p.modeIndex < modes.size()) ? p.modeIndex : -1;
         calls << QStringLiteral("mode %1").arg(p.modeIndex);
-        band = (p.bandIndex >= 0 && p.bandIndex < 13) ? p.bandIndex : -1;
+        band = (p.bandIndex >= 0 && p.bandIndex < bands.size()) ? p.bandIndex : -1;
         calls << QStringLiteral("band %1").arg(p.bandIndex);
     }
 
+    const QStringList modes = ModeListItems();
+    const QStringList bands = BandListItems();
     int left = 30, top = 40, height = 500;
     int mode = 0, band = 2;  // as designed: "SSB" and "144 MHz"
     QStringList calls;
