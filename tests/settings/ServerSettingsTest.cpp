@@ -90,13 +90,16 @@ TEST_F(ServerSettingsLoad, AValueThatCannotBeUsedBlocksTheConnectionAndNamesKeyA
     };
     for (const Case& c : cases) {
         const StationState state = Load(c.lines);
-        if (c.blocked.isEmpty())
+        if (c.blocked.isEmpty()) {
             EXPECT_TRUE(state.ConnectionBlocked.isEmpty()) << c.lines.toStdString() << " "
                                                            << state.ConnectionBlocked.join("; ").toStdString();
-        else
+        } else {
             EXPECT_EQ(state.ConnectionBlocked, QStringList{c.blocked}) << c.lines.toStdString();
+        }
         // A value that was refused is never taken as off.
-        if (c.lines.startsWith("TLS=1 ;")) EXPECT_FALSE(state.ConnectionBlocked.isEmpty());
+        if (c.lines.startsWith("TLS=1 ;")) {
+            EXPECT_FALSE(state.ConnectionBlocked.isEmpty());
+        }
     }
     const StationState on = Load("TLS=yes\r\nPassive=TRUE\r\nPort=990\r\n");
     EXPECT_TRUE(on.TLS);
