@@ -94,7 +94,8 @@ Figures Run(Stall stall) {
     auto* blog = Child<vakto::JournalColumn>(window, "blogColumn");
     if (stall == Stall::Store) {
         Child<QPushButton>(window, "connectionButton")->click();
-        QTest::qWaitFor([&] { return state.Connected == 1 && !window.StationSession().LinkBusy(); }, 10000);
+        if (!QTest::qWaitFor([&] { return state.Connected && !window.StationSession().LinkBusy(); }, 10000))
+            std::fprintf(stderr, "the station did not log in to the local server; figures are without a link\n");
     }
 
     Figures figures;

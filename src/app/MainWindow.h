@@ -148,20 +148,6 @@ private:
     void onUtcStopDoubleClicked();
     void onColumnPressed();  // either journal column: back to the input line
 
-    // The menu items (their rows in BuildMenus connect them).
-    void onDeleteOutgoing();
-    void onDeleteHistory();
-    void onDeleteAdifLog();
-    void onDeleteAll();
-    void onSpecialMessage();
-    void onSetInformation();
-    void onRefreshChosen(const QString& value);
-    void onAutoConnectToggled();
-    void onFontSizeChosen(int points);
-    void onLogStyleChosen(LogStyle style);
-    void onCncCheckToggled();
-    void onNetworkContactsToggled();
-
     // The slot for a handler: it runs inside Handle, so a failure goes to the error box.
     template <class... Args>
     auto Handled(void (MainWindow::*handler)(Args...)) {

@@ -1,4 +1,5 @@
-// The Setup menu's "Network contacts": contacts announced by the station's logging programs.
+// The Setup menu's "Network contacts" shows whether contacts announced by the station's logging
+// programs are received.
 #include "app/NetworkContacts.h"
 
 #include "app/MainWindow.h"
@@ -6,10 +7,6 @@
 #include <QAction>
 
 namespace vakto {
-
-void MainWindow::onNetworkContactsToggled() {
-    station_.SetNetworkContacts(networkContactsAction->isChecked());
-}
 
 void MainWindow::ShowNetworkContactsState() {
     // The operator learns here, not from a missing post, that a port or group does not receive.

@@ -271,7 +271,7 @@ TEST_F(StationTest, TheLineWhoseSendStartedALogInIsDelayedWhenTheLogInFails) {
 TEST_F(StationTest, ARecordPostedDuringAStoreGoesWithTheNextStore) {
     transport->openOutcome = Outcome::Done;
     station->Connect();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return state.Connected == 1 && !transport->Running(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return state.Connected && !transport->Running(); }, 5000));
     station->Send(QStringLiteral("one"), {});
     ASSERT_EQ(transport->stored.size(), 1);
     EXPECT_EQ(History().last(), "1;1;1;one;1240");
@@ -293,7 +293,7 @@ TEST_F(StationTest, ARecordPostedDuringAStoreGoesWithTheNextStore) {
 TEST_F(StationTest, ARecordPostedDuringAFailingStoreStaysDelayed) {
     transport->openOutcome = Outcome::Done;
     station->Connect();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return state.Connected == 1 && !transport->Running(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return state.Connected && !transport->Running(); }, 5000));
     transport->openOutcome.reset();
     station->Send(QStringLiteral("one"), {});
     station->Send(QStringLiteral("two"), {});
