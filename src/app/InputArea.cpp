@@ -1,6 +1,6 @@
 // The main window's input area: Send, Clear and Now, the target choice, the log fields, the
-// key filters and the connection button; and the binding of every control and menu item to its
-// handler.
+// key filters and the connection button; and the binding of every control to its handler (the
+// menu items are bound by their rows in MenuBar.cpp).
 #include "app/Colours.h"
 #include "app/JournalColumn.h"
 #include "app/MainWindow.h"
