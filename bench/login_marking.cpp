@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -121,31 +122,37 @@ int main(int argc, char** argv) {
     const Station empty(work.filePath(QStringLiteral("empty")), 0);
     const Station full(work.filePath(QStringLiteral("full")), 1000000 - 10);
 
-    vakto::StationState state;
-    state.ServerPassword = QString::fromLatin1(Password);
-    state.UploadBase = QStringLiteral("xx9abc");
-    state.MsgCount = 1;
     vakto::FtpLinkSettings settings;
     settings.host = QStringLiteral("127.0.0.1");
     settings.port = port;
     settings.user = QString::fromLatin1(User);
     settings.remoteDir = vakto::RemoteInputDir;
-    vakto::FtpTransport transport(settings);
-    // One link a station, each with that station's journal, over the one transport.
-    vakto::PageServerLink emptyLink(state, empty.journal, transport);
-    vakto::PageServerLink fullLink(state, full.journal, transport);
+    // One link a station, each with that station's state, journal and transport, as in the
+    // program: a transport reports its outcomes to every link connected to it.
+    struct Link {
+        Link(const Station& station, const vakto::FtpLinkSettings& settings) : transport(settings) {
+            state.ServerPassword = QString::fromLatin1(Password);
+            state.UploadBase = QStringLiteral("xx9abc");
+            state.MsgCount = 1;
+            link = std::make_unique<vakto::PageServerLink>(state, station.journal, transport);
+        }
+        vakto::StationState state;
+        vakto::FtpTransport transport;
+        std::unique_ptr<vakto::PageServerLink> link;
+    };
+    Link emptyLink(empty, settings), fullLink(full, settings);
 
     auto logIn = [&](const Station& station) {
-        vakto::PageServerLink& link = &station == &full ? fullLink : emptyLink;
+        Link& l = &station == &full ? fullLink : emptyLink;
         station.Reset();
         QElapsedTimer timer;
         timer.start();
-        link.Connect();
-        while (link.Busy()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        l.link->Connect();
+        while (l.link->Busy()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         const double ms = timer.nsecsElapsed() / 1e6;
-        if (!state.Connected || vakto::FileExists(station.journal.OutgoingQueue()))
+        if (!l.state.Connected || vakto::FileExists(station.journal.OutgoingQueue()))
             std::fprintf(stderr, "a log-in did not upload the queue\n");
-        link.Disconnect();
+        l.link->Disconnect();
         return ms;
     };
     auto markOnly = [&](const Station& station) {
