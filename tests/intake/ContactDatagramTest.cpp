@@ -2,6 +2,7 @@
 
 #include "adif/Bands.h"
 #include "ContactSender.h"
+#include "ReadContact.h"
 #include "adif/AdifBytes.h"
 #include "adif/AdifLog.h"
 #include "station/ContactEntry.h"
@@ -14,12 +15,6 @@ using namespace vakto;
 using namespace contactsender;
 
 namespace {
-
-LoggedContact Read(const QByteArray& datagram) {
-    const DatagramReading r = ReadContactDatagram(datagram);
-    EXPECT_EQ(r.kind, DatagramKind::Contact) << r.reason.toStdString();
-    return r.contact.value_or(LoggedContact{});
-}
 
 // A datagram's 4-byte big-endian word at an offset replaced.
 QByteArray WithWord(QByteArray d, qsizetype at, quint32 value) {
@@ -35,7 +30,7 @@ TEST(ContactDatagram, QsoLoggedOfBothSchemas) {
         QsoLogged q;
         q.comments = QStringLiteral("ms\r\nburst");  // line breaks from another program become blanks
         q.propagationMode = schema == 3;            // appended fields are left unread
-        const LoggedContact c = Read(QsoLoggedDatagram(q, schema));
+        const LoggedContact c = ReadContact(QsoLoggedDatagram(q, schema));
         EXPECT_EQ(c.call, QStringLiteral("XX9ABC"));
         EXPECT_EQ(c.date, QDate(2024, 1, 15));
         EXPECT_EQ(c.timeOn, QTime(12, 34, 10));
@@ -55,7 +50,7 @@ TEST(ContactDatagram, QsoLoggedTimesAreTakenInUtc) {
     QsoLogged q;
     q.timeOn = QDateTime(QDate(2024, 1, 16), QTime(1, 4, 0), Qt::OffsetFromUTC, 3600);  // time spec 2
     q.timeOff = QDateTime(QDate(2024, 1, 16), QTime(1, 9, 0), Qt::OffsetFromUTC, 3600);
-    const LoggedContact c = Read(QsoLoggedDatagram(q));
+    const LoggedContact c = ReadContact(QsoLoggedDatagram(q));
     EXPECT_EQ(c.date, QDate(2024, 1, 16));
     EXPECT_EQ(c.timeOn, QTime(0, 4));
     EXPECT_EQ(c.timeOff, QTime(0, 9));
@@ -63,14 +58,14 @@ TEST(ContactDatagram, QsoLoggedTimesAreTakenInUtc) {
     // A null start (older programs) falls back to the end time.
     q = QsoLogged{};
     q.timeOn = QDateTime();
-    const LoggedContact fallback = Read(QsoLoggedDatagram(q));
+    const LoggedContact fallback = ReadContact(QsoLoggedDatagram(q));
     EXPECT_EQ(fallback.timeOn, QTime(12, 40, 5));
 }
 
 TEST(ContactDatagram, LoggedAdifOfBothSchemas) {
     for (quint32 schema : {2u, 3u}) {
         SCOPED_TRACE(schema);
-        const LoggedContact c = Read(LoggedAdifDatagram(WsjtxAdif(), schema));
+        const LoggedContact c = ReadContact(LoggedAdifDatagram(WsjtxAdif(), schema));
         EXPECT_EQ(c.call, QStringLiteral("XX9ABC"));
         EXPECT_EQ(c.date, QDate(2024, 1, 15));
         EXPECT_EQ(c.timeOn, QTime(12, 34, 10));
@@ -85,7 +80,7 @@ TEST(ContactDatagram, LoggedAdifOfBothSchemas) {
         EXPECT_EQ(c.comment, QStringLiteral("tnx"));
     }
     // Four-digit times, upper-case names with a type, and the band from FREQ alone.
-    const LoggedContact hhmm = Read(LoggedAdifDatagram(QStringLiteral(
+    const LoggedContact hhmm = ReadContact(LoggedAdifDatagram(QStringLiteral(
         "<CALL:5:S>yy2zz<QSO_DATE:8:D>20231231<TIME_ON:4>2359<FREQ:6>50.313<MODE:3>FT8<EOR>")));
     EXPECT_EQ(hhmm.call, QStringLiteral("YY2ZZ"));
     EXPECT_EQ(hhmm.timeOn, QTime(23, 59));
@@ -94,7 +89,7 @@ TEST(ContactDatagram, LoggedAdifOfBothSchemas) {
 }
 
 TEST(ContactDatagram, ContactInfoOfN1mm) {
-    const LoggedContact c = Read(ContactInfoDatagram());
+    const LoggedContact c = ReadContact(ContactInfoDatagram());
     EXPECT_EQ(c.call, QStringLiteral("YY2ZZ"));
     EXPECT_EQ(c.date, QDate(2024, 1, 15));
     EXPECT_EQ(c.timeOn, QTime(12, 36, 56));
@@ -108,16 +103,16 @@ TEST(ContactDatagram, ContactInfoOfN1mm) {
     EXPECT_EQ(c.comment, QStringLiteral("EME"));
 
     // Band from the band element alone, and from the frequency when the band is missing.
-    EXPECT_EQ(Read("<contactinfo><call>A1A</call><timestamp>2024-01-15 00:00:00</timestamp>"
+    EXPECT_EQ(ReadContact("<contactinfo><call>A1A</call><timestamp>2024-01-15 00:00:00</timestamp>"
                    "<band>1296</band></contactinfo>").band,
               QStringLiteral("23CM"));
-    EXPECT_EQ(Read("<contactinfo><call>A1A</call><timestamp>2024-01-15 00:00:00</timestamp>"
+    EXPECT_EQ(ReadContact("<contactinfo><call>A1A</call><timestamp>2024-01-15 00:00:00</timestamp>"
                    "<rxfreq>5031300</rxfreq></contactinfo>").band,
               QStringLiteral("6M"));
 
     // Call and locator are upper-cased as typed ones are: the letters a to z only, so that every
     // other character keeps its one Windows-1252 byte in the log line and the ADIF log.
-    const LoggedContact lower = Read("<contactinfo><call>sv5/dl1\xc3\xa4\xc3\x9f/p</call>"
+    const LoggedContact lower = ReadContact("<contactinfo><call>sv5/dl1\xc3\xa4\xc3\x9f/p</call>"
                                      "<timestamp>2024-01-15 00:00:00</timestamp>"
                                      "<gridsquare>ko02\xc2\xb5</gridsquare></contactinfo>");
     EXPECT_EQ(lower.call, QStringLiteral("SV5/DL1\u00e4\u00df/P"));
@@ -259,7 +254,7 @@ TEST(ContactBands, FrequencyTextsAndTheBandList) {
 }
 
 TEST(ContactEntry, TypedAsTheOperatorWouldAndTheSameContactHasOneKey) {
-    const LoggedContact five = Read(QsoLoggedDatagram(QsoLogged{}));
+    const LoggedContact five = ReadContact(QsoLoggedDatagram(QsoLogged{}));
     const TypedContact typed = ContactAsTyped(five);
     EXPECT_EQ(typed.text, QStringLiteral("0115"));
     EXPECT_EQ(BuildLogLine(typed.text, typed.fields),
@@ -268,7 +263,7 @@ TEST(ContactEntry, TypedAsTheOperatorWouldAndTheSameContactHasOneKey) {
               QStringLiteral("0115 1234-1240 XX9ABC +05 -03 MSK144 144 MHz JO01AB C"));
     EXPECT_EQ(WithCompleteMark(QStringLiteral("x y")), QStringLiteral("x y C"));
 
-    const LoggedContact twelve = Read(LoggedAdifDatagram(WsjtxAdif()));
+    const LoggedContact twelve = ReadContact(LoggedAdifDatagram(WsjtxAdif()));
     EXPECT_EQ(ContactKey(five), ContactKey(twelve));
     // The submode is what the operator would type as the mode.
     const TypedContact q65 = ContactAsTyped(twelve);
@@ -278,33 +273,33 @@ TEST(ContactEntry, TypedAsTheOperatorWouldAndTheSameContactHasOneKey) {
     // A band the list does not have shows its ADIF name; no band at all leaves the field empty.
     QsoLogged hf;
     hf.frequencyHz = 14074000;
-    const TypedContact twenty = ContactAsTyped(Read(QsoLoggedDatagram(hf)));
+    const TypedContact twenty = ContactAsTyped(ReadContact(QsoLoggedDatagram(hf)));
     EXPECT_EQ(twenty.fields.band, QStringLiteral("20M"));
     EXPECT_EQ(twenty.fields.bandIndex, -1);
     hf.frequencyHz = 0;
-    EXPECT_EQ(ContactAsTyped(Read(QsoLoggedDatagram(hf))).fields.band, QString());
+    EXPECT_EQ(ContactAsTyped(ReadContact(QsoLoggedDatagram(hf))).fields.band, QString());
 
     // A different start minute or band is another contact.
     QsoLogged later;
     later.timeOn = later.timeOn.addSecs(60);
-    EXPECT_NE(ContactKey(Read(QsoLoggedDatagram(later))), ContactKey(five));
+    EXPECT_NE(ContactKey(ReadContact(QsoLoggedDatagram(later))), ContactKey(five));
     QsoLogged seventy;
     seventy.frequencyHz = 432174000;
-    EXPECT_NE(ContactKey(Read(QsoLoggedDatagram(seventy))), ContactKey(five));
+    EXPECT_NE(ContactKey(ReadContact(QsoLoggedDatagram(seventy))), ContactKey(five));
 }
 
 TEST(ContactEntry, AdifRecordHasTheContactsOwnValuesWithFreqAndSubmode) {
     StationState station;
     station.Locator = QStringLiteral("KP20LE");
     // The station's call comes from the message while the station information gives none.
-    EXPECT_EQ(AdifRecordLine(ContactAdifValues(Read(LoggedAdifDatagram(WsjtxAdif()))), station),
+    EXPECT_EQ(AdifRecordLine(ContactAdifValues(ReadContact(LoggedAdifDatagram(WsjtxAdif()))), station),
               QStringLiteral("<BAND:2>2M<QSO_DATE:8>20240115<TIME_ON:4>1234<TIME_OFF:4>1240<CALL:6>XX9ABC"
                              "<RST_SENT:3>-15<RST_RCVD:3>-12<MODE:4>MFSK<GRIDSQUARE:4>JO01<NOTES:3>tnx"
                              "<COMMENT:3>tnx<STATION_CALLSIGN:5>XX1DX<MY_GRIDSQUARE:6>KP20LE<ADIF_STUPIDITY:57>"
                              "ADIF is the ultra incomplete, inconsistent and incoherent<FREQ:6>144.17"
                              "<SUBMODE:3>Q65<EOR>"));
     // N1MM gives no stop time and no submode; its operator and its id of the contact are kept.
-    const QString n1mm = AdifRecordLine(ContactAdifValues(Read(ContactInfoDatagram())), station);
+    const QString n1mm = AdifRecordLine(ContactAdifValues(ReadContact(ContactInfoDatagram())), station);
     EXPECT_TRUE(n1mm.startsWith(QStringLiteral("<BAND:4>70CM<QSO_DATE:8>20240115<TIME_ON:4>1236<TIME_OFF:0>")));
     EXPECT_TRUE(n1mm.contains(QStringLiteral("<STATION_CALLSIGN:5>XX1DX<MY_GRIDSQUARE:6>KP20LE<")));
     EXPECT_TRUE(n1mm.endsWith(QStringLiteral("<FREQ:7>432.174<OPERATOR:5>XX1DX<APP_VAKTO_LOGGER_ID:6>a1b2c3<EOR>")))
@@ -337,7 +332,7 @@ TEST(ContactDatagram, LoggedAdifThatIsNotUtf8IsLatin1WithLengthsInBytes) {
                                               {"comment", "sch\xf6n"},
                                               {"band", "2m"}});
     ASSERT_FALSE(QByteArrayView(latin1).isValidUtf8());
-    const LoggedContact c = Read(LoggedAdifBytesDatagram(latin1));
+    const LoggedContact c = ReadContact(LoggedAdifBytesDatagram(latin1));
     EXPECT_EQ(c.name, QStringLiteral("Gr\u00fc\u00dfe"));
     EXPECT_EQ(c.comment, QStringLiteral("sch\u00f6n"));
     EXPECT_EQ(c.date, QDate(2024, 1, 15));  // the fields after the Latin-1 ones read right
@@ -348,7 +343,7 @@ TEST(ContactDatagram, LoggedAdifThatIsNotUtf8IsLatin1WithLengthsInBytes) {
                                             {"name", "Gr\xc3\xbc\xc3\x9f" "e"},
                                             {"qso_date", "20240115"},
                                             {"time_on", "1234"}});
-    EXPECT_EQ(Read(LoggedAdifBytesDatagram(utf8)).name, QStringLiteral("Gr\u00fc\u00dfe"));
+    EXPECT_EQ(ReadContact(LoggedAdifBytesDatagram(utf8)).name, QStringLiteral("Gr\u00fc\u00dfe"));
     // The same from the text function.
     ASSERT_TRUE(ContactOfAdifBytes(latin1).has_value());
     EXPECT_EQ(ContactOfAdifBytes(latin1)->name, QStringLiteral("Gr\u00fc\u00dfe"));
@@ -363,7 +358,7 @@ TEST(ContactDatagram, QsoLoggedCarriesTheStationOperatorNamePowerAndEnd) {
     q.myGrid = QStringLiteral("kp20le");
     q.timeOn = QDateTime(QDate(2024, 1, 15), QTime(23, 58, 10, 456), Qt::UTC);
     q.timeOff = QDateTime(QDate(2024, 1, 16), QTime(0, 1, 5, 999), Qt::UTC);
-    const LoggedContact c = Read(QsoLoggedDatagram(q));
+    const LoggedContact c = ReadContact(QsoLoggedDatagram(q));
     EXPECT_EQ(c.name, QStringLiteral("Gr\u00fc\u00dfe"));
     EXPECT_EQ(c.txPower, QStringLiteral("500"));
     EXPECT_EQ(c.operatorCall, QStringLiteral("XX2OP"));
@@ -419,7 +414,7 @@ TEST(ContactDatagram, LoggedAdifCarriesTheFieldsWsjtxWrites) {
                                             {"name", "Al"},           {"prop_mode", "ms"},
                                             {"operator", "xx2op"},    {"station_callsign", "XX1DX"},
                                             {"my_gridsquare", "KP20LE"}});
-    const LoggedContact c = Read(LoggedAdifBytesDatagram(adif));
+    const LoggedContact c = ReadContact(LoggedAdifBytesDatagram(adif));
     EXPECT_EQ(c.mode, QStringLiteral("MFSK"));
     EXPECT_EQ(c.submode, QStringLiteral("FT4"));
     EXPECT_EQ(c.dateOff, QDate(2024, 1, 16));
@@ -434,7 +429,7 @@ TEST(ContactDatagram, LoggedAdifCarriesTheFieldsWsjtxWrites) {
     // A bad end date is no end date.
     const QByteArray badOff = WsjtxAdifBytes({{"call", "XX9ABC"}, {"qso_date", "20240115"}, {"time_on", "2358"},
                                               {"qso_date_off", "2024011"}});
-    EXPECT_FALSE(Read(LoggedAdifBytesDatagram(badOff)).dateOff.isValid());
+    EXPECT_FALSE(ReadContact(LoggedAdifBytesDatagram(badOff)).dateOff.isValid());
 }
 
 TEST(ContactDatagram, ModesFollowAdif3FromEveryProgram) {
@@ -467,20 +462,20 @@ TEST(ContactDatagram, ModesFollowAdif3FromEveryProgram) {
         {"N1MM unknown", n1mm("Digi"), "DIGI", ""},
     };
     for (const Case& c : cases) {
-        const LoggedContact contact = Read(c.datagram);
+        const LoggedContact contact = ReadContact(c.datagram);
         EXPECT_EQ(contact.mode, QString::fromLatin1(c.mode)) << c.name;
         EXPECT_EQ(contact.submode, QString::fromLatin1(c.submode)) << c.name;
     }
 }
 
 TEST(ContactDatagram, N1mmCarriesTheStationOperatorAndItsIdOfTheContact) {
-    const LoggedContact c = Read(ContactInfoDatagram());
+    const LoggedContact c = ReadContact(ContactInfoDatagram());
     EXPECT_EQ(c.stationCall, QStringLiteral("XX1DX"));
     EXPECT_EQ(c.operatorCall, QStringLiteral("XX1DX"));
     EXPECT_EQ(c.loggerId, QStringLiteral("a1b2c3"));
     EXPECT_EQ(c.stationGrid, QString());
     // An id of more than 64 characters is no id.
-    const LoggedContact longId = Read("<contactinfo><call>A1A</call><timestamp>2024-01-15 00:00:00</timestamp><ID>" +
+    const LoggedContact longId = ReadContact("<contactinfo><call>A1A</call><timestamp>2024-01-15 00:00:00</timestamp><ID>" +
                                       QByteArray(65, 'a') + "</ID></contactinfo>");
     EXPECT_EQ(longId.loggerId, QString());
 }

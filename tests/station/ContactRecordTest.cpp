@@ -5,6 +5,7 @@
 #include "station/ContactEntry.h"
 
 #include "ContactSender.h"
+#include "ReadContact.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +13,6 @@ using namespace vakto;
 using namespace contactsender;
 
 namespace {
-
-LoggedContact Read(const QByteArray& datagram) {
-    const DatagramReading r = ReadContactDatagram(datagram);
-    EXPECT_EQ(r.kind, DatagramKind::Contact) << r.reason.toStdString();
-    return r.contact.value_or(LoggedContact{});
-}
 
 const QString Stupidity =
     QStringLiteral("<ADIF_STUPIDITY:57>ADIF is the ultra incomplete, inconsistent and incoherent");
@@ -83,8 +78,8 @@ TEST(ContactRecord, BothMessagesOfOneWsjtxContactGiveTheSameRecordAndLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seen);
         const WsjtxPair pair = WsjtxContact(QString::fromLatin1(c.seen), c.mode, c.submode);
-        const LoggedContact five = Read(pair.qsoLogged);
-        const LoggedContact twelve = Read(pair.loggedAdif);
+        const LoggedContact five = ReadContact(pair.qsoLogged);
+        const LoggedContact twelve = ReadContact(pair.loggedAdif);
         const QString record = AdifRecordLine(ContactAdifValues(five), station);
         EXPECT_EQ(AdifRecordLine(ContactAdifValues(twelve), station), record);
         EXPECT_EQ(LogLine(twelve), LogLine(five));
@@ -112,7 +107,7 @@ TEST(ContactRecord, BothMessagesOfOneWsjtxContactGiveTheSameRecordAndLine) {
 }
 
 TEST(ContactRecord, TheStationInformationComesBeforeTheMessagesStation) {
-    const LoggedContact c = Read(WsjtxContact(QStringLiteral("FT8"), "FT8", "").qsoLogged);
+    const LoggedContact c = ReadContact(WsjtxContact(QStringLiteral("FT8"), "FT8", "").qsoLogged);
     struct Case {
         const char* decoratedCall;
         const char* locator;
