@@ -323,6 +323,7 @@ void Station::PostNextContact() {
         return;
     }
     contactFailureShown_ = false;
+    editLinePosted_ = false;
     if (fromFile) {
         keptContacts_.pop_front();
         // Every kept contact is posted: the file is no longer needed.
@@ -351,19 +352,24 @@ void Station::HandleContact(const ReceivedContact& received) {
         // The logger's edit: the record is replaced in the ADIF log; a changed call, band or mode
         // is also posted as a new line, since the page cannot take a line back.
         const AdifValues values = ContactAdifValues(contact);
-        const std::optional<QHash<QString, QString>> old = ReplaceAdifRecord(
-            journal_.AdifLogFile(), IdentityOfLoggedContact(contact, received.reading.oldCall), values, state_);
+        const ContactIdentity identity = IdentityOfLoggedContact(contact, received.reading.oldCall);
+        const std::optional<QHash<QString, QString>> old = FindAdifRecord(journal_.AdifLogFile(), identity);
         if (!old) {
             // Never seen before (logged while Vakto did not run): a contact like any other.
             PostLoggedContact(contact);
             return;
         }
+        // The line goes before the record is replaced: when either fails, the edit is tried
+        // again from a record that still tells what changed, so the line is never lost.
+        if (!editLinePosted_ && CallBandOrModeChanged(*old, values)) {
+            AutoConnect();
+            QString line = BuildLogLine(ContactAsTyped(contact).text, ContactAsTyped(contact).fields);
+            if (state_.CNCCheck) line = WithCompleteMark(line);
+            Post(Record::Message(RecordKind::Log, line));
+            editLinePosted_ = true;
+        }
+        ReplaceAdifRecord(journal_.AdifLogFile(), identity, values, state_);
         postedContacts_.insert(ContactKey(contact));
-        if (!CallBandOrModeChanged(*old, values)) return;
-        AutoConnect();
-        QString line = BuildLogLine(ContactAsTyped(contact).text, ContactAsTyped(contact).fields);
-        if (state_.CNCCheck) line = WithCompleteMark(line);
-        Post(Record::Message(RecordKind::Log, line));
         return;
     }
     case DatagramKind::ContactDeleted: {

@@ -148,6 +148,9 @@ private:
     bool contactScheduled_ = false;
     bool shutDown_ = false;
     bool contactFailureShown_ = false;
+    // The first waiting contact is a logger's edit whose new line is posted while its ADIF record
+    // could not yet be replaced: the next try replaces the record without posting the line again.
+    bool editLinePosted_ = false;
     qint64 nextRecord_ = 1;
     QList<qint64> provisionalRows_;  // blog and log records posted while the link was busy
 };

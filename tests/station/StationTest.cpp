@@ -443,6 +443,35 @@ TEST_F(StationTest, AContactTakesTheAutoConnectStepAndABurstStartsOneLogIn) {
     EXPECT_EQ(transport->stored[0].count("1;2;1;"), 3);
 }
 
+TEST_F(StationTest, ALoggersEditWhoseLineCannotBePostedIsPostedOnceTheJournalCanBeWritten) {
+    const QString id = QStringLiteral("0123456789abcdef0123456789abcdef");
+    QByteArray info = ContactInfoDatagram(QStringLiteral("YY2ZZ"));
+    info.replace("<ID>a1b2c3</ID>", "<ID>" + id.toLatin1() + "</ID>");
+    station->QueueContactDatagram(info);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return History().size() == 1; }, 5000));
+
+    // The history cannot take the corrected contact's line: the edit is kept, and the record
+    // still shows the old call, so that the next try knows the line is due.
+    const QString history = journal.HistoryFile();
+    ASSERT_TRUE(QFile::rename(history, history + ".aside"));
+    ASSERT_TRUE(QDir().mkdir(history));
+    station->QueueContactDatagram(ContactReplaceDatagram(QStringLiteral("YY2ZY"), QStringLiteral("YY2ZZ"), id));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !failures.isEmpty(); }, 5000));
+    EXPECT_TRUE(failures[0].contains("YY2ZY")) << failures[0].toStdString();
+    const auto records = [this] { return ReadAdifRecords(ReadBytes(journal.AdifLogFile())); };
+    ASSERT_EQ(records().size(), 1);
+    EXPECT_EQ(records()[0].value("CALL"), "YY2ZZ");
+
+    // Mended: the line is posted once, and the record replaced.
+    ASSERT_TRUE(QDir().rmdir(history));
+    ASSERT_TRUE(QFile::rename(history + ".aside", history));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return History().size() == 2; }, 15000));
+    EXPECT_TRUE(History()[1].contains("YY2ZY"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return records().size() == 1 && records()[0].value("CALL") == "YY2ZY"; }, 5000));
+    EXPECT_EQ(History().size(), 2);
+    EXPECT_EQ(failures.size(), 1);
+}
+
 TEST_F(StationTest, ALoggersEditAndDeleteKeepTheAdifLogInStep) {
     const QString id = QStringLiteral("0123456789abcdef0123456789abcdef");
     QByteArray info = ContactInfoDatagram(QStringLiteral("YY2ZZ"));
