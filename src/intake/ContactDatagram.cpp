@@ -281,12 +281,14 @@ DatagramReading ReadN1mm(QByteArrayView datagram) {
     LoggedContact c;
     c.call = Call(value("call"));
     if (c.call.isEmpty()) return Dropped(document + QStringLiteral(" without a call"));
-    const QDateTime stamp =
-        QDateTime::fromString(value("timestamp").trimmed(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!stamp.isValid() || !PlausibleDate(stamp.date()))
+    // The logger's time is UTC: its date and time are read as they stand, never through the local
+    // zone, where the hour a clock change skips would not exist.
+    const QString stamp = value("timestamp").trimmed();
+    const bool shaped = stamp.size() == 19 && stamp[10] == u' ';
+    c.date = shaped ? QDate::fromString(stamp.left(10), QStringLiteral("yyyy-MM-dd")) : QDate();
+    c.timeOn = shaped ? QTime::fromString(stamp.mid(11), QStringLiteral("HH:mm:ss")) : QTime();
+    if (!c.date.isValid() || !c.timeOn.isValid() || !PlausibleDate(c.date))
         return Dropped(document + QStringLiteral(" without a valid timestamp"));
-    c.date = stamp.date();
-    c.timeOn = stamp.time();
     c.loggerId = LoggerId(value("id"));
     c.band = AdifBandOfFrequency(HertzOfMegahertzText(value("band")));
     if (kind == DatagramKind::ContactDeleted) {

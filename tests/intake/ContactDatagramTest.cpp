@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 using namespace vakto;
 using namespace contactsender;
 
@@ -104,19 +106,40 @@ TEST(ContactDatagram, ContactInfoOfN1mm) {
 
     // Band from the band element alone, and from the frequency when the band is missing.
     EXPECT_EQ(ReadContact("<contactinfo><call>A1A</call><timestamp>2024-01-15 00:00:00</timestamp>"
-                   "<band>1296</band></contactinfo>").band,
+                          "<band>1296</band></contactinfo>").band,
               QStringLiteral("23CM"));
     EXPECT_EQ(ReadContact("<contactinfo><call>A1A</call><timestamp>2024-01-15 00:00:00</timestamp>"
-                   "<rxfreq>5031300</rxfreq></contactinfo>").band,
+                          "<rxfreq>5031300</rxfreq></contactinfo>").band,
               QStringLiteral("6M"));
 
     // Call and locator are upper-cased as typed ones are: the letters a to z only, so that every
     // other character keeps its one Windows-1252 byte in the log line and the ADIF log.
     const LoggedContact lower = ReadContact("<contactinfo><call>sv5/dl1\xc3\xa4\xc3\x9f/p</call>"
-                                     "<timestamp>2024-01-15 00:00:00</timestamp>"
-                                     "<gridsquare>ko02\xc2\xb5</gridsquare></contactinfo>");
+                                            "<timestamp>2024-01-15 00:00:00</timestamp>"
+                                            "<gridsquare>ko02\xc2\xb5</gridsquare></contactinfo>");
     EXPECT_EQ(lower.call, QStringLiteral("SV5/DL1\u00e4\u00df/P"));
     EXPECT_EQ(lower.locator, QStringLiteral("KO02\u00b5"));
+}
+
+TEST(ContactDatagram, N1mmTimestampsAreUtcWhateverTheLocalZone) {
+    // The hour a local clock skips when summer time begins is a time like any other in UTC.
+    const QByteArray savedZone = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    ::tzset();
+    const auto read = [](const char* stamp) {
+        return ReadContactDatagram(ContactInfoDatagram(QStringLiteral("DL1ABC"), QString::fromLatin1(stamp)));
+    };
+    const DatagramReading skipped = read("2026-03-29 02:30:00");
+    const DatagramReading wrong = read("2026-03-29T02:30:00");
+    if (savedZone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", savedZone);
+    ::tzset();
+    ASSERT_EQ(skipped.kind, DatagramKind::Contact) << skipped.reason.toStdString();
+    EXPECT_EQ(skipped.contact->date, QDate(2026, 3, 29));
+    EXPECT_EQ(skipped.contact->timeOn, QTime(2, 30));
+    EXPECT_EQ(wrong.kind, DatagramKind::Malformed);
 }
 
 TEST(ContactDatagram, OtherMessagesAreIgnored) {
@@ -476,7 +499,7 @@ TEST(ContactDatagram, N1mmCarriesTheStationOperatorAndItsIdOfTheContact) {
     EXPECT_EQ(c.stationGrid, QString());
     // An id of more than 64 characters is no id.
     const LoggedContact longId = ReadContact("<contactinfo><call>A1A</call><timestamp>2024-01-15 00:00:00</timestamp><ID>" +
-                                      QByteArray(65, 'a') + "</ID></contactinfo>");
+                                             QByteArray(65, 'a') + "</ID></contactinfo>");
     EXPECT_EQ(longId.loggerId, QString());
 }
 
