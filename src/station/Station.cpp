@@ -133,13 +133,13 @@ void Station::Shutdown() {
     if (shutDown_) return;
     shutDown_ = true;
     if (link_) link_->Shutdown();
-    // What was read from the sockets is posted at the next start; nothing read is lost.
-    listener_.Drain();
+    // What reached the sockets is posted at the next start; nothing read is lost. The listener
+    // stops first, reading what its socket holds, so that nothing comes in after the take.
+    listener_.Stop();
     QList<QByteArray> waiting;
     for (const ReceivedContact& kept : keptContacts_) waiting << kept.datagram;
     waiting << listener_.TakeAllDatagrams();
     keptContacts_.clear();
-    listener_.Stop();
     if (!waiting.isEmpty() || keptContactsLoaded_) {
         try {
             SavePendingContacts(PendingContactsPath(), waiting);
