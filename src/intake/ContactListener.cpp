@@ -59,8 +59,9 @@ void ContactListener::SetGroupInterfaces(std::function<QList<QNetworkInterface>(
     interfaces_ = interfaces ? std::move(interfaces) : std::function<QList<QNetworkInterface>()>(InterfacesThatAreUp);
 }
 
-void ContactListener::SetPendingLimit(qsizetype limit) {
+void ContactListener::SetPendingLimit(qsizetype limit, qsizetype bytes) {
     limit_ = limit > 0 ? limit : MaxPending;
+    bytesLimit_ = bytes > 0 ? bytes : MaxPendingBytes;
     ResumeWhenShrunk();
 }
 
@@ -214,6 +215,7 @@ void ContactListener::Take(const QNetworkDatagram& datagram, bool checkArrival) 
     case DatagramKind::ContactReplaced:
     case DatagramKind::ContactDeleted:
         pending_.push_back(ReceivedContact{std::move(reading), datagram.data()});
+        pendingBytes_ += pending_.back().datagram.size();
         ScheduleAnnouncement();
         return;
     }
@@ -223,12 +225,12 @@ void ContactListener::ReadSocket(QUdpSocket* socket, bool checkArrival, int atMo
     // A bounded number a call: a flood of datagrams cannot hold the event loop; the socket
     // reports the rest on the next turn.
     for (int read = 0; read < atMost && socket->hasPendingDatagrams(); ++read) {
-        if (!beyondLimit && PendingContacts() >= limit_) {
+        if (!beyondLimit && (PendingContacts() >= limit_ || pendingBytes_ >= bytesLimit_)) {
             // The datagrams stay in the socket (and the socket reports nothing more until it is
             // read again): read on once the list has shrunk.
             if (!paused_)
                 qCDebug(lcIntake) << "contact datagrams left unread:" << PendingContacts()
-                                  << "contacts wait to be posted";
+                                  << "contacts wait to be posted," << pendingBytes_ << "bytes";
             paused_ = true;
             return;
         }
@@ -245,7 +247,7 @@ void ContactListener::ReadTurn() {
 }
 
 void ContactListener::ResumeWhenShrunk() {
-    if (!paused_ || PendingContacts() * 2 >= limit_) return;
+    if (!paused_ || PendingContacts() * 2 >= limit_ || pendingBytes_ * 2 >= bytesLimit_) return;
     paused_ = false;
     qCDebug(lcIntake) << "contact datagrams read again:" << PendingContacts() << "contacts wait";
     // The sockets report nothing for datagrams they held before: read them on the next turn.
@@ -263,6 +265,7 @@ const ReceivedContact* ContactListener::Peek() const { return pending_.empty() ?
 
 void ContactListener::Pop() {
     if (pending_.empty()) return;
+    pendingBytes_ -= pending_.front().datagram.size();
     pending_.pop_front();
     ResumeWhenShrunk();
 }
@@ -272,6 +275,7 @@ QList<QByteArray> ContactListener::TakeAllDatagrams() {
     datagrams.reserve(PendingContacts());
     for (const ReceivedContact& contact : pending_) datagrams.append(contact.datagram);
     pending_.clear();
+    pendingBytes_ = 0;
     ResumeWhenShrunk();
     return datagrams;
 }

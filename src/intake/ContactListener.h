@@ -88,11 +88,13 @@ public:
     // close: SavePendingContacts keeps them for the next start).
     QList<QByteArray> TakeAllDatagrams();
 
-    // At most this many contacts wait before the sockets are left unread; reading goes on once
-    // fewer than half of them wait.
+    // At most this many contacts, or datagrams of this many bytes together, wait before the
+    // sockets are left unread; reading goes on once fewer than half of each wait. The bytes bound
+    // what a flood of large datagrams can take of the memory.
     static constexpr qsizetype MaxPending = 100000;
-    // Another limit (tests); 0 or less: MaxPending.
-    void SetPendingLimit(qsizetype limit);
+    static constexpr qsizetype MaxPendingBytes = qsizetype(64) * 1024 * 1024;
+    // Other limits (tests); 0 or less: MaxPending and MaxPendingBytes.
+    void SetPendingLimit(qsizetype limit, qsizetype bytes = 0);
     // The sockets are left unread because the limit is reached.
     bool ReadingPaused() const { return paused_; }
 
@@ -129,6 +131,8 @@ private:
 
     std::deque<ReceivedContact> pending_;
     qsizetype limit_ = MaxPending;
+    qsizetype bytesLimit_ = MaxPendingBytes;
+    qsizetype pendingBytes_ = 0;  // the datagram bytes of the waiting contacts
     bool paused_ = false;
     bool readScheduled_ = false;
     bool announcementScheduled_ = false;

@@ -97,6 +97,40 @@ TEST_F(ContactFloodTest, AFullListLeavesTheSocketUnreadUntilItHasShrunkAndLosesN
     EXPECT_EQ(trace.Containing(QStringLiteral("left unread")).size(), trace.Containing(QStringLiteral("read again")).size());
 }
 
+TEST_F(ContactFloodTest, LargeDatagramsFillTheListByTheirBytes) {
+    // Comments of 4,000 bytes: ten contacts are 40,000 bytes, the most that may wait here.
+    const QString comment(4000, u'c');
+    const auto datagram = [&](int i) {
+        QsoLogged q;
+        q.call = Call(i);
+        q.comments = comment;
+        return QsoLoggedDatagram(q);
+    };
+    const qsizetype size = datagram(0).size();
+    listener.SetPendingLimit(0, 10 * size);
+    const int n = 30;
+    for (int i = 0; i < n; ++i) ASSERT_TRUE(sender.SendTo(datagram(i), port)) << i;
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listener.ReadingPaused(); }, 5000)) << listener.PendingContacts();
+    EXPECT_EQ(listener.PendingContacts(), 10);
+    // Taken one by one, all come, in their order, and never more than ten wait.
+    QStringList taken;
+    qsizetype most = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            most = std::max(most, listener.PendingContacts());
+            if (listener.Peek()) {
+                taken << listener.Peek()->reading.contact->call;
+                listener.Pop();
+            }
+            return taken.size() == n;
+        },
+        10000))
+        << taken.size();
+    EXPECT_LE(most, 10);
+    for (int i = 0; i < n; ++i) EXPECT_EQ(taken[i], Call(i));
+}
+
 TEST_F(ContactFloodTest, AtCloseEverythingInTheSocketIsReadPastTheLimit) {
     const int limit = 10;
     const int n = 100;

@@ -323,7 +323,9 @@ TEST_F(ContactListenerTest, StoppedItKeepsWhatWasReadAndHearsNothingMore) {
     for (int i = 0; i < 5; ++i) {
         sent << QStringLiteral("A%1A").arg(i);
         ASSERT_TRUE(sender.SendTo(ContactInfoDatagram(sent.last()), port));
-        if (i == 1) ASSERT_TRUE(WaitForPending(2));
+        if (i == 1) {
+            ASSERT_TRUE(WaitForPending(2));
+        }
     }
     // Stopped while two were read and three are still in the socket: all of them are kept.
     EXPECT_EQ(listener.PendingContacts(), 2);
