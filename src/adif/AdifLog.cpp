@@ -67,7 +67,8 @@ AppendedLine AppendAdifRecord(const QString& logPath, const AdifValues& values, 
         QStringList lines = AdifHeaderLines();
         lines.append(line);
         WriteTextLines(logPath, lines);
-        return AppendedLine{logPath, 0, true, true};
+        // Through a link that led nowhere, the file made is the link's target.
+        return AppendedLine{RewriteTarget(logPath), 0, true, true};
     }
     // The cost of a contact does not grow with the log: its line is appended and synced, and
     // every byte already there (line ends and all) stays as it is.

@@ -304,6 +304,9 @@ void WriteFileBytes(const QString& path, const QByteArray& bytes, bool inPlaceWh
 AppendedLine AppendTextLine(const QString& path, const QString& line, bool flushToDisk) {
     bool created = false;
     Descriptor fd(OpenRegularFile(path, platform::Access::AppendOrCreate, &created));
+    // Through a link that led nowhere the open made the link's target: that file, not the link,
+    // is what a take-back removes.
+    const QString made = created ? RewriteTarget(path) : path;
     const std::int64_t oldSize = platform::SizeOf(fd.get());
     if (oldSize < 0) Fail(QStringLiteral("Cannot open file"), path, SystemReason(errno));
 
@@ -324,7 +327,7 @@ AppendedLine AppendTextLine(const QString& path, const QString& line, bool flush
     if (error == 0 && flushToDisk) error = DataSync(fd.get());
     if (error == 0 && flushToDisk && created) error = SyncFolderOf(path);
     if (error == 0) error = fd.Close();
-    if (error == 0) return AppendedLine{path, oldSize, created, flushToDisk};
+    if (error == 0) return AppendedLine{made, oldSize, created, flushToDisk};
     // A line that did not go in whole is taken out again: a torn line would run into the next
     // one, and a record that failed must not be left half queued.
     if (fd.valid()) {
@@ -332,8 +335,8 @@ AppendedLine AppendTextLine(const QString& path, const QString& line, bool flush
         fd.Close();
     }
     if (created) {
-        platform::Remove(path);
-        if (flushToDisk) SyncFolderOf(path);
+        platform::Remove(made);
+        if (flushToDisk) SyncFolderOf(made);
     }
     Fail(QStringLiteral("Cannot write file"), path, SystemReason(error));
 }

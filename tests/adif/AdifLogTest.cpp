@@ -246,3 +246,15 @@ TEST_F(AdifFile, WriteFailureThrowsAndLeavesTheFileAlone) {
     // No temporary file is left behind either.
     EXPECT_EQ(Entries(), QStringList{Journal::AdifLogName});
 }
+
+TEST_F(AdifFile, ATakeBackOfANewLogThroughALinkThatLedNowhereKeepsTheLink) {
+    // The operator's link to a log shared with another program, made before that log exists.
+    QDir().mkdir(path("shared"));
+    ASSERT_EQ(::symlink("shared/log.adi", QFile::encodeName(journal.AdifLogFile()).constData()), 0);
+    const AppendedLine appended =
+        AppendAdifRecord(journal.AdifLogFile(), QStringLiteral("0115"), ExampleContact(), ExampleStation());
+    EXPECT_TRUE(ReadBytes(path("shared/log.adi")).endsWith(ExampleRecord.toLatin1() + "\r\n"));
+    TakeBackLine(appended);
+    EXPECT_TRUE(QFileInfo(journal.AdifLogFile()).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(path("shared/log.adi")));
+}

@@ -143,6 +143,16 @@ TEST_F(DurableFileTest, ARewriteThroughALinkKeepsTheLinkAndReplacesItsTarget) {
     EXPECT_TRUE(QFileInfo::exists(path("shared/log.adi")));
 }
 
+TEST_F(DurableFileTest, ATakeBackThroughALinkThatLedNowhereRemovesTheFileMadeNotTheLink) {
+    QDir().mkdir(path("shared"));
+    ASSERT_EQ(::symlink("shared/queue.txt", QFile::encodeName(path("queue-link")).constData()), 0);
+    const AppendedLine appended = AppendTextLine(path("queue-link"), "1;1;0;line", true);
+    EXPECT_EQ(ReadBytes(path("shared/queue.txt")), QByteArray("1;1;0;line\r\n"));
+    TakeBackLine(appended);
+    EXPECT_TRUE(QFileInfo(path("queue-link")).isSymLink());
+    EXPECT_EQ(QDir(path("shared")).entryList(QDir::Files | QDir::Hidden), QStringList{});
+}
+
 TEST_F(DurableFileTest, SpecialFilesAreRefusedWithoutBlocking) {
     // Each would block or never end if it were opened like a file: a FIFO without a writer (or a
     // reader), a device that has no end. None of the calls may wait, and each names the file.
