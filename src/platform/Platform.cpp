@@ -123,6 +123,11 @@ FileType TypeOf(const QString& path, bool followLinks) {
     return result == 0 ? TypeOfMode(info.st_mode) : FileType::Missing;
 }
 
+bool NothingAt(const QString& path) {
+    struct stat info {};
+    return ::lstat(Native(path).constData(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
 int OpenFile(const QString& path, Access access, int* error, FileType* type, bool* created) {
     const QByteArray name = Native(path);
     *error = 0;

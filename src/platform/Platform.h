@@ -43,6 +43,9 @@ QString ErrorText(int error);
 enum class FileType { Missing, Regular, Folder, Fifo, Device, Socket, Link, Other };
 // What is at the path: following links, or the path itself (a link is then Link).
 FileType TypeOf(const QString& path, bool followLinks = true);
+// True only when the system says that nothing is at the path, not even a link: a path it cannot
+// look at (a folder it may not search) may hold something.
+bool NothingAt(const QString& path);
 
 enum class Access { Read, ReadWrite, AppendOrCreate };
 // Opens a file without ever blocking (a FIFO would wait for a writer or a reader) and only when it

@@ -2,6 +2,8 @@
 
 #include "common/TextFile.h"
 #include "common/UtcStamp.h"
+#include "common/VaktoError.h"
+#include "platform/Platform.h"
 #include "settings/IdentityKeys.h"
 #include "settings/ProfileFile.h"
 #include "settings/ServerSettings.h"
@@ -201,7 +203,19 @@ void LoadSettings(const QString& path, StationState& state, WindowPlacement& win
     // else at the path (a file that cannot be read, a folder) is never written over.
     if (!QFileInfo::exists(path) || HoldsOnlyCallKey(path)) {
         qCDebug(lcSettings) << "a new settings file is made:" << path;
-        SaveSettings(path, state, window);
+        try {
+            SaveSettings(path, state, window);
+        } catch (const VaktoError& error) {
+            // Unless nothing is there at all, a file with page-server keys may be (behind a
+            // folder that may not be searched, a link to a share that is not mounted): its keys
+            // are unknown, so this run stays offline, as with a file that cannot be read.
+            if (!platform::NothingAt(path)) {
+                state.SettingsUnreadable = error.reason();
+                state.ConnectionBlocked << QStringLiteral("the settings file %1 cannot be read: %2")
+                                               .arg(path, state.SettingsUnreadable);
+            }
+            throw;
+        }
     }
 
     ProfileFile ini(path);

@@ -16,6 +16,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <unistd.h>
 
 using namespace vakto;
 
@@ -254,7 +255,22 @@ TEST_F(SettingsTest, FailedFirstWritePassesOutBeforeAnyKeyIsRead) {
     }
     EXPECT_TRUE(w.calls.isEmpty());
     EXPECT_EQ(s.StartDate, "");
+    // Nothing can be there: the defaults are the file's, and the page server may be reached.
+    EXPECT_TRUE(s.ConnectionBlocked.isEmpty());
     EXPECT_THROW(SaveSettings(file, s, w), VaktoError);
+}
+
+TEST_F(SettingsTest, AFirstWriteThroughALinkToAMissingFolderKeepsThePageServerAway) {
+    // The link leads to a share that is not mounted: the file there may ask for TLS.
+    const QString file = path("vakto.ini");
+    ASSERT_EQ(::symlink("share/vakto.ini", QFile::encodeName(file).constData()), 0);
+    StationState s;
+    FakeWindow w;
+    EXPECT_THROW(LoadSettings(file, s, w), VaktoError);
+    EXPECT_EQ(s.SettingsUnreadable, SystemReason(ENOENT));
+    ASSERT_EQ(s.ConnectionBlocked.size(), 1);
+    EXPECT_TRUE(s.ConnectionBlocked[0].contains(file)) << s.ConnectionBlocked[0].toStdString();
+    EXPECT_TRUE(QFileInfo(file).isSymLink());
 }
 
 TEST_F(SettingsTest, AFolderInTheFilesPlaceIsUnreadableNotNew) {
