@@ -82,8 +82,12 @@ void ForEachAdifRecord(QByteArrayView bytes, qsizetype from,
                 if (!visit(record)) return;
                 record.fields.clear();
                 record.begin = -1;
+            } else if (SameName(Trimmed(tag), QLatin1StringView("EOH"))) {
+                // What came before was a header (one that starts with a tag): no record's part.
+                record.fields.clear();
+                record.begin = -1;
             }
-            continue;  // <EOH> again, or a stray tag
+            continue;  // a stray tag
         }
         const QByteArrayView name = Trimmed(tag.first(colon));
         QByteArrayView length = tag.sliced(colon + 1);

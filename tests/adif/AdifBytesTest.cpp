@@ -39,6 +39,13 @@ TEST(AdifBytes, RecordsWithTheirPlaceInTheBytes) {
     EXPECT_EQ(records[1].span, QByteArray("<call:0> <notes:5>a<b>c <eor>"));
     EXPECT_EQ(records[1].fields.value(QStringLiteral("NOTES")), QStringLiteral("a<b>c"));
     EXPECT_TRUE(records[1].fields.contains(QStringLiteral("CALL")));
+
+    // A header that starts with a tag (another program's log) is still no record's part: a
+    // record's bytes, which an edit replaces, begin after its <EOH>.
+    const QList<Read> tagged = Records("<ADIF_VER:5>3.1.4<PROGRAMID:3>abc<EOH>\r\n<CALL:3>A1A<EOR>\r\n");
+    ASSERT_EQ(tagged.size(), 1);
+    EXPECT_EQ(tagged[0].span, QByteArray("<CALL:3>A1A<EOR>"));
+    EXPECT_EQ(tagged[0].fields.keys(), QStringList{QStringLiteral("CALL")});
 }
 
 TEST(AdifBytes, WhereTheRecordsStart) {
