@@ -1,5 +1,6 @@
 #include "records/Poster.h"
 
+#include "common/AnsiText.h"
 #include "common/TextFile.h"
 #include "common/UtcStamp.h"
 #include "common/VaktoError.h"
@@ -40,7 +41,8 @@ QString Poster::Post(const Record& posted, bool postedLive) {
                          queueFailure.reason());
     }
     ++state_.MsgCount;
-    return historyLine;
+    // The view shows the line as the files hold it: a character they cannot carry is "?" there.
+    return FromAnsi(ToAnsi(historyLine));
 }
 
 }  // namespace vakto

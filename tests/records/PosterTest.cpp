@@ -36,6 +36,11 @@ TEST_F(PosterTest, StoresQueuesAndCountsAndGivesTheHistoryLine) {
     EXPECT_EQ(ReadBytes(journal.HistoryFile()), QByteArray("1;1;0;Good conditions on 2 m;1405\r\n"));
     EXPECT_EQ(ReadBytes(journal.OutgoingQueue()), QByteArray("1;1;0;Good conditions on 2 m\r\n"));
     EXPECT_EQ(state.MsgCount, 8);
+
+    // A character the files cannot carry shows as what they hold, not as it was pasted.
+    EXPECT_EQ(poster.Post(Record::Message(RecordKind::Blog, QStringLiteral("\u041f\u0440\u0438 73 \u00e9")), false),
+              QStringLiteral("1;1;0;??? 73 \u00e9;1405"));
+    EXPECT_TRUE(ReadBytes(journal.HistoryFile()).endsWith("1;1;0;??? 73 \xe9;1405\r\n"));
 }
 
 TEST_F(PosterTest, RecordsFromEveryCaller) {
