@@ -4,6 +4,8 @@
 #include "platform/Platform.h"
 #include "link/LinkLog.h"
 
+#include <utility>
+
 namespace vakto {
 
 QString RemoteFileName(const QString& uploadBase, int msgCount) {
@@ -72,7 +74,11 @@ void PageServerLink::RecordPosted(bool provisional) {
     }
 }
 
-void PageServerLink::QueueDeleted() { provisionalQueue_ = 0; }
+void PageServerLink::QueueDeleted() {
+    provisionalQueue_ = 0;
+    // What the running store carries is gone; a record posted since may have the same bytes.
+    if (op_ == Op::Store) storedQueueDeleted_ = true;
+}
 
 void PageServerLink::HistoryDeleted() { provisionalHistory_ = 0; }
 
@@ -153,8 +159,11 @@ void PageServerLink::OpenFinished(Transport::Outcome outcome) {
 void PageServerLink::StoreFinished(Transport::Outcome outcome, bool abandoned) {
     const QByteArray uploaded = std::move(storing_);
     storing_.clear();
+    const bool queueDeleted = std::exchange(storedQueueDeleted_, false);
     if (outcome == Transport::Outcome::Done) {
         if (!abandoned) RestartKeepAlive();
+        // The queue this store carried was deleted meanwhile: all it holds now came after.
+        if (queueDeleted) return;
         // Only now, with the store confirmed by the server, the records that went up leave the
         // queue. When they cannot be removed, the upload fails like a failed store: they stay
         // queued, so nothing is lost.

@@ -115,6 +115,7 @@ private:
     bool stopping_ = false;
     bool tickPending_ = false;   // a tick came while a sequence ran
     QByteArray storing_;         // what the running store carries
+    bool storedQueueDeleted_ = false;  // the queue was deleted while the running store carried it
     qsizetype provisionalQueue_ = 0;    // the last lines of the queue posted during the sequence
     qsizetype provisionalHistory_ = 0;  // the same in the history
     int settledCount_ = 0;       // MsgCount of the last record before the provisional ones

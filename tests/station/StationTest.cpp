@@ -290,6 +290,26 @@ TEST_F(StationTest, ARecordPostedDuringAStoreGoesWithTheNextStore) {
     EXPECT_EQ(History(), (QStringList{"1;1;1;one;1240", "1;3;1;QRV tonight;1240", "1;1;1;two;1240"}));
 }
 
+TEST_F(StationTest, AQueueDeletedDuringAStoreKeepsWhatWasPostedAfter) {
+    // A line that waited offline goes up delayed; while its store runs the operator deletes the
+    // outgoing messages and sends the same line again, which is then delayed too: the same bytes.
+    WriteTextLines(journal.HistoryFile(), {"1;1;0;QRV;1200"});
+    WriteTextLines(journal.OutgoingQueue(), {"1;1;0;QRV"});
+    transport->openOutcome = Outcome::Done;
+    station->Connect();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return transport->stored.size() == 1; }, 5000));
+    EXPECT_EQ(transport->stored[0], QByteArray("1;1;0;QRV\r\n"));
+    station->DeleteOutgoing();
+    station->Send(QStringLiteral("QRV"), {});
+    EXPECT_EQ(Queue(), QStringList{"1;1;0;QRV"});
+    transport->Finish(Outcome::Done);
+    // The confirmation was for the deleted queue: the new line stays and goes up next, live.
+    ASSERT_EQ(transport->stored.size(), 2);
+    EXPECT_EQ(transport->stored[1], QByteArray("1;1;1;QRV\r\n"));
+    transport->Finish(Outcome::Done);
+    EXPECT_EQ(Queue(), QStringList());
+}
+
 TEST_F(StationTest, ARecordPostedDuringAFailingStoreStaysDelayed) {
     transport->openOutcome = Outcome::Done;
     station->Connect();
