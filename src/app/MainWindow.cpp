@@ -109,12 +109,17 @@ MainWindow::MainWindow(StationState& state, const QString& settingsPath, const J
     connect(&station_, &Station::RecordsLive, this, &MainWindow::ShowRecordsLive);
     connect(&station_, &Station::OutgoingChanged, this, [this] { UpdateOutgoingStatus(); });
     connect(&station_, &Station::LinkChanged, this, &MainWindow::ShowConnectionState);
-    connect(&station_, &Station::Failure, this, &MainWindow::ShowFailure);
+    // A box runs an event loop of its own: it opens once the core's step that failed has ended,
+    // never in the middle of it, where a contact or a link outcome could run that step again.
+    connect(&station_, &Station::Failure, this, &MainWindow::ShowFailure, Qt::QueuedConnection);
     connect(&station_, &Station::HistoryDeleted, this, &MainWindow::CutBackColumns);
     connect(&station_, &Station::NetworkContactsChanged, this, &MainWindow::ShowNetworkContactsState);
-    connect(&station_, &Station::LogInRefused, this, [this] {
-        if (logInRefused_) Handle([this] { logInRefused_(); });
-    });
+    connect(
+        &station_, &Station::LogInRefused, this,
+        [this] {
+            if (logInRefused_) Handle([this] { logInRefused_(); });
+        },
+        Qt::QueuedConnection);
 
     infoDialog_ = new InfoDialog(state_, this);
     specialDialog_ = new SpecialMessageDialog(this);

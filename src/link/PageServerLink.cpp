@@ -89,7 +89,7 @@ void PageServerLink::StartOpen() {
 }
 
 void PageServerLink::StartStore() {
-    if (!state_.Connected) return;
+    if (!state_.Connected || Busy()) return;
     Journal::QueueHead head;
     try {
         head = journal_.ReadQueueHead(provisionalQueue_);
