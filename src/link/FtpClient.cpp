@@ -528,7 +528,6 @@ struct FtpClient::Impl {
         const QHostAddress local = control->localAddress();
         if (!ToIPv4(local, local4)) Fail("no IPv4 address for a data connection");
         DataListener listener;
-        listener.setMaxPendingConnections(4);
         if (!listener.listen(QHostAddress(local4), 0)) Fail("cannot listen for data");
         const quint16 dataPort = listener.serverPort();
 
