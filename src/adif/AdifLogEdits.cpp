@@ -13,6 +13,18 @@ bool Equal(const QString& a, const QString& b) {
     return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
+// The identity of a record whose value of a field (by upper-case name) value gives.
+template <class Value>
+ContactIdentity IdentityFrom(const Value& value) {
+    ContactIdentity identity;
+    identity.loggerId = value(LoggerIdField);
+    identity.call = value("CALL");
+    identity.date = value("QSO_DATE");
+    identity.timeOn = value("TIME_ON");
+    identity.band = value("BAND");
+    return identity;
+}
+
 // The record that the match rule finds last in the log's bytes, and its fields.
 struct Found {
     AdifRecordBytes record;  // its views point into the bytes it was found in
@@ -25,13 +37,8 @@ std::optional<Found> FindIn(const QByteArray& bytes, const ContactIdentity& want
         const auto value = [&record](const char* name) {
             return DecodeAdifValue(record.Value(QLatin1StringView(name)), AdifCoding::Windows1252);
         };
-        ContactIdentity identity;
-        identity.loggerId = value(LoggerIdField);
-        identity.call = value("CALL");
-        identity.date = value("QSO_DATE");
-        identity.timeOn = value("TIME_ON");
-        identity.band = value("BAND");
-        if (IsSameContact(identity, wanted)) found = Found{record, {}};
+        // Only the identity's fields are decoded while the log is searched.
+        if (IsSameContact(IdentityFrom(value), wanted)) found = Found{record, {}};
         return true;
     });
     if (found) found->fields = DecodeAdifRecord(found->record, AdifCoding::Windows1252);
@@ -43,13 +50,7 @@ bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 }  // namespace
 
 ContactIdentity IdentityOfRecord(const QHash<QString, QString>& record) {
-    ContactIdentity identity;
-    identity.loggerId = record.value(QString::fromLatin1(LoggerIdField));
-    identity.call = record.value(QStringLiteral("CALL"));
-    identity.date = record.value(QStringLiteral("QSO_DATE"));
-    identity.timeOn = record.value(QStringLiteral("TIME_ON"));
-    identity.band = record.value(QStringLiteral("BAND"));
-    return identity;
+    return IdentityFrom([&record](const char* name) { return record.value(QString::fromLatin1(name)); });
 }
 
 bool IsSameContact(const ContactIdentity& record, const ContactIdentity& wanted) {
