@@ -9,7 +9,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 
@@ -52,7 +51,7 @@ QString NotRegularReason(platform::FileType type) {
     switch (type) {
     case platform::FileType::Missing:
     case platform::FileType::Regular: return {};
-    case platform::FileType::Folder: return SystemReason(EISDIR);
+    case platform::FileType::Folder: return SystemReason(platform::FolderError());
     case platform::FileType::Fifo: return QStringLiteral("Is a named pipe (FIFO), not a regular file");
     case platform::FileType::Device: return QStringLiteral("Is a device, not a regular file");
     case platform::FileType::Socket: return QStringLiteral("Is a socket, not a regular file");
@@ -279,7 +278,7 @@ void WriteFileBytes(const QString& path, const QByteArray& bytes, bool inPlaceWh
     Descriptor fd(platform::CreateTemporary(info.absolutePath(), info.fileName(), TemporaryFilePrefix, mode,
                                             &temporary, &createError));
     if (!fd.valid()) {
-        if (inPlaceWhenFolderReadOnly && (createError == EACCES || createError == EROFS || createError == EPERM) &&
+        if (inPlaceWhenFolderReadOnly && platform::IsWriteRefused(createError) &&
             platform::FileWritable(target)) {
             WriteInPlace(target, bytes);
             return;
@@ -308,7 +307,7 @@ AppendedLine AppendTextLine(const QString& path, const QString& line, bool flush
     // is what a take-back removes.
     const QString made = created ? RewriteTarget(path) : path;
     const std::int64_t oldSize = platform::SizeOf(fd.get());
-    if (oldSize < 0) Fail(QStringLiteral("Cannot open file"), path, SystemReason(errno));
+    if (oldSize < 0) Fail(QStringLiteral("Cannot open file"), path, SystemReason(platform::LastError()));
 
     QByteArray bytes;
     // A last line without its line break (a file cut short or saved so by an editor) gets one
@@ -344,7 +343,7 @@ AppendedLine AppendTextLine(const QString& path, const QString& line, bool flush
 void TakeBackLine(const AppendedLine& appended) {
     const QString& path = appended.path;
     if (appended.created) {
-        if (const int error = platform::Remove(path); error != 0 && error != ENOENT)
+        if (const int error = platform::Remove(path); error != 0 && !platform::IsNotFound(error))
             Fail(QStringLiteral("Cannot take the line back out of file"), path, SystemReason(error));
         if (appended.synced) {
             if (const int error = SyncFolderOf(path))
@@ -367,7 +366,7 @@ void DeleteFileIfExists(const QString& path) {
         const QString reason = NotRegularReason(type);
         if (!reason.isEmpty()) Fail(QStringLiteral("Cannot delete file"), path, reason);
     }
-    if (const int error = platform::Remove(path); error != 0 && error != ENOENT)
+    if (const int error = platform::Remove(path); error != 0 && !platform::IsNotFound(error))
         Fail(QStringLiteral("Cannot delete file"), path, SystemReason(error));
     // A removed queue must not come back after a power cut and go up a second time.
     if (const int error = SyncFolderOf(path))

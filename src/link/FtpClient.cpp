@@ -199,7 +199,7 @@ std::vector<QHostAddress> LookUpHost(const QString& host, const QDeadlineTimer& 
 struct Descriptor {
     explicit Descriptor(int f) : fd(f) {}
     ~Descriptor() {
-        if (fd >= 0) platform::Close(fd);
+        if (fd >= 0) platform::CloseSocket(fd);
     }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
@@ -211,7 +211,7 @@ struct Descriptor {
 class DataListener : public QTcpServer {
 public:
     ~DataListener() override {
-        for (qintptr fd : descriptors) platform::Close(static_cast<int>(fd));
+        for (qintptr fd : descriptors) platform::CloseSocket(static_cast<int>(fd));
     }
     std::deque<qintptr> descriptors;
 
@@ -496,7 +496,7 @@ struct FtpClient::Impl {
                 listener.descriptors.pop_front();
                 auto data = std::make_unique<QSslSocket>();
                 if (!data->setSocketDescriptor(fd)) {
-                    platform::Close(static_cast<int>(fd));
+                    platform::CloseSocket(static_cast<int>(fd));
                     continue;
                 }
                 if (SameHost(data->peerAddress(), peer)) {

@@ -9,9 +9,11 @@
 // The program's calls into the operating system, in one place: what the process allows (core
 // files, tracing, signals), the durable file operations of the journal (non-blocking opens of
 // regular files only, positioned reads and writes, fdatasync, folder syncs, atomic renames) and
-// the few socket calls of the FTP link. A build for another system fills in this file; the rest
-// of the program speaks Qt and these functions. Errors are the system's error numbers (0: none),
-// which ErrorText turns into the system's words.
+// the few socket calls of the FTP link. Each system has its own file behind this header; the rest
+// of the program speaks Qt and these functions. Errors are the system's error numbers (0: none):
+// errno values on Linux, Windows' error codes on Windows, which ErrorText turns into the
+// system's words. Descriptors are the C runtime's file descriptors (what QFile::open takes) and
+// the sockets' own descriptors (what Qt's sockets hand out).
 namespace vakto::platform {
 
 // --- The process ------------------------------------------------------------------------------
@@ -20,6 +22,9 @@ namespace vakto::platform {
 // from another process of the user, and a write past a file-size limit fails like a full disk
 // instead of killing the program in the middle of a line. Called first thing in main.
 void HardenProcess();
+// A program started from a console writes its messages (--help, errors) there, also when it is
+// a window program on Windows. Called before anything is printed.
+void UseParentConsole();
 
 // The program is closing: every network wait ends at once (it fails like a network failure).
 // Async-signal-safe. The request stays until ClearStop (tests), since the program then ends.
@@ -30,6 +35,10 @@ void ClearStop() noexcept;
 // SIGTERM, SIGHUP and SIGINT each request a stop and write one byte (the signal's number) to a
 // pipe whose read end this returns, for the event loop to watch; -1 when it cannot be set up or
 // is set up already. RemoveCloseSignals puts the former handlers back and closes the pipe.
+// On Windows the console's Ctrl+C, Ctrl+Break and close (and a service's log-off and shutdown)
+// do the same, reported as SIGINT, SIGBREAK and SIGTERM, and what is returned is the handle of
+// an event that is set for them; a console close waits (within Windows' bound) for
+// RemoveCloseSignals, so that the close is done before the process ends.
 int InstallCloseSignals();
 void RemoveCloseSignals();
 // Reads what the signals wrote to the pipe without waiting: the number of the last one, or 0.
@@ -39,6 +48,14 @@ int TakeCloseSignals(int readEnd);
 
 // The system's words for an error number ("No space left on device").
 QString ErrorText(int error);
+// The error of the system call that failed last on this thread.
+int LastError();
+// Nothing is at the path.
+bool IsNotFound(int error);
+// The system refuses to write there: no permission, or a read-only file system.
+bool IsWriteRefused(int error);
+// The error of a file operation on a folder.
+int FolderError();
 
 enum class FileType { Missing, Regular, Folder, Fifo, Device, Socket, Link, Other };
 // What is at the path: following links, or the path itself (a link is then Link).
@@ -89,6 +106,9 @@ bool FolderWritable(const QString& folder);
 bool FileWritable(const QString& path);
 
 // --- Sockets of the FTP link ----------------------------------------------------------------
+
+// Closes a socket's descriptor; 0 or the error.
+int CloseSocket(int socket);
 
 // The IPv4 addresses of a host name (host byte order); empty when it is not known. Blocks for as
 // long as the system's resolver takes: the caller runs it on a thread of its own.

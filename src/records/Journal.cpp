@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 
-#include <cerrno>
 
 #include <algorithm>
 #include <vector>
@@ -68,7 +67,7 @@ void SetLastHistoryFlags(const QString& path, qsizetype n, char flag, FlagChange
         ~Closer() { platform::Close(fd); }
     } closer{fd};
     const qint64 size = platform::SizeOf(fd);
-    if (size < 0) Fail(QStringLiteral("Cannot open file"), path, errno);
+    if (size < 0) Fail(QStringLiteral("Cannot open file"), path, platform::LastError());
 
     QByteArray tail;
     qint64 tailStart = 0;

@@ -68,6 +68,8 @@ void HardenProcess() {
     std::signal(SIGXFSZ, SIG_IGN);
 }
 
+void UseParentConsole() {}
+
 void RequestStop() noexcept { stopRequested.store(true); }
 bool StopRequested() noexcept { return stopRequested.load(); }
 void ClearStop() noexcept { stopRequested.store(false); }
@@ -115,6 +117,14 @@ int TakeCloseSignals(int readEnd) {
 // --- Files
 
 QString ErrorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+int LastError() { return errno; }
+
+bool IsNotFound(int error) { return error == ENOENT; }
+
+bool IsWriteRefused(int error) { return error == EACCES || error == EROFS || error == EPERM; }
+
+int FolderError() { return EISDIR; }
 
 FileType TypeOf(const QString& path, bool followLinks) {
     struct stat info {};
@@ -280,6 +290,8 @@ bool FolderWritable(const QString& folder) { return ::access(Native(folder).cons
 bool FileWritable(const QString& path) { return ::access(Native(path).constData(), W_OK) == 0; }
 
 // --- Sockets of the FTP link
+
+int CloseSocket(int socket) { return ::close(socket) == 0 ? 0 : errno; }
 
 std::vector<std::uint32_t> LookUpIPv4(const QByteArray& asciiName) {
     addrinfo hints{};
