@@ -51,6 +51,7 @@ int main(int argc, char** argv) {
     // No core file and no tracer ever sees the password; a file-size limit fails a write like a
     // full disk.
     vakto::platform::HardenProcess();
+    vakto::platform::UseParentConsole();
 
     QStringList args;
     for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
@@ -133,7 +134,7 @@ int main(int argc, char** argv) {
             [&] { passwords.LogInRefused(&window, state); });
         // SIGTERM, SIGHUP and SIGINT close the window like the operator does, so the settings
         // are written back as on every close.
-        vakto::SignalCloser closer([&window] {
+        const auto closeWindow = [&window] {
             // A box or dialog the operator has open ends as if cancelled, so that nothing holds
             // the close; then the window closes like the operator closes it.
             for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -141,6 +142,14 @@ int main(int argc, char** argv) {
                 if (dialog != nullptr && dialog->isVisible()) dialog->reject();
             }
             window.close();
+        };
+        vakto::SignalCloser closer(closeWindow);
+        // The desktop session ends (log-off, shutdown, restart): Windows ends the process soon
+        // after this, so the window closes and writes back now, not after the event loop.
+        QObject::connect(&app, &QGuiApplication::commitDataRequest, &window, [&window, closeWindow] {
+            vakto::platform::RequestStop();
+            closeWindow();
+            window.shutDown();
         });
         window.show();
         result = app.exec();

@@ -4,7 +4,6 @@
 
 #include <functional>
 
-class QSocketNotifier;
 
 namespace vakto {
 
@@ -28,7 +27,7 @@ private:
     void ReadSignal();
 
     std::function<void()> onSignal_;
-    QSocketNotifier* notifier_ = nullptr;
+    QObject* notifier_ = nullptr;
     int readEnd_ = -1;
     int lastSignal_ = 0;
 };
