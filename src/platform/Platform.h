@@ -12,6 +12,9 @@
 // the few socket calls of the FTP link. A build for another system fills in this file; the rest
 // of the program speaks Qt and these functions. Errors are the system's error numbers (0: none),
 // which ErrorText turns into the system's words.
+//
+// Each system's file reports the file operations it completed to FileEvents.h (opens, writes,
+// data and folder syncs, renames, removals), which tests can switch on to see their order.
 namespace vakto::platform {
 
 // --- The process ------------------------------------------------------------------------------
