@@ -6,9 +6,10 @@
 #include <vector>
 
 // A record of what the durable file operations did, in the order they did it: files created,
-// writes, data syncs, folder syncs, renames and removals. Tests switch it on to hold the program
-// to the order it promises (a line on the disk before Send returns, a rewrite's new file synced
-// before it is renamed, a folder synced after a file in it was made, renamed over or removed).
+// writes, truncations, data syncs, folder syncs, renames and removals. Tests switch it on to hold
+// the program to the order it promises (a line on the disk before Send returns, a rewrite's new
+// file synced before it is renamed, a folder synced after a file in it was made, renamed over or
+// removed).
 //
 // The functions of each system's platform file call the Note functions below as they finish an
 // operation; only what the system did is recorded, a failed call is not. Off unless a test
@@ -16,7 +17,7 @@
 namespace vakto::platform {
 
 struct FileEvent {
-    enum class Kind { Created, Written, DataSynced, FolderSynced, Renamed, Removed };
+    enum class Kind { Created, Written, Truncated, DataSynced, FolderSynced, Renamed, Removed };
     Kind kind;
     // Absolute and clean. The file (for a data sync or a write, the file the descriptor was
     // opened on, empty when it was opened before the recording began); for FolderSynced the
@@ -68,6 +69,10 @@ inline void NoteClosing(int fd) {
 // Each returns error, and records the operation when error is 0.
 inline int NoteWritten(int fd, int error) {
     if (error == 0 && RecordingFileEvents()) fileevents_detail::OnDescriptor(FileEvent::Kind::Written, fd);
+    return error;
+}
+inline int NoteTruncated(int fd, int error) {
+    if (error == 0 && RecordingFileEvents()) fileevents_detail::OnDescriptor(FileEvent::Kind::Truncated, fd);
     return error;
 }
 inline int NoteDataSynced(int fd, int error) {

@@ -232,7 +232,7 @@ int SyncFolderOf(const QString& path) {
     return NoteFolderSynced(path, error);
 }
 
-int Truncate(int fd, std::int64_t size) { return ::ftruncate(fd, static_cast<off_t>(size)) == 0 ? 0 : errno; }
+int Truncate(int fd, std::int64_t size) { return NoteTruncated(fd, ::ftruncate(fd, static_cast<off_t>(size)) == 0 ? 0 : errno); }
 
 int Close(int fd) {
     NoteClosing(fd);

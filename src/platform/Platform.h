@@ -14,7 +14,8 @@
 // which ErrorText turns into the system's words.
 //
 // Each system's file reports the file operations it completed to FileEvents.h (opens, writes,
-// data and folder syncs, renames, removals), which tests can switch on to see their order.
+// truncations, data and folder syncs, renames, removals), which tests can switch on to see their
+// order.
 namespace vakto::platform {
 
 // --- The process ------------------------------------------------------------------------------
