@@ -14,6 +14,10 @@
 // errno values on Linux, Windows' error codes on Windows, which ErrorText turns into the
 // system's words. Descriptors are the C runtime's file descriptors (what QFile::open takes) and
 // the sockets' own descriptors (what Qt's sockets hand out).
+//
+// Each system's file reports the file operations it completed to FileEvents.h (opens, writes,
+// truncations, data and folder syncs, renames, removals), which tests can switch on to see their
+// order.
 namespace vakto::platform {
 
 // --- The process ------------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "platform/Platform.h"
 
+#include "platform/FileEvents.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -179,7 +181,7 @@ int OpenFile(const QString& path, Access access, int* error, FileType* type, boo
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (created != nullptr) *created = !existed;
-    return fd;
+    return NoteOpened(fd, path, !existed);
 }
 
 std::int64_t SizeOf(int fd) {
@@ -220,14 +222,14 @@ int WriteAll(int fd, const char* data, std::int64_t size, std::int64_t offset) {
         if (n == 0) return ENOSPC;
         done += n;
     }
-    return 0;
+    return NoteWritten(fd, 0);
 }
 
 int DataSync(int fd) {
     while (::fdatasync(fd) != 0) {
         if (errno != EINTR) return errno;
     }
-    return 0;
+    return NoteDataSynced(fd, 0);
 }
 
 int SyncFolderOf(const QString& path) {
@@ -237,12 +239,15 @@ int SyncFolderOf(const QString& path) {
     int error = 0;
     if (::fsync(dir) != 0 && errno != EINVAL) error = errno;
     ::close(dir);
-    return error;
+    return NoteFolderSynced(path, error);
 }
 
-int Truncate(int fd, std::int64_t size) { return ::ftruncate(fd, static_cast<off_t>(size)) == 0 ? 0 : errno; }
+int Truncate(int fd, std::int64_t size) { return NoteTruncated(fd, ::ftruncate(fd, static_cast<off_t>(size)) == 0 ? 0 : errno); }
 
-int Close(int fd) { return ::close(fd) == 0 ? 0 : errno; }
+int Close(int fd) {
+    NoteClosing(fd);
+    return ::close(fd) == 0 ? 0 : errno;
+}
 
 int CreateTemporary(const QString& folder, const QString& name, const QString& prefix, unsigned mode,
                     QString* path, int* error) {
@@ -255,7 +260,7 @@ int CreateTemporary(const QString& folder, const QString& name, const QString& p
     // The new file gets the permissions asked for, not mkstemp's owner-only ones.
     ::fchmod(fd, static_cast<mode_t>(mode));
     *path = QFile::decodeName(pattern);
-    return fd;
+    return NoteOpened(fd, *path, true);
 }
 
 bool PermissionsOf(const QString& path, unsigned* mode) {
@@ -272,10 +277,10 @@ unsigned NewFilePermissions() {
 }
 
 int Rename(const QString& from, const QString& to) {
-    return ::rename(Native(from).constData(), Native(to).constData()) == 0 ? 0 : errno;
+    return NoteRenamed(from, to, ::rename(Native(from).constData(), Native(to).constData()) == 0 ? 0 : errno);
 }
 
-int Remove(const QString& path) { return ::unlink(Native(path).constData()) == 0 ? 0 : errno; }
+int Remove(const QString& path) { return NoteRemoved(path, ::unlink(Native(path).constData()) == 0 ? 0 : errno); }
 
 QString LinkTarget(const QString& path) {
     QByteArray target(4096, Qt::Uninitialized);

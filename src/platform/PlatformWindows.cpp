@@ -1,5 +1,7 @@
 #include "platform/Platform.h"
 
+#include "platform/FileEvents.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -338,7 +340,7 @@ int OpenFile(const QString& path, Access access, int* error, FileType* type, boo
         appendDescriptors.insert(fd);
     }
     if (created != nullptr) *created = made;
-    return fd;
+    return NoteOpened(fd, path, made);
 }
 
 std::int64_t SizeOf(int fd) {
@@ -396,24 +398,26 @@ int WriteAll(int fd, const char* data, std::int64_t size, std::int64_t offset) {
         if (n == 0) return ERROR_DISK_FULL;
         done += n;
     }
-    return 0;
+    return NoteWritten(fd, 0);
 }
 
 int DataSync(int fd) {
-    return ::FlushFileBuffers(HandleOf(fd)) ? 0 : ErrorOrFallback(::GetLastError(), ERROR_WRITE_FAULT);
+    return NoteDataSynced(fd, ::FlushFileBuffers(HandleOf(fd)) ? 0 : ErrorOrFallback(::GetLastError(), ERROR_WRITE_FAULT));
 }
 
-// Windows keeps a folder's entries without a sync of their own; renames are written through.
-int SyncFolderOf(const QString&) { return 0; }
+// Windows has no sync of a folder's entries: NTFS journals them, and renames are written
+// through. What the folder sync stands for is done once the call before it returned.
+int SyncFolderOf(const QString& path) { return NoteFolderSynced(path, 0); }
 
 int Truncate(int fd, std::int64_t size) {
     FILE_END_OF_FILE_INFO end{};
     end.EndOfFile.QuadPart = size;
-    if (::SetFileInformationByHandle(HandleOf(fd), FileEndOfFileInfo, &end, sizeof end)) return 0;
+    if (::SetFileInformationByHandle(HandleOf(fd), FileEndOfFileInfo, &end, sizeof end)) return NoteTruncated(fd, 0);
     return ErrorOrFallback(::GetLastError(), ERROR_WRITE_FAULT);
 }
 
 int Close(int fd) {
+    NoteClosing(fd);
     {
         std::lock_guard<std::mutex> lock(appendMutex);
         appendDescriptors.erase(fd);
@@ -448,7 +452,7 @@ int CreateTemporary(const QString& folder, const QString& name, const QString& p
             return -1;
         }
         *path = candidate;
-        return fd;
+        return NoteOpened(fd, candidate, true);
     }
     *error = ERROR_FILE_EXISTS;
     return -1;
@@ -465,14 +469,14 @@ unsigned NewFilePermissions() { return 0666; }
 
 int Rename(const QString& from, const QString& to) {
     const std::wstring source = Wide(from), target = Wide(to);
-    return WithRetries([&] {
+    return NoteRenamed(from, to, WithRetries([&] {
         return ::MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-    });
+    }));
 }
 
 int Remove(const QString& path) {
     const std::wstring name = Wide(path);
-    return WithRetries([&] {
+    return NoteRemoved(path, WithRetries([&] {
         if (::DeleteFileW(name.c_str())) return true;
         // A link to a folder is removed as a folder.
         const DWORD error = ::GetLastError();
@@ -482,7 +486,7 @@ int Remove(const QString& path) {
             return ::RemoveDirectoryW(name.c_str()) != 0;
         ::SetLastError(error);
         return false;
-    });
+    }));
 }
 
 QString LinkTarget(const QString& path) {
