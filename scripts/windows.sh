@@ -161,10 +161,10 @@ windows_build_deps() {
 windows_build_vakto() {
     local t0=$SECONDS
     # Configured again only when the cache moved (a new Qt) or nothing is configured yet.
-    if ! grep -qsF "$PREFIX/" build-windows/CMakeCache.txt; then
+    if ! grep -qsF "$PREFIX/" build-windows/CMakeCache.txt || [ -n "${VAKTO_RECONFIGURE:-}" ]; then
         rm -rf build-windows
         "$PREFIX/bin/qt-cmake" -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
-            -DVAKTO_BUILD_TESTS=OFF -DVAKTO_BUILD_BENCH=OFF
+            -DVAKTO_BUILD_TESTS=ON -DVAKTO_BUILD_BENCH=OFF
     fi
     cmake --build build-windows --parallel "$JOBS"
     log "Vakto for Windows built in $((SECONDS - t0)) s"

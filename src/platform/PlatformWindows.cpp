@@ -235,8 +235,8 @@ bool IsNotFound(int error) { return error == ERROR_FILE_NOT_FOUND || error == ER
 
 bool IsWriteRefused(int error) { return error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT; }
 
-// "An operation is not supported on a directory" (MinGW's headers lack its name).
-int FolderError() { return 336; }
+// What Windows answers when a folder is opened as a file.
+int FolderError() { return ERROR_ACCESS_DENIED; }
 
 FileType TypeOf(const QString& path, bool followLinks) {
     if (!followLinks) {

@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "SystemErrors.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -90,6 +92,7 @@ protected:
 };
 
 TEST_F(InfoDialogTest, IsBuiltAsTheFormDescribesIt) {
+    SKIP_TEXT_MEASURES_ON_WINDOWS();
     EXPECT_EQ(dialog->windowTitle(), "Change DX-pedition information");
     EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize()) << "a dialog of a fixed size";
     EXPECT_FALSE(dialog->windowFlags() & Qt::WindowSystemMenuHint);
@@ -431,6 +434,7 @@ TEST_F(InfoDialogTest, AStoredDateThatIsNoNumberIsReportedAndTheDialogStillOpens
 }
 
 TEST(SpecialMessageDialog, KeepsItsTextAndTakesTheBandColourWhenOpened) {
+    SKIP_TEXT_MEASURES_ON_WINDOWS();
     QWidget window;
     window.resize(603, 511);
     auto* dialog = new SpecialMessageDialog(&window);

@@ -6,6 +6,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "SystemErrors.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -143,6 +145,7 @@ TEST_F(JournalColumnTest, LongTextGrowsItsRowWhenPaintedAndDefaultHeightDropsIt)
 }
 
 TEST_F(JournalColumnTest, RowsAreMeasuredOnceUntilTheFontOrAWidthChanges) {
+    SKIP_TEXT_MEASURES_ON_WINDOWS();
     SetWindowWidths();
     for (int i = 0; i < 200; ++i) column->InsertJournalRow("1200", " ", LongText(i % 2 == 1 ? 30 : 3));
     Paint();

@@ -1,5 +1,6 @@
 // The menu commands, driven through their menu items; modal dialogs are answered by timers.
 #include "MainWindowFixture.h"
+#include "SystemErrors.h"
 
 #include "app/InfoDialog.h"
 #include "app/SpecialMessageDialog.h"
@@ -285,6 +286,7 @@ TEST_F(MainWindowMenu, SpecialMessageKeepsItsTextBetweenOpenings) {
 }
 
 TEST_F(MainWindowMenu, SetInformationPostsTheInformationLine) {
+    SKIP_TEXT_MEASURES_ON_WINDOWS();
     WriteSettings("LeftExt=QX\r\nLocator=JO01AB\r\nStartDate=2024-01-10\r\nEndDate=2024-01-20\r\n");
     MainWindow& w = Start();
     ShowActive();

@@ -6,6 +6,7 @@
 #include "app/InfoDialog.h"
 #include "app/SpecialMessageDialog.h"
 #include "app/TextFit.h"
+#include "SystemErrors.h"
 
 #include <QAbstractItemView>
 #include <QFontInfo>
@@ -76,6 +77,7 @@ class WholeText : public MainWindowTestBase {};
 }  // namespace
 
 TEST_F(WholeText, EveryCaptionAndLabelIsWholeAtEveryFontSize) {
+    SKIP_TEXT_MEASURES_ON_WINDOWS();
     WriteSettings("LogStyle=1\r\nLocator=JO01AB\r\nStartDate=2024-01-15\r\nEndDate=2024-02-15\r\n");
     MainWindow& w = Start();
     ShowActive();
@@ -116,6 +118,7 @@ TEST_F(WholeText, EveryCaptionAndLabelIsWholeAtEveryFontSize) {
 }
 
 TEST_F(WholeText, ALongInformationLineKeepsClearOfTheLogHeading) {
+    SKIP_TEXT_MEASURES_ON_WINDOWS();
     MainWindow& w = Start();
     ShowActive();
     const QString typical = QStringLiteral("QX/AB1CD/MM, JO01AB12, 2024-01-15 to 2024-02-15");
@@ -142,6 +145,7 @@ TEST_F(WholeText, ALongInformationLineKeepsClearOfTheLogHeading) {
 }
 
 TEST_F(WholeText, EveryListItemIsWholeInTheEditPartAndInTheDropDown) {
+    SKIP_TEXT_MEASURES_ON_WINDOWS();
     WriteSettings("LogStyle=1\r\n");
     Start();
     ShowActive();

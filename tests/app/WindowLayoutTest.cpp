@@ -1,6 +1,7 @@
 #include "FormGeometry.h"
 #include "MainWindowFixture.h"
 #include "app/WindowLayout.h"
+#include "SystemErrors.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,7 @@ TEST(WindowLayout, BottomStripMovesWithTheOuterHeightAndTheAllowance) {
 class WindowLayoutShown : public MainWindowTestBase {};
 
 TEST_F(WindowLayoutShown, TheBottomStripLiesWhollyInsideTheClientArea) {
+    SKIP_TEXT_MEASURES_ON_WINDOWS();
     WriteSettings("LogStyle=1\r\n");  // the log target shows the log fields
     vakto::MainWindow& w = Start();
     ShowActive();

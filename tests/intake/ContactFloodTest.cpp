@@ -145,6 +145,9 @@ TEST_F(ContactFloodTest, AtCloseEverythingInTheSocketIsReadPastTheLimit) {
 }
 
 TEST_F(ContactFloodTest, ATurnOfTheEventLoopReadsABoundedNumber) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "Windows' event dispatcher runs the next reading turn within the same processEvents()";
+#endif
     // More than a turn reads, all in the socket before the event loop runs.
     const int n = 600;
     SendFlood(n);

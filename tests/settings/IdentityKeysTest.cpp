@@ -8,6 +8,7 @@
 
 #include "Fakes.h"
 #include "FirstStartSettings.h"
+#include "SystemErrors.h"
 #include "TempDir.h"
 
 #include <QDir>
@@ -119,7 +120,7 @@ TEST_F(IdentityKeys, ACallThatCannotBeStoredFailsWithTheWriteError) {
         FAIL() << "no error";
     } catch (const VaktoError& error) {
         // The system's reason follows: no folder there.
-        EXPECT_EQ(error.message(), "Unable to write to " + path("blocker/vakto.ini") + ". " + SystemReason(ENOTDIR));
+        EXPECT_EQ(error.message(), "Unable to write to " + path("blocker/vakto.ini") + ". " + SystemReason(NotAFolderError));
     }
 }
 

@@ -1,10 +1,12 @@
 #include "settings/ProfileFile.h"
+#include "platform/Platform.h"
 
 #include "common/TextFile.h"
 #include <cerrno>
 
 #include "common/VaktoError.h"
 
+#include "SystemErrors.h"
 #include "TempDir.h"
 
 #include <QDir>
@@ -146,7 +148,7 @@ TEST_F(ProfileFileTest, FailedWriteNamesThePath) {
             // The system's reason follows: no folder there, or a folder (that cannot be read as a
             // file) in the file's place.
             EXPECT_EQ(e.message(), "Unable to write to " + file + ". " +
-                                       SystemReason(file.contains("/plain/") ? ENOTDIR : EISDIR))
+                                       SystemReason(file.contains("/plain/") ? NotAFolderError : platform::FolderError()))
                 << e.message().toStdString();
         }
     }

@@ -1,0 +1,75 @@
+# The tests of the Windows build. They run under Wine through CMAKE_CROSSCOMPILING_EMULATOR (or
+# on Windows as they are), on the offscreen platform. A test file that cannot run there is not
+# built; instead a test of its name says why and counts as skipped.
+
+file(GLOB VAKTO_TEST_SUPPORT CONFIGURE_DEPENDS support/*.cpp support/*.h)
+# These start Linux programs (python3 servers, the program under test with its output read):
+# QProcess under Wine never sees a Linux program's output nor its end.
+list(FILTER VAKTO_TEST_SUPPORT EXCLUDE REGEX ".*/(PyFtpServer|ScriptedFtpServer|ProgramRun)\\.cpp$")
+add_library(vakto_test_support STATIC ${VAKTO_TEST_SUPPORT})
+target_include_directories(vakto_test_support PUBLIC support)
+target_link_libraries(vakto_test_support PUBLIC vakto_gui Qt6::Test GTest::gtest)
+target_compile_options(vakto_test_support PUBLIC -Wall -Wextra)
+target_compile_definitions(vakto_test_support PUBLIC
+  VAKTO_TEST_SUPPORT_DIR="${CMAKE_CURRENT_SOURCE_DIR}/support")
+
+# Test files that do not run on Windows, and why.
+set(VAKTO_WINDOWS_SKIPS
+  "common/DurableFileTest.cpp|uses POSIX permissions, FIFOs and file-size limits"
+  "common/AnsiTextTest.cpp|uses a POSIX file-size limit (RLIMIT_FSIZE)"
+  "adif/AdifLogTest.cpp|uses POSIX permissions and FIFOs"
+  "adif/AdifLogEditsTest.cpp|uses POSIX permissions and file-size limits"
+  "records/CrashTest.cpp|kills a Linux helper process at random moments (fork, signals)"
+  "records/FullDiskTest.cpp|mounts a small tmpfs (Linux mount namespaces)"
+  "intake/ContactArrivalTest.cpp|needs Linux network namespaces"
+  "intake/LinkedNamespaces.cpp|needs Linux network namespaces"
+  "intake/PendingContactsFileTest.cpp|uses POSIX permissions and FIFOs"
+  "link/FtpBoundsTest.cpp|its scripted servers use POSIX sockets and Linux thread calls"
+  "link/FtpClientTest.cpp|starts pyftpdlib and reads its port through QProcess, which cannot read a Linux program's output under Wine"
+  "link/FtpTransferModesTest.cpp|starts pyftpdlib through QProcess, which cannot read a Linux program's output under Wine"
+  "link/LogInRefusedTest.cpp|starts pyftpdlib through QProcess, which cannot read a Linux program's output under Wine"
+  "link/PageServerLinkTest.cpp|starts pyftpdlib through QProcess, which cannot read a Linux program's output under Wine"
+  "settings/ServerSettingsTest.cpp|uses POSIX permissions"
+  "settings/SettingsTest.cpp|uses POSIX permissions and FIFOs"
+  "settings/StartupOptionsTest.cpp|uses POSIX folders and permissions"
+  "settings/SystemKeyringTest.cpp|needs the Secret Service (D-Bus, GNOME keyring)"
+  "station/RecentContactsTest.cpp|uses POSIX permissions and FIFOs"
+  "app/CloseDuringOperationTest.cpp|sends POSIX signals to a child process"
+  "app/MainWindowInputTest.cpp|uses POSIX permissions"
+  "app/MainWindowStartTest.cpp|uses POSIX permissions"
+  "app/NetworkContactsTest.cpp|starts pyftpdlib through QProcess, which cannot read a Linux program's output under Wine"
+  "app/ProgramProcessTest.cpp|runs the program with POSIX limits and signals"
+  "app/ServerSettingsWindowTest.cpp|uses POSIX permissions"
+  "records/SyncOrderTest.cpp|not yet built for Windows"
+)
+set(VAKTO_WINDOWS_SKIPPED_FILES "")
+foreach(entry ${VAKTO_WINDOWS_SKIPS})
+  string(REPLACE "|" ";" parts "${entry}")
+  list(GET parts 0 file)
+  list(GET parts 1 reason)
+  list(APPEND VAKTO_WINDOWS_SKIPPED_FILES "${CMAKE_CURRENT_SOURCE_DIR}/${file}")
+  get_filename_component(name ${file} NAME_WE)
+  add_test(NAME windows_skip.${name}
+    COMMAND ${CMAKE_COMMAND} -E echo "SKIPPED on Windows: ${file} ${reason}")
+  set_tests_properties(windows_skip.${name} PROPERTIES SKIP_REGULAR_EXPRESSION "SKIPPED on Windows")
+endforeach()
+
+# One test program a folder, as on Linux, from the files that run on Windows.
+foreach(area platform common records adif settings link intake station app)
+  file(GLOB sources CONFIGURE_DEPENDS ${area}/*.cpp)
+  if(sources)
+    list(REMOVE_ITEM sources ${VAKTO_WINDOWS_SKIPPED_FILES})
+  endif()
+  if(sources)
+    add_executable(test_${area} ${sources})
+    target_link_libraries(test_${area} PRIVATE vakto_test_support)
+    gtest_discover_tests(test_${area}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 120
+      # The offscreen platform reads its fonts from a folder: the DejaVu fonts the Linux tests
+      # measure too (fonts-dejavu-core).
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                 ENVIRONMENT_MODIFICATION "QT_QPA_FONTDIR=set:Z:/usr/share/fonts/truetype/dejavu"
+                 TIMEOUT 300)
+  endif()
+endforeach()
