@@ -55,7 +55,7 @@ foreach(entry ${VAKTO_WINDOWS_SKIPS})
 endforeach()
 
 # One test program a folder, as on Linux, from the files that run on Windows.
-foreach(area platform common records adif settings link intake station app)
+foreach(area platform common records adif settings link intake station app windows)
   file(GLOB sources CONFIGURE_DEPENDS ${area}/*.cpp)
   if(sources)
     list(REMOVE_ITEM sources ${VAKTO_WINDOWS_SKIPPED_FILES})
@@ -73,3 +73,9 @@ foreach(area platform common records adif settings link intake station app)
                  TIMEOUT 300)
   endif()
 endforeach()
+
+# What only Windows has: pipes and devices by name, files held by other programs.
+add_executable(hold_file helpers/hold_file.cpp)
+target_link_options(hold_file PRIVATE -municode)
+add_dependencies(test_windows hold_file)
+target_compile_definitions(test_windows PRIVATE VAKTO_HOLD_FILE="$<TARGET_FILE:hold_file>")

@@ -246,6 +246,8 @@ FileType TypeOf(const QString& path, bool followLinks) {
     }
     const HANDLE handle = OpenForLooking(path, followLinks);
     if (handle == INVALID_HANDLE_VALUE) {
+        // A pipe whose every instance is taken is still a pipe.
+        if (::GetLastError() == ERROR_PIPE_BUSY) return FileType::Fifo;
         // Held without sharing, or not to be opened: its attributes still tell what it is.
         const DWORD attributes = ::GetFileAttributesW(Wide(path).c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES) return FileType::Missing;
