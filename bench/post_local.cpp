@@ -29,8 +29,12 @@
 #include <algorithm>
 #include <memory>
 #include <cstdio>
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 #include <vector>
 
 using vakto::MainWindow;
@@ -47,11 +51,23 @@ struct Result {
 // The physical floor of a post: the same two lines appended to two files of the folder, each
 // followed by fdatasync, as little as any durable post can do.
 void AppendAndSync(const QString& path, const QByteArray& line) {
+#ifdef Q_OS_WIN
+    // Windows: an append opened by name, then FlushFileBuffers.
+    const HANDLE file = ::CreateFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()),
+                                      FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    if (!::WriteFile(file, line.constData(), static_cast<DWORD>(line.size()), &written, nullptr)) std::perror("write");
+    ::FlushFileBuffers(file);
+    ::CloseHandle(file);
+#else
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) return;
     if (::write(fd, line.constData(), static_cast<size_t>(line.size())) != line.size()) std::perror("write");
     ::fdatasync(fd);
     ::close(fd);
+#endif
 }
 
 double Median(std::vector<double> v) {

@@ -5,7 +5,7 @@
 file(GLOB VAKTO_TEST_SUPPORT CONFIGURE_DEPENDS support/*.cpp support/*.h)
 # These start Linux programs (python3 servers, the program under test with its output read):
 # QProcess under Wine never sees a Linux program's output nor its end.
-list(FILTER VAKTO_TEST_SUPPORT EXCLUDE REGEX ".*/(PyFtpServer|ScriptedFtpServer|ProgramRun)\\.cpp$")
+list(FILTER VAKTO_TEST_SUPPORT EXCLUDE REGEX ".*/(PyFtpServer|ProgramRun)\\.cpp$")
 add_library(vakto_test_support STATIC ${VAKTO_TEST_SUPPORT})
 target_include_directories(vakto_test_support PUBLIC support)
 target_link_libraries(vakto_test_support PUBLIC vakto_gui Qt6::Test GTest::gtest)

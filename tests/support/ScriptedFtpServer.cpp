@@ -1,16 +1,40 @@
 #include "ScriptedFtpServer.h"
 
-#include <arpa/inet.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 namespace {
+
+#ifdef _WIN32
+constexpr int MSG_NOSIGNAL = 0;  // Winsock raises no signal
+constexpr int SHUT_RDWR = SD_BOTH;
+int CloseSocket(int fd) { return ::closesocket(static_cast<SOCKET>(fd)); }
+int PollSockets(pollfd* p, unsigned long n, int ms) { return ::WSAPoll(p, n, ms); }
+bool StartSockets() {
+    static const bool started = [] {
+        WSADATA data{};
+        return ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    }();
+    return started;
+}
+#else
+int CloseSocket(int fd) { return ::close(fd); }
+int PollSockets(pollfd* p, nfds_t n, int ms) { return ::poll(p, n, ms); }
+bool StartSockets() { return true; }
+#endif
 
 constexpr int SliceMs = 20;
 constexpr int DataTimeoutMs = 10000;
@@ -19,8 +43,10 @@ constexpr int DataTimeoutMs = 10000;
 bool WaitReadable(int fd, int timeoutMs, const std::atomic<bool>& stop) {
     int waited = 0;
     while (!stop.load()) {
-        pollfd p{fd, POLLIN, 0};
-        const int r = ::poll(&p, 1, SliceMs);
+        pollfd p{};
+        p.fd = fd;
+        p.events = POLLIN;
+        const int r = PollSockets(&p, 1, SliceMs);
         if (r > 0) return true;
         if (r < 0 && errno != EINTR) return false;
         waited += SliceMs;
@@ -62,7 +88,7 @@ void ScriptedFtpServer::Session::CloseControl() {
 }
 
 int ScriptedFtpServer::Session::ConnectData(const char* sourceIp) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int fd = static_cast<int>(::socket(AF_INET, SOCK_STREAM, 0));
     if (fd < 0) return -1;
     sockaddr_in src{};
     src.sin_family = AF_INET;
@@ -73,7 +99,7 @@ int ScriptedFtpServer::Session::ConnectData(const char* sourceIp) {
     ::inet_pton(AF_INET, dataHost_.c_str(), &dst.sin_addr);
     if (::bind(fd, reinterpret_cast<sockaddr*>(&src), sizeof src) != 0 ||
         ::connect(fd, reinterpret_cast<sockaddr*>(&dst), sizeof dst) != 0) {
-        ::close(fd);
+        CloseSocket(fd);
         return -1;
     }
     return fd;
@@ -81,7 +107,7 @@ int ScriptedFtpServer::Session::ConnectData(const char* sourceIp) {
 
 int ScriptedFtpServer::Session::OpenPassive(int backlog) {
     CloseFd(passiveFd_);
-    passiveFd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    passiveFd_ = static_cast<int>(::socket(AF_INET, SOCK_STREAM, 0));
     if (passiveFd_ < 0) return 0;
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -100,7 +126,7 @@ int ScriptedFtpServer::Session::OpenPassive(int backlog) {
 int ScriptedFtpServer::Session::AcceptPassive(int timeoutMs) {
     if (passiveFd_ < 0) return -1;
     int fd = -1;
-    if (WaitReadable(passiveFd_, timeoutMs, server_->stop_)) fd = ::accept(passiveFd_, nullptr, nullptr);
+    if (WaitReadable(passiveFd_, timeoutMs, server_->stop_)) fd = static_cast<int>(::accept(passiveFd_, nullptr, nullptr));
     CloseFd(passiveFd_);
     passiveFd_ = -1;
     return fd;
@@ -127,7 +153,7 @@ bool ScriptedFtpServer::Session::PeerClosesWithoutData(int fd, int timeoutMs) {
 }
 
 void ScriptedFtpServer::Session::CloseFd(int fd) {
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) CloseSocket(fd);
 }
 
 void ScriptedFtpServer::Session::Default(const std::string& verb, const std::string& arg) {
@@ -181,10 +207,13 @@ ScriptedFtpServer::ScriptedFtpServer(Handler handler) : handler_(std::move(handl
 ScriptedFtpServer::~ScriptedFtpServer() { Stop(); }
 
 bool ScriptedFtpServer::Start() {
-    listenFd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (!StartSockets()) return false;
+    listenFd_ = static_cast<int>(::socket(AF_INET, SOCK_STREAM, 0));
     if (listenFd_ < 0) return false;
+#ifndef _WIN32
     int one = 1;
     ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+#endif
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -201,17 +230,17 @@ bool ScriptedFtpServer::Start() {
 void ScriptedFtpServer::Stop() {
     stop_.store(true);
     if (thread_.joinable()) thread_.join();
-    if (listenFd_ >= 0) ::close(listenFd_);
+    if (listenFd_ >= 0) CloseSocket(listenFd_);
     listenFd_ = -1;
 }
 
 void ScriptedFtpServer::Run() {
     while (!stop_.load()) {
         if (!WaitReadable(listenFd_, -1, stop_)) continue;
-        const int fd = ::accept(listenFd_, nullptr, nullptr);
+        const int fd = static_cast<int>(::accept(listenFd_, nullptr, nullptr));
         if (fd < 0) continue;
         Serve(fd);
-        ::close(fd);
+        CloseSocket(fd);
     }
 }
 
@@ -274,13 +303,14 @@ void ScriptedFtpServer::AddStored(const std::string& name, const std::string& by
 }
 
 int UnusedLocalPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    StartSockets();
+    const int fd = static_cast<int>(::socket(AF_INET, SOCK_STREAM, 0));
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
     socklen_t len = sizeof a;
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
+    CloseSocket(fd);
     return ntohs(a.sin_port);
 }
