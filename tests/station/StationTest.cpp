@@ -481,10 +481,24 @@ TEST_F(StationTest, AContactIsPostedOncePerCallDateStartAndBand) {
     QsoLogged otherMinute = ExampleQso();
     otherMinute.timeOn = otherMinute.timeOn.addSecs(60);
     station->QueueContactDatagram(QsoLoggedDatagram(otherMinute));
-    // In turn: by the time the last one is posted, the repeat before it was taken and dropped.
-    ASSERT_TRUE(QTest::qWaitFor([this] { return History().size() == 3; }, 5000));
-    EXPECT_TRUE(History()[2].contains("1235"));
-    EXPECT_EQ(state.MsgCount, 10);
+    // The first announcement once more, after the others, and then another call: contacts are
+    // taken in turn, so once that one is posted every repeat before it was taken and dropped.
+    station->QueueContactDatagram(QsoLoggedDatagram(ExampleQso()));
+    QsoLogged last = ExampleQso();
+    last.call = QStringLiteral("ZZ9END");
+    station->QueueContactDatagram(QsoLoggedDatagram(last));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !History().filter("ZZ9END").isEmpty(); }, 5000));
+    QTest::qWait(0);
+
+    const QStringList posted = History().filter("XX9ABC");
+    EXPECT_EQ(posted.size(), 3) << posted.join('\n').toStdString();
+    // One line for each of the three contacts: the first, the other band, the other minute.
+    EXPECT_EQ(QSet<QString>(posted.begin(), posted.end()).size(), 3) << posted.join('\n').toStdString();
+    EXPECT_EQ(posted.filter("432").size(), 1) << posted.join('\n').toStdString();
+    EXPECT_EQ(History().size(), 4);
+    EXPECT_EQ(Queue().size(), 4);
+    EXPECT_EQ(ReadAdifRecords(ReadBytes(journal.AdifLogFile())).size(), 4) << "the ADIF log takes each contact once";
+    EXPECT_EQ(state.MsgCount, 11);
 }
 
 TEST_F(StationTest, AContactTakesTheAutoConnectStepAndABurstStartsOneLogIn) {
