@@ -217,11 +217,17 @@ void PageServerLink::EndSequence() {
 
 void PageServerLink::RemoveUploaded(const QByteArray& uploaded) { journal_.RemoveUploaded(uploaded); }
 
-void PageServerLink::RestartKeepAlive() {
+void PageServerLink::StartKeepAliveTimer(int ms) {
     timer_.stop();
-    timer_.setInterval(FirstKeepAliveMs);
-    state_.KeepAliveStage = KeepAliveStage::First;
+    timer_.setInterval(ms);
     timer_.start();
+}
+
+void PageServerLink::StopKeepAliveTimer() { timer_.stop(); }
+
+void PageServerLink::RestartKeepAlive() {
+    StartKeepAliveTimer(FirstKeepAliveMs);
+    state_.KeepAliveStage = KeepAliveStage::First;
     // A tick that came during the sequence is gone with the period it belonged to.
     tickPending_ = false;
 }
@@ -250,16 +256,14 @@ void PageServerLink::Tick() {
     }
     switch (state_.KeepAliveStage) {
     case KeepAliveStage::First:
-        timer_.stop();
-        timer_.setInterval(SecondKeepAliveMs);
+        StartKeepAliveTimer(SecondKeepAliveMs);
         state_.KeepAliveStage = KeepAliveStage::Second;
-        timer_.start();
         mayReconnect_ = true;
         op_ = Op::KeepAlive;
         transport_.KeepAlive();
         break;
     case KeepAliveStage::Second:
-        timer_.stop();
+        StopKeepAliveTimer();
         Drop();
         break;
     default:
@@ -270,7 +274,7 @@ void PageServerLink::Tick() {
 void PageServerLink::Shutdown() {
     if (stopping_) return;
     stopping_ = true;
-    timer_.stop();
+    StopKeepAliveTimer();
     if (Busy()) {
         // What ran is given up like a failed operation: its records stay queued, marked delayed.
         transport_.Cancel();

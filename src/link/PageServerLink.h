@@ -88,6 +88,10 @@ signals:
 protected:
     // After a confirmed store: removes what went up from the queue. Throws VaktoError.
     virtual void RemoveUploaded(const QByteArray& uploaded);
+    // Starts the keep-alive timer afresh for a period of ms, or stops it. Tests run the periods
+    // on a clock of their own, whose end of a period runs Tick as the timer's timeout does.
+    virtual void StartKeepAliveTimer(int ms);
+    virtual void StopKeepAliveTimer();
 
 private:
     enum class Op { None, Open, Store, KeepAlive };

@@ -93,6 +93,8 @@ protected:
         EXPECT_TRUE(Settled());
     }
     QTimer& timer() { return link->KeepAliveTimer(); }
+    // The periods as the operator's page gives them: the no-op 580 s after the last log-in or
+    // upload, the close 900.1 s after it (the second period is the rest).
     void ExpectTimer(bool active, int interval, int stage) {
         EXPECT_EQ(timer().isActive(), active);
         EXPECT_EQ(timer().interval(), interval);
@@ -150,7 +152,7 @@ TEST_F(PageServerLinkTest, ConnectWithoutQueueLogsInChangesDirectoryAndStoresNot
     ASSERT_TRUE(Settled());
     EXPECT_TRUE(state.Connected);
     EXPECT_EQ(shown, (States{In, Up}));
-    ExpectTimer(true, FirstKeepAliveMs, 1);
+    ExpectTimer(true, 580'000, 1);
     EXPECT_EQ(server.Commands(), LogIn);
     EXPECT_TRUE(queueExisted.empty());
     EXPECT_TRUE(QDir(server.InputDir()).isEmpty());
@@ -176,7 +178,7 @@ TEST_F(PageServerLinkTest, ConnectWithThreeQueuedRecordsMarksThemThenUploadsOneF
     EXPECT_EQ(ReadTextLines(journal.HistoryFile()),
               (QStringList{"1;1;1;Earlier line;1100", MarkedRecords[0] + ";1200",
                            MarkedRecords[1] + ";1201", MarkedRecords[2] + ";1202"}));
-    ExpectTimer(true, FirstKeepAliveMs, 1);
+    ExpectTimer(true, 580'000, 1);
 }
 
 TEST_F(PageServerLinkTest, UploadsAreNamedAfterTheCountAndReplaceAFileOfTheSameName) {
@@ -243,16 +245,16 @@ TEST_F(PageServerLinkTest, WireCarriesLogInStoreAndNoOpButNeverQuit) {
 
 TEST_F(PageServerLinkTest, KeepAliveSendsOneNoOpThenDropsTheConnection) {
     Connect();
-    ExpectTimer(true, FirstKeepAliveMs, 1);
+    ExpectTimer(true, 580'000, 1);
 
     Tick();
-    ExpectTimer(true, SecondKeepAliveMs, 2);
+    ExpectTimer(true, 900'100 - 580'000, 2);
     EXPECT_TRUE(state.Connected);
     EXPECT_EQ(shown, (States{In, Up}));
     EXPECT_EQ(server.Commands().last(), "NOOP");
 
     Tick();
-    ExpectTimer(false, SecondKeepAliveMs, 2);  // Idle, stage 2
+    ExpectTimer(false, 900'100 - 580'000, 2);  // Idle, stage 2
     EXPECT_FALSE(state.Connected);
     EXPECT_EQ(shown, (States{In, Up, Down}));
     EXPECT_EQ(server.Commands().size(), LogIn.size() + 1);
@@ -261,13 +263,13 @@ TEST_F(PageServerLinkTest, KeepAliveSendsOneNoOpThenDropsTheConnection) {
 TEST_F(PageServerLinkTest, UploadStartsTheFirstPeriodAgain) {
     Connect();
     Tick();
-    ExpectTimer(true, SecondKeepAliveMs, 2);
+    ExpectTimer(true, 900'100 - 580'000, 2);
 
     WriteTextLines(journal.OutgoingQueue(), {"1;1;1;posted later"});
     state.MsgCount = 1;
     link->RecordPosted(false);
     ASSERT_TRUE(Settled());
-    ExpectTimer(true, FirstKeepAliveMs, 1);
+    ExpectTimer(true, 580'000, 1);
     EXPECT_TRUE(state.Connected);
     EXPECT_TRUE(QFile::exists(Uploaded("xx9abc_001.txt")));
 }
@@ -277,13 +279,13 @@ TEST_F(PageServerLinkTest, TicksAfterTheOperatorDisconnectedChangeNothingThatSho
     link->Disconnect();
     EXPECT_FALSE(state.Connected);
     EXPECT_EQ(shown, (States{In, Up, Down}));
-    ExpectTimer(true, FirstKeepAliveMs, 1);  // the timer runs on
+    ExpectTimer(true, 580'000, 1);  // the timer runs on
 
     Tick();  // the no-op fails on the closed client
-    ExpectTimer(true, SecondKeepAliveMs, 2);
+    ExpectTimer(true, 900'100 - 580'000, 2);
     EXPECT_FALSE(state.Connected);
     Tick();
-    ExpectTimer(false, SecondKeepAliveMs, 2);
+    ExpectTimer(false, 900'100 - 580'000, 2);
     EXPECT_FALSE(state.Connected);
     EXPECT_EQ(shown, (States{In, Up, Down}));
     EXPECT_EQ(server.Commands(), LogIn);  // no NOOP, no QUIT
@@ -296,7 +298,7 @@ TEST_F(PageServerLinkTest, TheTimersTimeoutRunsTheTick) {
     Connect();
     timer().start(1);
     ASSERT_TRUE(QTest::qWaitFor([this] { return state.KeepAliveStage == KeepAliveStage::Second && !link->Busy(); }, 5000));
-    ExpectTimer(true, SecondKeepAliveMs, 2);
+    ExpectTimer(true, 900'100 - 580'000, 2);
     EXPECT_EQ(server.Commands().last(), "NOOP");
 }
 
@@ -338,7 +340,7 @@ protected:
 TEST_F(OfflineLinkTest, NothingHappensBeforeTheFirstLogIn) {
     link->Tick();
     EXPECT_FALSE(link->Busy());
-    ExpectTimer(false, FirstKeepAliveMs, 0);
+    ExpectTimer(false, 580'000, 0);
     EXPECT_TRUE(shown.empty());
     WriteTextLines(journal.OutgoingQueue(), {"1;1;0;offline"});
     link->RecordPosted(false);  // not connected: nothing
@@ -371,7 +373,7 @@ TEST_F(FaultLinkTest, RefusedPasswordGoesRedMarksTheQueueAndLeavesTheTimer) {
     EXPECT_FALSE(state.Connected);
     EXPECT_EQ(shown, (States{In, Down}));
     ExpectQueueKeptAndMarked(journal);
-    ExpectTimer(false, FirstKeepAliveMs, 0);  // off on the first attempt of the run
+    ExpectTimer(false, 580'000, 0);  // off on the first attempt of the run
     EXPECT_EQ(server->Count("CWD"), 0);
     EXPECT_TRUE(queueExisted.empty());
     EXPECT_EQ(refused.count(), 1);
@@ -390,7 +392,7 @@ TEST_F(FaultLinkTest, RefusedPasswordGoesRedMarksTheQueueAndLeavesTheTimer) {
     state.ServerPassword = "wrong again";
     Connect();
     EXPECT_FALSE(state.Connected);
-    ExpectTimer(true, SecondKeepAliveMs, 2);
+    ExpectTimer(true, 900'100 - 580'000, 2);
 }
 
 TEST_F(FaultLinkTest, ServerRefusingEveryStoreCostsOneReconnectThenStaysDown) {
@@ -410,7 +412,7 @@ TEST_F(FaultLinkTest, ServerRefusingEveryStoreCostsOneReconnectThenStaysDown) {
     EXPECT_EQ(shown, (States{In, Up, Down, In, Up, Down}));
     ExpectQueueKeptAndMarked(journal);
     EXPECT_TRUE(queueExisted.empty());
-    ExpectTimer(true, FirstKeepAliveMs, 1);  // restarted by the second log-in
+    ExpectTimer(true, 580'000, 1);  // restarted by the second log-in
 
     // A record posted later does nothing while down.
     link->RecordPosted(false);
@@ -439,7 +441,7 @@ TEST_F(FaultLinkTest, ConnectionDroppedDuringTheStoreIsRecoveredByOneReconnect) 
     EXPECT_EQ(QByteArray::fromStdString(server->Stored()[0].second), JoinLinesCrLf(MarkedRecords));
     EXPECT_FALSE(FileExists(journal.OutgoingQueue()));
     EXPECT_EQ(queueExisted, std::vector<bool>{false});
-    ExpectTimer(true, FirstKeepAliveMs, 1);
+    ExpectTimer(true, 580'000, 1);
 }
 
 TEST_F(FaultLinkTest, RefusedTcpConnectionGoesRedSilently) {
@@ -449,7 +451,7 @@ TEST_F(FaultLinkTest, RefusedTcpConnectionGoesRedSilently) {
     EXPECT_FALSE(state.Connected);
     EXPECT_EQ(shown, (States{In, Down}));
     ExpectQueueKeptAndMarked(journal);
-    ExpectTimer(false, FirstKeepAliveMs, 0);
+    ExpectTimer(false, 580'000, 0);
     EXPECT_TRUE(failures.isEmpty());
 }
 
@@ -472,7 +474,7 @@ TEST_F(FaultLinkTest, RefusedChangeOfDirectoryGoesDownWithTheTimerRestarted) {
     EXPECT_EQ(shown, (States{In, Up, Down}));
     EXPECT_EQ(server->Count("STOR"), 0);
     ExpectQueueKeptAndMarked(journal);
-    ExpectTimer(true, FirstKeepAliveMs, 1);  // Down, stage 1
+    ExpectTimer(true, 580'000, 1);  // Down, stage 1
 }
 
 TEST_F(FaultLinkTest, FailedNoOpKeepsTheConnectionUntilTheNextConnectClosesIt) {
@@ -482,7 +484,7 @@ TEST_F(FaultLinkTest, FailedNoOpKeepsTheConnectionUntilTheNextConnectClosesIt) {
     Tick();
     EXPECT_FALSE(state.Connected);
     EXPECT_EQ(shown, (States{In, Up, Down}));
-    ExpectTimer(true, SecondKeepAliveMs, 2);
+    ExpectTimer(true, 900'100 - 580'000, 2);
 
     // The first connect fails at once on the open connection, and its failure path closes it.
     Connect();
@@ -494,7 +496,7 @@ TEST_F(FaultLinkTest, FailedNoOpKeepsTheConnectionUntilTheNextConnectClosesIt) {
     Connect();
     EXPECT_TRUE(state.Connected);
     EXPECT_EQ(server->Sessions(), 2);
-    ExpectTimer(true, FirstKeepAliveMs, 1);
+    ExpectTimer(true, 580'000, 1);
 }
 
 TEST_F(FaultLinkTest, StageTwoTickClosesAConnectionLeftOpenByAFailedNoOp) {
@@ -507,7 +509,7 @@ TEST_F(FaultLinkTest, StageTwoTickClosesAConnectionLeftOpenByAFailedNoOp) {
     Tick();
     EXPECT_FALSE(state.Connected);
     Tick();
-    ExpectTimer(false, SecondKeepAliveMs, 2);
+    ExpectTimer(false, 900'100 - 580'000, 2);
     EXPECT_EQ(shown, (States{In, Up, Down}));
     // Closed by the stage-two tick: the next log-in is a new session at once.
     Connect();

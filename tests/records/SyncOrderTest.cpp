@@ -5,6 +5,7 @@
 // line back out.
 #include "SyncOrder.h"
 #include "TempDir.h"
+#include "Unprivileged.h"
 
 #include "common/StationState.h"
 #include "common/TextFile.h"
@@ -210,6 +211,45 @@ TEST_F(SyncOrderTest, ARewriteSyncsItsNewFileBeforeTheRenameAndTheFolderAfter) {
         EXPECT_GT(Find(events, Kind::FolderSynced, FolderOf(c.replaced), renamed + 1), renamed) << Describe(events);
         EXPECT_FALSE(QFile::exists(made));
     }
+}
+
+TEST_F(SyncOrderTest, ARewriteInPlaceIsSyncedAndSoIsTheOldTextPutBack) {
+    // A folder that takes no new file (a read-only program folder) holds a writable file: it is
+    // rewritten in place. The super-user may make files in any folder, so the part runs as a user
+    // who may not.
+    const QString folder = path("program");
+    const QString file = folder + "/vakto.ini";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray old = "[Vakto]\r\nMsgCount=1\r\n";
+    WriteBytes(file, old);
+    unprivileged::HandOver({dirPath(), folder, file});
+    ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    unprivileged::Run([&] {
+        {
+            platform::FileEventRecording recording;
+            WriteTextLines(file, {"[Vakto]", "MsgCount=2"}, /*inPlaceWhenFolderReadOnly=*/true);
+            const Events events = recording.events();
+            EXPECT_EQ(ReadBytes(file), QByteArray("[Vakto]\r\nMsgCount=2\r\n"));
+            EXPECT_EQ(Count(events, Kind::Renamed, file), 0) << Describe(events);
+            EXPECT_GE(Find(events, Kind::Written, file), 0) << Describe(events);
+            ExpectKept(events, {file}, "a rewrite in place");
+        }
+        {
+            // The new text does not go in: the old one is put back, on the disk.
+            WriteBytes(file, old);
+            platform::FileEventRecording recording;
+            {
+                FileSizeLimit limit(static_cast<rlim_t>(old.size() + 2));
+                ASSERT_TRUE(limit.ok());
+                EXPECT_THROW(WriteTextLines(file, {"[Vakto]", "MsgCount=2", "Host=ftp.example.org"}, true), VaktoError);
+            }
+            const Events events = recording.events();
+            EXPECT_EQ(ReadBytes(file), old);
+            EXPECT_GE(Find(events, Kind::Truncated, file), 0) << Describe(events);
+            ExpectKept(events, {file}, "an in-place rewrite put back");
+        }
+    });
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST_F(SyncOrderTest, ARemovalSyncsTheFolderAfterIt) {

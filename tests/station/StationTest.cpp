@@ -4,6 +4,7 @@
 #include "ContactSender.h"
 #include "ExampleContact.h"
 #include "FakeTransport.h"
+#include "SyncOrder.h"
 #include "TempDir.h"
 
 #include "common/AnsiText.h"
@@ -178,6 +179,40 @@ TEST_F(StationTest, LogFieldsStyleWritesTheAdifRecordBeforePostingTheBuiltLine) 
     EXPECT_EQ(adif[6], AdifRecordLine(QStringLiteral("2024"), QStringLiteral("0115"), fields, state));
     EXPECT_TRUE(adif[6].startsWith(QStringLiteral("<BAND:4>33CM<QSO_DATE:8>20240115<")));
     EXPECT_EQ(History(), QStringList{QStringLiteral("1;2;0;0115 1234-1240 XX9ABC 59 57 SSB 902 MHz JO01AB ms;1240")});
+}
+
+TEST_F(StationTest, SendReturnsWithTheHistoryLineAndTheQueueLineOnTheDisk) {
+    using namespace syncorder;
+    for (const bool fields : {false, true}) {
+        SCOPED_TRACE(fields ? "a contact in log fields, with its ADIF record" : "a blog line");
+        Forget();
+        if (fields) LogFieldsStyle(false);
+        platform::FileEventRecording recording;
+        EXPECT_EQ(station->Send(fields ? QStringLiteral("0115") : QStringLiteral("Good conditions"), ExampleContact()),
+                  Station::SendOutcome::Posted);
+        const Events events = recording.events();
+        const QStringList problems =
+            Problems(events, {journal.HistoryFile(), journal.OutgoingQueue(), journal.AdifLogFile()});
+        EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString() << "\n" << Describe(events);
+        const int historySynced = Find(events, Kind::DataSynced, journal.HistoryFile());
+        const int queueWritten = Find(events, Kind::Written, journal.OutgoingQueue());
+        EXPECT_GE(Find(events, Kind::Written, journal.HistoryFile()), 0) << Describe(events);
+        EXPECT_GE(historySynced, 0) << Describe(events);
+        EXPECT_GT(queueWritten, historySynced) << Describe(events);
+        EXPECT_GT(Find(events, Kind::DataSynced, journal.OutgoingQueue(), queueWritten + 1), queueWritten)
+            << Describe(events);
+        if (fields) {
+            // The contact is in the ADIF log (a new log: renamed into place, synced) before its
+            // line is posted.
+            int adifDone = -1;
+            for (int i = 0; i < static_cast<int>(events.size()); ++i)
+                if (events[size_t(i)].to == Clean(journal.AdifLogFile()) ||
+                    (events[size_t(i)].kind == Kind::DataSynced && events[size_t(i)].path == Clean(journal.AdifLogFile())))
+                    adifDone = i;
+            EXPECT_GE(adifDone, 0) << Describe(events);
+            EXPECT_LT(adifDone, Find(events, Kind::Written, journal.HistoryFile())) << Describe(events);
+        }
+    }
 }
 
 TEST_F(StationTest, AFailedPostTakesTheContactBackOutOfTheAdifLog) {
@@ -446,10 +481,24 @@ TEST_F(StationTest, AContactIsPostedOncePerCallDateStartAndBand) {
     QsoLogged otherMinute = ExampleQso();
     otherMinute.timeOn = otherMinute.timeOn.addSecs(60);
     station->QueueContactDatagram(QsoLoggedDatagram(otherMinute));
-    // In turn: by the time the last one is posted, the repeat before it was taken and dropped.
-    ASSERT_TRUE(QTest::qWaitFor([this] { return History().size() == 3; }, 5000));
-    EXPECT_TRUE(History()[2].contains("1235"));
-    EXPECT_EQ(state.MsgCount, 10);
+    // The first announcement once more, after the others, and then another call: contacts are
+    // taken in turn, so once that one is posted every repeat before it was taken and dropped.
+    station->QueueContactDatagram(QsoLoggedDatagram(ExampleQso()));
+    QsoLogged last = ExampleQso();
+    last.call = QStringLiteral("ZZ9END");
+    station->QueueContactDatagram(QsoLoggedDatagram(last));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !History().filter("ZZ9END").isEmpty(); }, 5000));
+    QTest::qWait(0);
+
+    const QStringList posted = History().filter("XX9ABC");
+    EXPECT_EQ(posted.size(), 3) << posted.join('\n').toStdString();
+    // One line for each of the three contacts: the first, the other band, the other minute.
+    EXPECT_EQ(QSet<QString>(posted.begin(), posted.end()).size(), 3) << posted.join('\n').toStdString();
+    EXPECT_EQ(posted.filter("432").size(), 1) << posted.join('\n').toStdString();
+    EXPECT_EQ(History().size(), 4);
+    EXPECT_EQ(Queue().size(), 4);
+    EXPECT_EQ(ReadAdifRecords(ReadBytes(journal.AdifLogFile())).size(), 4) << "the ADIF log takes each contact once";
+    EXPECT_EQ(state.MsgCount, 11);
 }
 
 TEST_F(StationTest, AContactTakesTheAutoConnectStepAndABurstStartsOneLogIn) {

@@ -1,0 +1,150 @@
+// The keep-alive on a clock of the test's own: a quiet connection gets one no-op 580 s after
+// the last log-in or upload and is closed 900.1 s after it; every upload and every log-in starts
+// the 580 s again. And the network's time limits: 8 s for a connection, 10 s for a reply.
+#include "FakeTransport.h"
+#include "TempDir.h"
+
+#include "common/TextFile.h"
+#include "link/FtpClient.h"
+#include "link/PageServerLink.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <optional>
+
+using namespace vakto;
+using Outcome = Transport::Outcome;
+
+namespace {
+
+// The link with its keep-alive timer on a clock that moves only when the test says so.
+class ClockedLink : public PageServerLink {
+public:
+    using PageServerLink::PageServerLink;
+
+    // Moves the clock on by ms, running every end of a period on the way as the timer would.
+    void Advance(qint64 ms) {
+        const qint64 until = now_ + ms;
+        while (due_ && *due_ <= until) {
+            now_ = *due_;
+            due_ = now_ + period_;  // a running timer times out again after its interval
+            Tick();
+        }
+        now_ = until;
+    }
+    qint64 Now() const { return now_; }
+
+protected:
+    void StartKeepAliveTimer(int ms) override {
+        period_ = ms;
+        due_ = now_ + ms;
+    }
+    void StopKeepAliveTimer() override { due_.reset(); }
+
+private:
+    qint64 now_ = 0;
+    int period_ = 0;
+    std::optional<qint64> due_;
+};
+
+constexpr qint64 Second = 1000;
+
+class KeepAliveClockTest : public InTempDir {
+protected:
+    void SetUp() override {
+        InTempDir::SetUp();
+        state.ServerPassword = "pw";
+        state.UploadBase = "xx9abc";
+        transport.openOutcome = Outcome::Done;
+        transport.storeOutcome = Outcome::Done;
+        transport.keepAliveOutcome = Outcome::Done;
+        link.Connect();
+        Settle();
+        ASSERT_TRUE(state.Connected);
+    }
+    void Settle() { ASSERT_TRUE(QTest::qWaitFor([this] { return !link.Busy(); }, 5000)); }
+    // Moves the clock to at ms after the log-in, and lets what the ticks started finish.
+    void At(qint64 ms) {
+        ASSERT_GE(ms, link.Now());
+        link.Advance(ms - link.Now());
+        Settle();
+    }
+    void Post(const QByteArray& line) {
+        QFile queue(journal.OutgoingQueue());
+        ASSERT_TRUE(queue.open(QIODevice::Append));
+        queue.write(line + "\r\n");
+        queue.close();
+        ++state.MsgCount;
+        link.RecordPosted(false);
+        Settle();
+    }
+
+    StationState state;
+    FakeTransport transport;
+    ClockedLink link{state, journal, transport};
+};
+
+TEST_F(KeepAliveClockTest, AQuietConnectionGetsANoOpAt580sAndIsClosedAt900Point1s) {
+    At(580 * Second - 1);
+    EXPECT_EQ(transport.Count("noop"), 0);
+    At(580 * Second);
+    EXPECT_EQ(transport.Count("noop"), 1);
+    EXPECT_TRUE(state.Connected);
+    const int closes = transport.Count("close");
+    At(900 * Second + 100 - 1);
+    EXPECT_TRUE(state.Connected);
+    EXPECT_EQ(transport.Count("close"), closes);
+    At(900 * Second + 100);
+    EXPECT_FALSE(state.Connected);
+    EXPECT_EQ(transport.Count("close"), closes + 1) << "closed without a command";
+    EXPECT_EQ(transport.operations.filter("noop").size(), 1);
+    // Then nothing more, however long.
+    At(10 * 3600 * Second);
+    EXPECT_EQ(transport.Count("noop"), 1);
+    EXPECT_EQ(transport.Count("close"), closes + 1);
+}
+
+TEST_F(KeepAliveClockTest, AnUploadStartsThe580sAgain) {
+    At(500 * Second);
+    Post("1;1;1;posted 500 s after the log-in");
+    ASSERT_EQ(transport.Count("store"), 1);
+    At(580 * Second);
+    EXPECT_EQ(transport.Count("noop"), 0) << "the no-op counts from the upload, not from the log-in";
+    At(1080 * Second - 1);
+    EXPECT_EQ(transport.Count("noop"), 0);
+    At(1080 * Second);
+    EXPECT_EQ(transport.Count("noop"), 1);
+    At(1400 * Second + 100 - 1);
+    EXPECT_TRUE(state.Connected);
+    At(1400 * Second + 100);
+    EXPECT_FALSE(state.Connected);
+}
+
+TEST_F(KeepAliveClockTest, ALogInStartsThe580sAgain) {
+    // Between the no-op and the close the operator disconnects and logs in again at 700 s.
+    At(580 * Second);
+    ASSERT_EQ(transport.Count("noop"), 1);
+    link.Disconnect();
+    At(700 * Second);
+    link.Connect();
+    Settle();
+    ASSERT_TRUE(state.Connected);
+    At(900 * Second + 100);
+    EXPECT_TRUE(state.Connected) << "the close counts from the new log-in";
+    At(1280 * Second - 1);
+    EXPECT_EQ(transport.Count("noop"), 1);
+    At(1280 * Second);
+    EXPECT_EQ(transport.Count("noop"), 2);
+    At(1600 * Second + 100);
+    EXPECT_FALSE(state.Connected);
+}
+
+TEST(NetworkTimeLimits, AConnectionWaits8sAndAReply10s) {
+    const FtpTimeouts program;
+    EXPECT_EQ(program.connectMs, 8 * 1000);
+    EXPECT_EQ(program.readMs, 10 * 1000);
+    EXPECT_EQ(program.dataAcceptMs, 10 * 1000);
+}
+
+}  // namespace
