@@ -1,10 +1,10 @@
 #include "app/WindowLayout.h"
 
+#include "platform/Platform.h"
+
 namespace vakto {
 
-// Every control is drawn by the style; the bottom strip keeps the allowance's margin from the
-// client area's bottom edge (7 pixels under the input row).
-bool VisualStylesActive() { return true; }
+bool VisualStylesActive() { return platform::VisualStylesActive(); }
 
 int VisualStylesAllowance() { return VisualStylesActive() ? 10 : 0; }
 

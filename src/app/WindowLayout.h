@@ -2,10 +2,10 @@
 
 namespace vakto {
 
-// Whether the window is drawn with visual styles. Qt draws every control through its style, so
-// the answer here is always yes: the window keeps the allowance, and with it the bottom strip
-// stays wholly inside the client area (an outer height of 511 is a client area 452 high, the
-// pairing the allowance belongs to).
+// Whether the window is drawn with visual styles, asked afresh at every resize: Windows' theme
+// answer there; elsewhere Qt draws every control through its style, so the answer is yes. With
+// it the window keeps the allowance, and the bottom strip stays wholly inside the client area
+// (an outer height of 511 is a client area 452 high, the pairing the allowance belongs to).
 bool VisualStylesActive();
 
 // Where the resizable main window's bottom strip goes for a given outer height: the journal

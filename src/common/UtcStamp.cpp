@@ -1,6 +1,7 @@
 #include "common/UtcStamp.h"
 
 #include "BuildConfig.h"
+#include "platform/Platform.h"
 
 namespace vakto {
 namespace {
@@ -39,11 +40,11 @@ QDateTime UtcNow() {
 void SetUtcClockForTesting(std::function<QDateTime()> clock) { Clock() = std::move(clock); }
 
 QString VersionText() {
-    return QStringLiteral("%1.%2.%3.%4")
-        .arg(build::VersionMajor)
-        .arg(build::VersionMinor)
-        .arg(build::VersionPatch)
-        .arg(build::VersionTweak);
+    // What the program file says of itself, where it says it (Windows' version resource); else
+    // the version it was built as.
+    unsigned parts[4] = {build::VersionMajor, build::VersionMinor, build::VersionPatch, build::VersionTweak};
+    platform::ProgramFileVersion(parts);
+    return QStringLiteral("%1.%2.%3.%4").arg(parts[0]).arg(parts[1]).arg(parts[2]).arg(parts[3]);
 }
 
 QString WebSiteBase() { return QString::fromUtf8(build::WebSiteBase); }

@@ -24,7 +24,8 @@ QString UtcStampAt(const QDateTime& utc, UtcForm form);
 // Tests set a fixed clock; an empty function restores the system clock.
 void SetUtcClockForTesting(std::function<QDateTime()> clock);
 
-// The program's four-part version, "1.0.0.0".
+// The program's four-part version, "1.0.0.0": the running program file's fixed file version
+// where the file carries one (Windows), else the version it was built as.
 QString VersionText();
 // Root address of the web site, without a trailing slash.
 QString WebSiteBase();

@@ -130,4 +130,18 @@ void ShutdownSending(int socket);
 // nothing waits (*wouldBlock then).
 std::int64_t ReceiveSome(int socket, char* into, std::int64_t size, bool* wouldBlock);
 
+// --- The program file and the desktop --------------------------------------------------------
+
+// The running program file's fixed file version, most significant part first, read from its
+// version resource; false when the file carries none (a Linux program file never does).
+bool ProgramFileVersion(unsigned parts[4]);
+// Whether the desktop draws windows with visual styles, asked afresh at each call. On Windows
+// this is the answer of IsThemeActive in uxtheme.dll, loaded for the question and released
+// again; no when the library or the function is missing. Elsewhere Qt's style draws every
+// control, and the answer is yes.
+bool VisualStylesActive();
+// What keeps the server password between runs, as the dialogs name it: "the system keyring",
+// "the Windows Credential Manager".
+QString KeyringName();
+
 }  // namespace vakto::platform

@@ -353,4 +353,12 @@ std::int64_t ReceiveSome(int socket, char* into, std::int64_t size, bool* wouldB
     }
 }
 
+// --- The program file and the desktop
+
+bool ProgramFileVersion(unsigned*) { return false; }
+
+bool VisualStylesActive() { return true; }
+
+QString KeyringName() { return QStringLiteral("the system keyring"); }
+
 }  // namespace vakto::platform

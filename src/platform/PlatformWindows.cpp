@@ -606,4 +606,48 @@ std::int64_t ReceiveSome(int socket, char* into, std::int64_t size, bool* wouldB
     return -1;
 }
 
+// --- The program file and the desktop
+
+bool ProgramFileVersion(unsigned parts[4]) {
+    std::vector<wchar_t> path(MAX_PATH);
+    for (;;) {
+        const DWORD n = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (n == 0) return false;
+        if (n < path.size()) break;
+        if (path.size() >= 32768) return false;
+        path.resize(path.size() * 2);
+    }
+    DWORD ignored = 0;
+    const DWORD size = ::GetFileVersionInfoSizeW(path.data(), &ignored);
+    if (size == 0) return false;
+    std::vector<char> info(size);
+    if (!::GetFileVersionInfoW(path.data(), 0, size, info.data())) return false;
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    if (!::VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length) ||
+        fixed == nullptr || length < sizeof(VS_FIXEDFILEINFO) || fixed->dwSignature != 0xFEEF04BD)
+        return false;
+    parts[0] = HIWORD(fixed->dwFileVersionMS);
+    parts[1] = LOWORD(fixed->dwFileVersionMS);
+    parts[2] = HIWORD(fixed->dwFileVersionLS);
+    parts[3] = LOWORD(fixed->dwFileVersionLS);
+    return true;
+}
+
+bool VisualStylesActive() {
+    // Every Windows that runs this program is of the NT family and past XP, where the theme
+    // library came. It is loaded from the system folder only, never from beside the program or
+    // from the current folder.
+    const HMODULE theme = ::LoadLibraryExW(L"uxtheme.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (theme == nullptr) return false;
+    using IsThemeActiveCall = BOOL(WINAPI*)();
+    const auto isThemeActive =
+        reinterpret_cast<IsThemeActiveCall>(reinterpret_cast<void*>(::GetProcAddress(theme, "IsThemeActive")));
+    const bool active = isThemeActive != nullptr && isThemeActive() != FALSE;
+    ::FreeLibrary(theme);
+    return active;
+}
+
+QString KeyringName() { return QStringLiteral("the Windows Credential Manager"); }
+
 }  // namespace vakto::platform
