@@ -1,5 +1,6 @@
 #include "app/IdentityDialogs.h"
 
+#include "platform/Platform.h"
 #include "settings/StartupOptions.h"
 #include "settings/StationIdentity.h"
 
@@ -64,7 +65,7 @@ PasswordDialog::PasswordDialog(const QString& call, const QString& keyringProble
     label->setBuddy(passwordEdit);
     layout->addWidget(passwordEdit);
 
-    rememberCheck = new QCheckBox(QStringLiteral("Remember in the system keyring"), this);
+    rememberCheck = new QCheckBox(QStringLiteral("Remember in ") + platform::KeyringName(), this);
     rememberCheck->setObjectName(QStringLiteral("rememberCheck"));
     layout->addWidget(rememberCheck);
     if (!keyringProblem.isEmpty()) {
@@ -123,8 +124,8 @@ public:
     bool OfferToForget(QWidget* parent) override {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"),
                         QStringLiteral("The page server refused the log-in with the password kept "
-                                       "in the system keyring.\n\nForget the kept password and "
-                                       "type it again?"),
+                                       "in %1.\n\nForget the kept password and type it again?")
+                            .arg(platform::KeyringName()),
                         QMessageBox::Yes | QMessageBox::No, parent);
         box.setTextFormat(Qt::PlainText);
         box.setDefaultButton(QMessageBox::Yes);

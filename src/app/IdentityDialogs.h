@@ -28,8 +28,9 @@ private:
     void UpdateOk();
 };
 
-// Asks for the server password, with the check box "Remember in the system keyring". Without a
-// keyring service the box is disabled and a hint below it says why.
+// Asks for the server password, with the check box "Remember in the system keyring" ("Remember
+// in the Windows Credential Manager" on Windows). Without a keyring service the box is disabled
+// and a hint below it says why.
 class PasswordDialog : public QDialog {
     Q_OBJECT
 

@@ -46,8 +46,13 @@ TEST(PasswordDialog, WithAKeyringTheBoxCanBeTicked) {
     PasswordDialog dialog("QX7K", QString());
     dialog.show();
     EXPECT_EQ(Find<QLineEdit>(dialog, "passwordEdit")->echoMode(), QLineEdit::Password);
+#ifdef Q_OS_WIN
+    EXPECT_EQ(Find<QCheckBox>(dialog, "rememberCheck")->text(),
+              "Remember in the Windows Credential Manager");
+#else
     EXPECT_EQ(Find<QCheckBox>(dialog, "rememberCheck")->text(),
               "Remember in the system keyring");
+#endif
     EXPECT_TRUE(Find<QCheckBox>(dialog, "rememberCheck")->isEnabled());
     EXPECT_FALSE(Find<QCheckBox>(dialog, "rememberCheck")->isChecked())
         << "not ticked unless the operator does";
