@@ -1,0 +1,35 @@
+# The Windows program file's own parts: its icon and its version information, a resource that
+# the program reads its version back from.
+enable_language(RC)
+
+set(VAKTO_COMPANY "QX7K" CACHE STRING "Company named in the program file and the installed programs")
+set(VAKTO_FILE_DESCRIPTION "Vakto: a DX-pedition's blog lines and contacts to its web page")
+set(VAKTO_VERSION_TEXT "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.${VAKTO_VERSION_TWEAK}")
+
+# The icon, drawn from dist/vakto.svg at the sizes Windows shows (librsvg2-bin's rsvg-convert).
+find_program(VAKTO_RSVG_CONVERT rsvg-convert REQUIRED)
+set(VAKTO_ICON_FILE ${CMAKE_BINARY_DIR}/generated/vakto.ico)
+set(vakto_icon_sizes 16 20 24 32 40 48 64 256)
+set(vakto_icon_pngs "")
+set(vakto_icon_commands "")
+foreach(size ${vakto_icon_sizes})
+  set(png ${CMAKE_BINARY_DIR}/generated/icon/vakto-${size}.png)
+  list(APPEND vakto_icon_pngs ${png})
+  list(APPEND vakto_icon_commands
+    COMMAND ${VAKTO_RSVG_CONVERT} -w ${size} -h ${size} -o ${png} ${CMAKE_SOURCE_DIR}/dist/vakto.svg)
+endforeach()
+add_custom_command(OUTPUT ${VAKTO_ICON_FILE}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated/icon
+  ${vakto_icon_commands}
+  COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/dist/windows/make_ico.py ${VAKTO_ICON_FILE} ${vakto_icon_pngs}
+  DEPENDS ${CMAKE_SOURCE_DIR}/dist/vakto.svg ${CMAKE_SOURCE_DIR}/dist/windows/make_ico.py
+  COMMENT "Drawing the program's icon"
+  VERBATIM)
+add_custom_target(vakto_icon DEPENDS ${VAKTO_ICON_FILE})
+
+configure_file(dist/windows/vakto.rc.in ${CMAKE_BINARY_DIR}/generated/vakto.rc @ONLY)
+target_sources(vakto PRIVATE ${CMAKE_BINARY_DIR}/generated/vakto.rc)
+set_source_files_properties(${CMAKE_BINARY_DIR}/generated/vakto.rc PROPERTIES OBJECT_DEPENDS ${VAKTO_ICON_FILE})
+add_dependencies(vakto vakto_icon)
+# The version functions of the program's version check.
+target_link_libraries(vakto_core PUBLIC version)
