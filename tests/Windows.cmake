@@ -79,3 +79,22 @@ add_executable(hold_file helpers/hold_file.cpp)
 target_link_options(hold_file PRIVATE -municode)
 add_dependencies(test_windows hold_file)
 target_compile_definitions(test_windows PRIVATE VAKTO_HOLD_FILE="$<TARGET_FILE:hold_file>")
+
+# The Windows program itself: its version resource and icon, the desktop's visual styles and the
+# Credential Manager. Its own Wine prefix, since one test switches the desktop's theme there.
+add_executable(version_probe helpers/version_probe.cpp helpers/version_probe.rc)
+target_link_libraries(version_probe PRIVATE vakto_core)
+file(GLOB desktop_sources CONFIGURE_DEPENDS desktop/*.cpp)
+add_executable(test_desktop ${desktop_sources})
+target_include_directories(test_desktop PRIVATE app)
+target_link_libraries(test_desktop PRIVATE vakto_test_support advapi32)
+add_dependencies(test_desktop vakto version_probe)
+target_compile_definitions(test_desktop PRIVATE VAKTO_PROGRAM="$<TARGET_FILE:vakto>"
+                                                VAKTO_VERSION_PROBE="$<TARGET_FILE:version_probe>")
+gtest_discover_tests(test_desktop
+  DISCOVERY_MODE PRE_TEST
+  DISCOVERY_TIMEOUT 120
+  # One variable a property (the test program itself takes the offscreen platform).
+  PROPERTIES ENVIRONMENT "VAKTO_WINEPREFIX=${CMAKE_BINARY_DIR}/wine-desktop"
+             ENVIRONMENT_MODIFICATION "QT_QPA_FONTDIR=set:Z:/usr/share/fonts/truetype/dejavu"
+             TIMEOUT 300)
