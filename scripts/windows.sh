@@ -23,7 +23,8 @@ windows_install_deps() {
     # tests' servers.
     vakto_install_deps g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix \
         binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev wine wine64 ninja-build xz-utils zip \
-        qt6-base-dev-tools
+        qt6-base-dev-tools \
+        nsis librsvg2-bin
 }
 
 # A deb-src entry with the URIs, suites and components of the machine's own deb entries of this
@@ -239,4 +240,6 @@ windows_build_deps
 [ "${1:-}" = "--deps-only" ] && exit 0
 windows_build_vakto
 windows_dist
+# The installer, build-windows/vakto-VERSION-setup.exe.
+bash scripts/windows-installer.sh build-windows
 log "Done in $((SECONDS - T_START)) s: build-windows/dist/vakto/ and build-windows/vakto-*-windows-x64.zip"
