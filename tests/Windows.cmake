@@ -98,3 +98,9 @@ gtest_discover_tests(test_desktop
   PROPERTIES ENVIRONMENT "VAKTO_WINEPREFIX=${CMAKE_BINARY_DIR}/wine-desktop"
              ENVIRONMENT_MODIFICATION "QT_QPA_FONTDIR=set:Z:/usr/share/fonts/truetype/dejavu"
              TIMEOUT 300)
+
+# The installer under Wine, driven from the Linux side in a Wine prefix of its own: the silent
+# install over an older version and the silent uninstall, with what each leaves.
+add_test(NAME installer.silent_install_and_uninstall
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/installer/check_installer.sh ${CMAKE_BINARY_DIR})
+set_tests_properties(installer.silent_install_and_uninstall PROPERTIES TIMEOUT 600 SKIP_REGULAR_EXPRESSION "^SKIPPED:")
