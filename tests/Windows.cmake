@@ -104,3 +104,17 @@ gtest_discover_tests(test_desktop
 add_test(NAME installer.silent_install_and_uninstall
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/installer/check_installer.sh ${CMAKE_BINARY_DIR})
 set_tests_properties(installer.silent_install_and_uninstall PROPERTIES TIMEOUT 600 SKIP_REGULAR_EXPRESSION "^SKIPPED:")
+
+# The main window on Windows' own window system, under Xvfb, in a Wine prefix of its own.
+find_program(VAKTO_XVFB_RUN xvfb-run)
+if(VAKTO_XVFB_RUN AND CMAKE_CROSSCOMPILING_EMULATOR)
+  add_test(NAME desktop.native_window
+    COMMAND ${VAKTO_XVFB_RUN} -a env VAKTO_WINEPREFIX=${CMAKE_BINARY_DIR}/wine-window
+            ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:test_desktop> --gtest_filter=NativeWindow.*
+            -platform windows)
+  set_tests_properties(desktop.native_window PROPERTIES TIMEOUT 300 FAIL_REGULAR_EXPRESSION "SKIPPED|FAILED")
+else()
+  add_test(NAME desktop.native_window
+    COMMAND ${CMAKE_COMMAND} -E echo "SKIPPED on Windows: the native window test runs under Wine and Xvfb (xvfb-run)")
+  set_tests_properties(desktop.native_window PROPERTIES SKIP_REGULAR_EXPRESSION "SKIPPED")
+endif()
