@@ -109,38 +109,51 @@ fetch_source() {
 
 QT_OPTIONS=(-DCMAKE_BUILD_TYPE=Release -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF
             -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF
-            -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF -DFEATURE_schannel=ON -DINPUT_openssl=no
-            -DFEATURE_tabletevent=OFF)
+            -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF -DFEATURE_schannel=ON
+            -DINPUT_openssl=linked -DFEATURE_tabletevent=OFF)
 
 windows_build_deps() {
-    local qtver kcver gtver ccver
+    local qtver kcver gtver ccver sslver
     qtver=$(source_version qt6-base)
+    sslver=$(source_version openssl)
     kcver=$(source_version qtkeychain)
     gtver=$(dpkg-query -W -f='${Version}' libgtest-dev)
     ccver=$(x86_64-w64-mingw32-g++-posix -dumpfullversion)
-    [ -n "$qtver" ] && [ -n "$kcver" ] || { echo "apt knows no qt6-base or qtkeychain source." >&2; exit 1; }
+    [ -n "$qtver" ] && [ -n "$kcver" ] && [ -n "$sslver" ] ||
+        { echo "apt knows no qt6-base, qtkeychain or openssl source." >&2; exit 1; }
     local key
-    key=$( { echo "qt $qtver"; echo "qtkeychain $kcver"; echo "gtest $gtver"; echo "gcc $ccver"
+    key=$( { echo "qt $qtver"; echo "qtkeychain $kcver"; echo "gtest $gtver"; echo "openssl $sslver"; echo "gcc $ccver"
              printf '%s\n' "${QT_OPTIONS[@]}"; cat "$TOOLCHAIN_SRC"; } | sha256sum | cut -c1-16)
     PREFIX=$CACHE_BASE/qt-${qtver//[^A-Za-z0-9.]/_}-$key
     if [ -f "$PREFIX/.complete" ]; then
         log "Reusing Qt for Windows in $PREFIX"
         return 0
     fi
-    log "Building Qt $qtver, qtkeychain $kcver and GoogleTest $gtver for Windows into $PREFIX"
-    local qtsrc kcsrc
+    log "Building OpenSSL $sslver, Qt $qtver, qtkeychain $kcver and GoogleTest $gtver for Windows into $PREFIX"
+    local qtsrc kcsrc sslsrc
     qtsrc=$(fetch_source qt6-base "$qtver")
     kcsrc=$(fetch_source qtkeychain "$kcver")
+    sslsrc=$(fetch_source openssl "$sslver")
     rm -rf "$PREFIX" "$PREFIX.build"
     mkdir -p "$PREFIX" "$PREFIX.build"
     # The installed qt-cmake keeps the toolchain file's path: it lives in the cache, not the clone.
     cp "$TOOLCHAIN_SRC" "$PREFIX/mingw-w64-x86_64.cmake"
     local t0=$SECONDS
+    # OpenSSL for Qt's OpenSSL backend: the data connections resume the control connection's TLS
+    # session with it, which servers such as vsftpd (require_ssl_reuse) demand.
+    cp -a "$sslsrc" "$PREFIX.build/openssl"
+    ( cd "$PREFIX.build/openssl" &&
+      ./Configure mingw64 --cross-compile-prefix=x86_64-w64-mingw32- --prefix="$PREFIX" --libdir=lib \
+          --openssldir="$PREFIX/ssl" shared no-tests &&
+      make -j"$QT_JOBS" build_libs && make install_dev ) > "$PREFIX.build/openssl.log" 2>&1 ||
+        { tail -30 "$PREFIX.build/openssl.log" >&2; exit 1; }
+    log "OpenSSL built in $((SECONDS - t0)) s"
+    export VAKTO_WINDOWS_FIND_ROOT=$PREFIX
     cmake -S "$qtsrc" -B "$PREFIX.build/qtbase" -G Ninja \
         -DCMAKE_TOOLCHAIN_FILE="$PREFIX/mingw-w64-x86_64.cmake" \
         -DCMAKE_INSTALL_PREFIX="$PREFIX" \
         -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-        "${QT_OPTIONS[@]}"
+        -DOPENSSL_ROOT_DIR="$PREFIX" "${QT_OPTIONS[@]}"
     cmake --build "$PREFIX.build/qtbase" --parallel "$QT_JOBS"
     cmake --install "$PREFIX.build/qtbase"
     log "Qt built in $((SECONDS - t0)) s"
@@ -161,11 +174,22 @@ windows_build_deps() {
 # Vakto, its Windows tests and the two benchmarks that run there, into build-windows/.
 windows_build_vakto() {
     local t0=$SECONDS
-    # Configured again only when the cache moved (a new Qt) or nothing is configured yet.
-    if ! grep -qsF "$PREFIX/" build-windows/CMakeCache.txt || [ -n "${VAKTO_RECONFIGURE:-}" ]; then
+    local options=(-DCMAKE_BUILD_TYPE=Release -DVAKTO_BUILD_TESTS=ON -DVAKTO_BUILD_BENCH=ON)
+    # A build configured for another Qt (the cache moved) starts afresh.
+    if [ -f build-windows/CMakeCache.txt ] && ! grep -qsF "$PREFIX/" build-windows/CMakeCache.txt; then
         rm -rf build-windows
-        "$PREFIX/bin/qt-cmake" -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
-            -DVAKTO_BUILD_TESTS=ON -DVAKTO_BUILD_BENCH=OFF
+    fi
+    # Configured when nothing is, or when an option changed.
+    local configure= option
+    [ -f build-windows/CMakeCache.txt ] || configure=yes
+    for option in "${options[@]}"; do
+        option=${option#-D}
+        grep -qx "${option%%=*}:[A-Z]*=${option#*=}" build-windows/CMakeCache.txt 2>/dev/null || configure=yes
+    done
+    # Qt's OpenSSL backend finds its OpenSSL beside Qt.
+    export VAKTO_WINDOWS_FIND_ROOT=$PREFIX
+    if [ -n "$configure" ]; then
+        "$PREFIX/bin/qt-cmake" -S . -B build-windows -G Ninja "${options[@]}"
     fi
     cmake --build build-windows --parallel "$JOBS"
     log "Vakto for Windows built in $((SECONDS - t0)) s"
@@ -183,6 +207,8 @@ windows_dist() {
         "$PREFIX/bin/libqt6keychain.dll:"
         "$PREFIX/plugins/platforms/qwindows.dll:platforms"
         "$PREFIX/plugins/styles/qwindowsvistastyle.dll:styles"
+        "$PREFIX/plugins/tls/qopensslbackend.dll:tls"
+        "$PREFIX/bin/libssl-3-x64.dll:" "$PREFIX/bin/libcrypto-3-x64.dll:"
         "$PREFIX/plugins/tls/qschannelbackend.dll:tls"
         "$PREFIX/plugins/tls/qcertonlybackend.dll:tls"
     )
