@@ -24,7 +24,7 @@ windows_install_deps() {
     vakto_install_deps g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix \
         binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev wine wine64 ninja-build xz-utils zip \
         qt6-base-dev-tools \
-        nsis librsvg2-bin
+        nsis librsvg2-bin xvfb xdotool
 }
 
 # A deb-src entry with the URIs, suites and components of the machine's own deb entries of this

@@ -121,3 +121,9 @@ else()
     COMMAND ${CMAKE_COMMAND} -E echo "SKIPPED on Windows: the native window test runs under Wine and Xvfb (xvfb-run)")
   set_tests_properties(desktop.native_window PROPERTIES SKIP_REGULAR_EXPRESSION "SKIPPED")
 endif()
+
+# Windows' session end during a store: vakto.exe under Wine and Xvfb against a page server, run
+# from the Linux side, that never answers the store.
+add_test(NAME session.end_during_a_store
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/session/check_session_end.sh ${CMAKE_BINARY_DIR})
+set_tests_properties(session.end_during_a_store PROPERTIES TIMEOUT 300 SKIP_REGULAR_EXPRESSION "^SKIPPED:")
