@@ -126,7 +126,7 @@ MainWindow::MainWindow(StationState& state, const QString& settingsPath, const J
 
     // The width never changes; the outer height never goes below its minimum.
     setFixedWidth(WindowClientWidth);
-    setMinimumHeight(MinimumOuterHeight - FrameAllowance + MenuBarHeight());
+    setMinimumHeight(MinimumOuterHeight - FrameHeight(VisualStylesAllowance()) + MenuBarHeight());
     resize(WindowClientWidth, 452 + MenuBarHeight());
     FormResize();
 }
@@ -506,7 +506,9 @@ int MainWindow::ClientHeight() const { return height() - MenuBarHeight(); }
 
 void MainWindow::FormResize() {
     if (inputEdit == nullptr) return;  // still being built
-    const BottomStrip strip = LayoutForHeight(WindowHeight(), VisualStylesAllowance());
+    // One answer for the whole placement: the theme may change while the program runs.
+    const int allowance = VisualStylesAllowance();
+    const BottomStrip strip = LayoutForHeight(ClientHeight() + FrameHeight(allowance), allowance);
     blogColumn->resize(blogColumn->width(), strip.gridHeight);
     logColumn->resize(logColumn->width(), strip.gridHeight);
     auto top = [](QWidget* widget, int y) { widget->move(widget->x(), y); };
@@ -538,7 +540,7 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 
 int MainWindow::WindowLeft() const { return pos().x(); }
 int MainWindow::WindowTop() const { return pos().y(); }
-int MainWindow::WindowHeight() const { return ClientHeight() + FrameAllowance; }
+int MainWindow::WindowHeight() const { return ClientHeight() + FrameHeight(VisualStylesAllowance()); }
 
 void MainWindow::SetWindowLeft(int left) { move(left, pos().y()); }
 void MainWindow::SetWindowTop(int top) { move(pos().x(), top); }
@@ -546,7 +548,7 @@ void MainWindow::SetWindowTop(int top) { move(pos().x(), top); }
 void MainWindow::SetWindowHeight(int height) {
     // The minimum height holds for every size change, so a stored 100 comes out as 300.
     const int outer = qMax(height, MinimumOuterHeight);
-    resize(width(), outer - FrameAllowance + MenuBarHeight());
+    resize(width(), outer - FrameHeight(VisualStylesAllowance()) + MenuBarHeight());
     // A hidden window gets its resize event only when shown; place the controls now.
     FormResize();
 }
@@ -602,7 +604,7 @@ bool MainWindow::event(QEvent* event) {
 
 void MainWindow::showEvent(QShowEvent* event) {
     // The style may give the menu bar its final height only now; the limit follows it.
-    setMinimumHeight(MinimumOuterHeight - FrameAllowance + MenuBarHeight());
+    setMinimumHeight(MinimumOuterHeight - FrameHeight(VisualStylesAllowance()) + MenuBarHeight());
     QMainWindow::showEvent(event);
     // The first activation starts the window up. A window manager that does not activate a new
     // window would leave it unstarted, so the first show starts it up as well, once.

@@ -78,7 +78,7 @@ public:
     // --- The window as the settings file carries it ---------------------------------------
     int WindowLeft() const;
     int WindowTop() const;
-    int WindowHeight() const;  // outer height: client height + FrameAllowance
+    int WindowHeight() const;  // outer height: client height + FrameHeight
     void SetWindowLeft(int left);
     void SetWindowTop(int top);
     void SetWindowHeight(int height);
@@ -113,7 +113,7 @@ private:
     void FormResize();
     // Any value other than 0 shows the log fields and shrinks the input line to four digits.
     void ShowLogFields(LogStyle logStyle);
-    // The client area's height: the outer height less FrameAllowance.
+    // The client area's height: the outer height less FrameHeight.
     int ClientHeight() const;
 
     void BuildControls();

@@ -25,8 +25,11 @@ BottomStrip LayoutForHeight(int outerHeight, int allowance);
 // The allowance for the current visual styles.
 int VisualStylesAllowance();
 
-// Outer height = client height + FrameAllowance (511 outer is 452 client as built).
+// Outer height = client height + the frame's height: FrameAllowance with visual styles (511 outer
+// is 452 client as built). A frame drawn without them is thinner by the allowance, as Windows'
+// classic frame is, so that the bottom strip keeps its distance from the bottom edge either way.
 inline constexpr int FrameAllowance = 59;
+inline constexpr int FrameHeight(int allowance) { return FrameAllowance - 10 + allowance; }
 inline constexpr int MinimumOuterHeight = 300;
 inline constexpr int WindowClientWidth = 587;
 

@@ -6,6 +6,7 @@
 #include "app/WindowLayout.h"
 #include "platform/Platform.h"
 
+#include <QLayout>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -74,6 +75,14 @@ TEST_F(VisualStylesChild, TheBottomStripFollowsTheAnswer) {
         EXPECT_EQ(Edit("qsoInfoEdit")->y(), height - a - 77);
         EXPECT_EQ(Button("sendButton")->y(), height - a - 77);
     }
+
+    // The frame without visual styles is thinner by the allowance, so the strip keeps its
+    // distance from the client area's bottom edge whatever the answer: the input row's top lies
+    // 28 pixels above it, as built.
+    w.SetWindowHeight(511);
+    w.layout()->activate();
+    EXPECT_EQ(w.centralWidget()->height(), 511 - (active ? 59 : 49));
+    EXPECT_EQ(w.centralWidget()->height() - Edit("inputEdit")->y(), 28);
 }
 
 TEST(VisualStyles, TheAnswerIsTheDesktopsAndPlacesTheBottomStrip) {
