@@ -56,13 +56,16 @@ for _ in $(seq 1 300); do
     sleep 0.1
 done
 [ -n "$window" ] || fail "the window did not show: $(cat "$work/vakto.out")"
-# The connection button (Alt+O) logs in; the log-in stores the waiting queue.
+# The connection button (Alt+O) logs in; the log-in stores the waiting queue. The key is pressed
+# again only while no log-in has begun (a press during the log-in would give it up).
 for _ in $(seq 1 20); do
     xdotool windowfocus "$window" 2>/dev/null || true
     xdotool key --window "$window" alt+o 2>/dev/null || xdotool key alt+o
-    for _ in $(seq 1 10); do [ -e "$work/stored" ] && break 2; sleep 0.1; done
+    for _ in $(seq 1 10); do grep -qsx USER "$work/stored.log" && break 2; sleep 0.1; done
 done
-[ -e "$work/stored" ] || fail "the store did not start"
+grep -qsx USER "$work/stored.log" || fail "the connection button did not log in"
+for _ in $(seq 1 200); do [ -e "$work/stored" ] && break; sleep 0.1; done
+[ -e "$work/stored" ] || fail "the store did not start: $(tr '\n' ' ' <"$work/stored.log")"
 
 start=$(date +%s%N)
 wineboot --end-session >/dev/null 2>&1 || true

@@ -4,8 +4,9 @@ reply and then silence, so the client's store stays running until its own bound.
 
     stalling_ftp_server.py PORT_FILE STORE_MARKER
 
-Writes the port it listens on (127.0.0.1) to PORT_FILE and creates STORE_MARKER when a STOR
-arrives."""
+Writes the port it listens on (127.0.0.1) to PORT_FILE, each command's name to STORE_MARKER.log
+as it comes, and creates STORE_MARKER when a STOR arrives."""
+import os
 import socket
 import sys
 import threading
@@ -29,6 +30,8 @@ def serve(conn, marker):
     conn.sendall(b'220 Ready.\r\n')
     for line in conn.makefile('rb'):
         command = line.decode('latin-1').strip().split(' ', 1)[0].upper()
+        with open(marker + '.log', 'a') as log:
+            log.write(command + '\n')
         if command == 'STOR':
             conn.sendall(b'150 Opening data connection.\r\n')
             open(marker, 'w').close()
@@ -44,7 +47,6 @@ def main():
     server.listen(8)
     with open(port_file + '.tmp', 'w') as f:
         f.write(str(server.getsockname()[1]))
-    import os
     os.replace(port_file + '.tmp', port_file)
     while True:
         conn, _ = server.accept()
