@@ -127,3 +127,12 @@ endif()
 add_test(NAME session.end_during_a_store
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/session/check_session_end.sh ${CMAKE_BINARY_DIR})
 set_tests_properties(session.end_during_a_store PROPERTIES TIMEOUT 300 SKIP_REGULAR_EXPRESSION "^SKIPPED:")
+
+# --help, --version and the command line's errors in the console the program was started from.
+add_executable(console_parent helpers/console_parent.cpp)
+# Linked statically: it runs under Wine without the build's folders on WINEPATH.
+target_link_options(console_parent PRIVATE -municode -static)
+add_test(NAME console.help_version_and_errors
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/console/check_console.sh ${CMAKE_BINARY_DIR}
+          $<TARGET_FILE:console_parent>)
+set_tests_properties(console.help_version_and_errors PROPERTIES TIMEOUT 300 SKIP_REGULAR_EXPRESSION "^SKIPPED:")
