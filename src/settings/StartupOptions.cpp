@@ -2,6 +2,7 @@
 
 #include "common/AnsiText.h"
 #include "common/UtcStamp.h"
+#include "platform/Platform.h"
 
 namespace vakto {
 
@@ -29,7 +30,8 @@ QString UsageText() {
         "Environment:\n"
         "  VAKTO_CALL      the station's callsign when --call is not given\n"
         "  VAKTO_PASSWORD  the page server's password; without it the program takes it from\n"
-        "                  the system keyring, else asks for it\n");
+        "                  %1, else asks for it\n")
+        .arg(platform::KeyringName());
 }
 
 // A command-line value as it may be shown in a message: control characters become "?".

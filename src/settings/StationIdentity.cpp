@@ -2,6 +2,7 @@
 
 #include "common/AnsiText.h"
 #include "common/VaktoError.h"
+#include "platform/Platform.h"
 #include "settings/IdentityKeys.h"
 
 #include <utility>
@@ -50,8 +51,9 @@ bool PasswordKeeper::Provide(const StartupOptions& options, StationState& state)
             return true;
         }
         prompts_.ShowWarning(nullptr, UnsendablePasswordText() +
-                                          QStringLiteral("\nThe password kept in the system keyring is not "
-                                                         "used; type the password."));
+                                          QStringLiteral("\nThe password kept in %1 is not used; type the "
+                                                         "password.")
+                                              .arg(platform::KeyringName()));
         return Ask(nullptr, state, QString());
     }
     return Ask(nullptr, state,
@@ -76,10 +78,9 @@ bool PasswordKeeper::Ask(QWidget* parent, StationState& state, const QString& ke
         if (store_.Write(account_, host_, answer.password, &problem)) {
             usingKept_ = true;
         } else {
-            prompts_.ShowWarning(parent, QStringLiteral("The password could not be kept in the "
-                                                        "system keyring: %1.\nIt is used for this "
-                                                        "run only.")
-                                             .arg(problem));
+            prompts_.ShowWarning(parent, QStringLiteral("The password could not be kept in %1: %2.\n"
+                                                        "It is used for this run only.")
+                                             .arg(platform::KeyringName(), problem));
         }
     }
     return true;
@@ -92,9 +93,8 @@ void PasswordKeeper::LogInRefused(QWidget* parent, StationState& state) {
 
     QString problem;
     if (!store_.Remove(account_, host_, &problem)) {
-        prompts_.ShowWarning(parent, QStringLiteral("The password could not be removed from the "
-                                                    "system keyring: %1.")
-                                         .arg(problem));
+        prompts_.ShowWarning(parent, QStringLiteral("The password could not be removed from %1: %2.")
+                                         .arg(platform::KeyringName(), problem));
         return;
     }
     usingKept_ = false;
