@@ -1,4 +1,4 @@
-# The Windows program file's own parts: its icon and its version information, a resource that
+# The Windows program file's own parts: its icon, its manifest and its version information, a resource that
 # the program reads its version back from.
 enable_language(RC)
 
@@ -27,9 +27,12 @@ add_custom_command(OUTPUT ${VAKTO_ICON_FILE}
   VERBATIM)
 add_custom_target(vakto_icon DEPENDS ${VAKTO_ICON_FILE})
 
+set(VAKTO_MANIFEST_FILE ${CMAKE_BINARY_DIR}/generated/vakto.manifest)
+configure_file(dist/windows/vakto.manifest ${VAKTO_MANIFEST_FILE} @ONLY)
 configure_file(dist/windows/vakto.rc.in ${CMAKE_BINARY_DIR}/generated/vakto.rc @ONLY)
 target_sources(vakto PRIVATE ${CMAKE_BINARY_DIR}/generated/vakto.rc)
-set_source_files_properties(${CMAKE_BINARY_DIR}/generated/vakto.rc PROPERTIES OBJECT_DEPENDS ${VAKTO_ICON_FILE})
+set_source_files_properties(${CMAKE_BINARY_DIR}/generated/vakto.rc PROPERTIES
+  OBJECT_DEPENDS "${VAKTO_ICON_FILE};${VAKTO_MANIFEST_FILE}")
 add_dependencies(vakto vakto_icon)
 # The version functions of the program's version check.
 target_link_libraries(vakto_core PUBLIC version)

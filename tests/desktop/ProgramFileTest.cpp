@@ -1,4 +1,5 @@
-// The Windows program file: its version resource, read back at run time, and its icon.
+// The Windows program file: its version resource, read back at run time, its icon and its
+// manifest.
 #include "BuildConfig.h"
 #include "common/UtcStamp.h"
 
@@ -56,7 +57,7 @@ QString Parts(DWORD ms, DWORD ls) {
 
 }  // namespace
 
-TEST(ProgramFile, VaktoExeCarriesTheProjectsVersionItsNamesAndItsIcon) {
+TEST(ProgramFile, VaktoExeCarriesTheProjectsVersionItsNamesItsIconAndItsManifest) {
     const QString program = QStringLiteral(VAKTO_PROGRAM);
     const VersionInfo info(program);
     const VS_FIXEDFILEINFO* fixed = info.Fixed();
@@ -90,6 +91,14 @@ TEST(ProgramFile, VaktoExeCarriesTheProjectsVersionItsNamesAndItsIcon) {
         if (parts.hbmMask != nullptr) ::DeleteObject(parts.hbmMask);
         ::DestroyIcon(static_cast<HICON>(icon));
     }
+
+    // The manifest: the user's own rights, never a request to elevate.
+    const HRSRC manifest = ::FindResourceW(file, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+    ASSERT_NE(manifest, nullptr);
+    const QByteArray text(static_cast<const char*>(::LockResource(::LoadResource(file, manifest))),
+                          static_cast<qsizetype>(::SizeofResource(file, manifest)));
+    EXPECT_TRUE(text.contains("level=\"asInvoker\"")) << text.toStdString();
+    EXPECT_TRUE(text.contains("{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}")) << "Windows 10 not named";
     ::FreeLibrary(file);
 }
 
