@@ -115,7 +115,9 @@ if(VAKTO_XVFB_RUN AND CMAKE_CROSSCOMPILING_EMULATOR)
     COMMAND ${VAKTO_XVFB_RUN} -a env VAKTO_WINEPREFIX=${CMAKE_BINARY_DIR}/wine-window
             ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:test_desktop> --gtest_filter=NativeWindow.*
             -platform windows)
-  set_tests_properties(desktop.native_window PROPERTIES TIMEOUT 300 FAIL_REGULAR_EXPRESSION "SKIPPED|FAILED")
+  # xvfb-run -a picks its display by trying one after another: one at a time.
+  set_tests_properties(desktop.native_window PROPERTIES TIMEOUT 300 FAIL_REGULAR_EXPRESSION "SKIPPED|FAILED"
+                                                        RESOURCE_LOCK xvfb_run)
 else()
   add_test(NAME desktop.native_window
     COMMAND ${CMAKE_COMMAND} -E echo "SKIPPED on Windows: the native window test runs under Wine and Xvfb (xvfb-run)")
@@ -135,4 +137,5 @@ target_link_options(console_parent PRIVATE -municode -static)
 add_test(NAME console.help_version_and_errors
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/console/check_console.sh ${CMAKE_BINARY_DIR}
           $<TARGET_FILE:console_parent>)
-set_tests_properties(console.help_version_and_errors PROPERTIES TIMEOUT 300 SKIP_REGULAR_EXPRESSION "^SKIPPED:")
+set_tests_properties(console.help_version_and_errors PROPERTIES TIMEOUT 300 SKIP_REGULAR_EXPRESSION "^SKIPPED:"
+                                                                 RESOURCE_LOCK xvfb_run)
