@@ -96,7 +96,7 @@ size_kb=$(( $(value EstimatedSize) ))
 dist_kb=$(( $(du -sk --apparent-size "$dist" | cut -f1) ))
 [ "$size_kb" -ge $((dist_kb * 9 / 10)) ] && [ "$size_kb" -le $((dist_kb * 12 / 10 + 200)) ] ||
     fail "EstimatedSize $size_kb KiB for a folder of $dist_kb KiB"
-echo "installed: $(cd "$programs" && find . -type f | wc -l) files, $size_kb KiB, entry and Start-menu entry"
+echo "installed: $(cd "$dist" && find . -type f | wc -l) files and the uninstaller, $size_kb KiB, the entry and the Start-menu entry"
 
 # The installed program says its version, read from its file.
 said=$(wine "$programs/vakto.exe" --version 2>/dev/null | tr -d '\r')
