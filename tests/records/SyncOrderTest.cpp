@@ -266,6 +266,20 @@ TEST_F(SyncOrderTest, ARewriteInPlaceIsSyncedAndSoIsTheOldTextPutBack) {
 
 #endif  // Q_OS_UNIX
 
+TEST_F(SyncOrderTest, AMarkingWithNothingToMarkWritesNothing) {
+    // Every log-in and every failed upload marks the queue: one already marked is not rewritten
+    // (no new file, no sync), and history flags that are 0 already are not written again.
+    WriteBytes(journal.OutgoingQueue(), "1;1;0;a\r\n1;0;3;180\r\n1;3;1;special\r\n1;2;0;b\r\n");
+    WriteBytes(journal.HistoryFile(), "1;1;0;a;1100\r\n1;0;3;180;1101\r\n1;3;1;special;1102\r\n1;2;0;b;1103\r\n");
+    platform::FileEventRecording recording;
+    journal.MarkQueuedDelayed();
+    const Events events = recording.events();
+    for (const FileEvent& e : events)
+        EXPECT_TRUE(e.kind != Kind::Created && e.kind != Kind::Written && e.kind != Kind::Renamed &&
+                    e.kind != Kind::Truncated)
+            << Describe(events);
+}
+
 TEST_F(SyncOrderTest, ARemovalSyncsTheFolderAfterIt) {
     StationState state;
     struct Case {
