@@ -2,6 +2,7 @@
 
 #include "BuildConfig.h"
 #include "adif/Bands.h"
+#include "app/AccessKeys.h"
 #include "app/Colours.h"
 #include "app/InfoDialog.h"
 #include "app/JournalColumn.h"
@@ -93,6 +94,7 @@ MainWindow::MainWindow(StationState& state, const QString& settingsPath, const J
                        FtpTimeouts timeouts, QWidget* parent, Station::TransportFactory makeTransport)
     : QMainWindow(parent), state_(state), station_(state, settingsPath, journal, timeouts, std::move(makeTransport)) {
     setObjectName(QStringLiteral("mainWindow"));
+    MakeAccessKeysImmediate();
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);

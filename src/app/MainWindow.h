@@ -126,6 +126,8 @@ private:
     void SetInputColour(const QColor& colour);
     void OpenLink(const QString& path);
     void SetInputText(const QString& text);
+    // Replaces the field's text as one step that Ctrl+Z undoes.
+    static void ReplaceText(QLineEdit* edit, const QString& text);
     void ApplyInputLimit();
     void SetLabelBold(QLabel* label, bool bold);
     bool ConfirmDeletion(const QString& text);

@@ -192,8 +192,13 @@ void Station::AutoConnect() {
 
 Station::SendOutcome Station::Send(const QString& input, const LogFields& fields, bool cncConfirmed) {
     QString text = NormaliseInput(input);
-    // An input of blanks only is ignored without a word; the input line keeps what it holds.
-    if (text.isEmpty()) return SendOutcome::Ignored;
+    // An input of blanks only is ignored without a word; the input line keeps what it holds. A
+    // contact whose fields were filled in but whose date (the input line) was not is not dropped
+    // in silence: the operator would believe it logged.
+    if (text.isEmpty()) {
+        const bool contact = state_.InputTarget == InputTarget::Log && state_.LogStyle == LogStyle::Fields;
+        return contact && AnyLogFieldFilled(fields) ? SendOutcome::NoDate : SendOutcome::Ignored;
+    }
     if (!cncConfirmed && AsksCncQuestion(state_.InputTarget, state_.CNCCheck, text)) return SendOutcome::AskCnc;
 
     AutoConnect();
@@ -276,6 +281,10 @@ qsizetype Station::ContactsWaiting() const {
 
 QString Station::NetworkContactsProblem() const {
     return state_.NetworkContacts ? listener_.Problem() : QString();
+}
+
+QString Station::NetworkContactsNote() const {
+    return state_.NetworkContacts ? listener_.Note() : QString();
 }
 
 // --- Network contacts -------------------------------------------------------------------------

@@ -71,6 +71,7 @@ public:
     enum class SendOutcome {
         Ignored,       // nothing to send (blanks only); nothing changed
         AskCnc,        // a log entry without C or NC: ask the operator, then send again confirmed
+        NoDate,        // a contact in the log fields without its date: nothing posted, say why
         Posted,        // posted: the input line is cleared
     };
     // Send: normalise, the C/NC check, auto-connect, the log text (in the log-fields style with
@@ -106,6 +107,9 @@ public:
     qsizetype ContactsWaiting() const;
     // What does not receive network contacts and why; empty when all is well or when off.
     QString NetworkContactsProblem() const;
+    // How network contacts are received otherwise than the settings ask (an unusable listen
+    // address: 127.0.0.1 in its place); empty when as asked or when off.
+    QString NetworkContactsNote() const;
 
 signals:
     // A record to show: a row, the information line or the refresh marks. record is the id of a

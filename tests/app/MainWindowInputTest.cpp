@@ -4,6 +4,7 @@
 
 #include "app/WindowLayout.h"
 #include "adif/AdifLog.h"
+#include "adif/Bands.h"
 #include "station/TextRules.h"
 
 #include <QAbstractItemView>
@@ -466,7 +467,7 @@ TEST_F(MainWindowInput, EnterInTheLogFieldsSendsToo) {
     List("modeList")->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(state.MsgCount, 2);
-    EXPECT_EQ(List("modeList")->count(), 6);  // Enter adds no item to the list
+    EXPECT_EQ(List("modeList")->count(), ModeListItems().size());  // Enter adds no item to the list
 }
 
 TEST_F(MainWindowInput, TheInputLineKeepsItsSelectionWithoutTheFocus) {
@@ -516,7 +517,7 @@ TEST_F(MainWindowInput, EnterInTheModeAndBandListsPressesSendChangedOrNot) {
         EXPECT_TRUE(Texts(Log()).first().endsWith(QStringLiteral(" %1 %2 ").arg(c.mode, c.band)))
             << Texts(Log()).first().toStdString();
         EXPECT_EQ(Edit("inputEdit")->text(), QString());  // Send cleared the line
-        EXPECT_EQ(c.list->count(), c.list == List("modeList") ? 6 : 13);
+        EXPECT_EQ(c.list->count(), c.list == List("modeList") ? ModeListItems().size() : BandListItems().size());
     }
     EXPECT_EQ(List("modeList")->currentText(), QStringLiteral("CW"));
     EXPECT_EQ(List("bandList")->currentText(), QStringLiteral("220 MHz"));

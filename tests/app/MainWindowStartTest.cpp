@@ -154,9 +154,11 @@ TEST_F(MainWindowStart, IsBuiltAsTheFormDescribes) {
     };
     EXPECT_EQ(items(List("modeList")), ModeListItems());
     EXPECT_EQ(items(List("bandList")), BandListItems());
-    EXPECT_EQ(List("modeList")->count(), 6);
-    EXPECT_EQ(List("bandList")->count(), 13);
+    EXPECT_EQ(List("modeList")->count(), 11);
+    EXPECT_EQ(List("bandList")->count(), 17);
     EXPECT_EQ(List("bandList")->itemText(12), QStringLiteral("47 GHz"));
+    EXPECT_EQ(List("modeList")->itemText(10), QStringLiteral("JT4"));
+    EXPECT_EQ(List("bandList")->itemText(16), QStringLiteral("241 GHz"));
 
     // Fixed fonts keep their size; the window font is 8 pt.
     EXPECT_EQ(w.font().pointSize(), 8);
