@@ -108,7 +108,12 @@ MainWindow::MainWindow(StationState& state, const QString& settingsPath, const J
     // What the station reports, shown. A row's route is shown as it comes: a long history at
     // start goes through here once for every record.
     connect(&station_, &Station::RecordShown, this, &MainWindow::ShowRoute);
-    connect(&station_, &Station::RecordsLive, this, &MainWindow::ShowRecordsLive);
+    connect(&station_, &Station::RecordsLive, this, [this](const QList<qint64>& records) {
+        SetRecordMarkers(records, QStringLiteral(" "));
+    });
+    connect(&station_, &Station::RecordsDelayed, this, [this](const QList<qint64>& records) {
+        SetRecordMarkers(records, QStringLiteral("*"));
+    });
     connect(&station_, &Station::OutgoingChanged, this, [this] { UpdateOutgoingStatus(); });
     connect(&station_, &Station::LinkChanged, this, &MainWindow::ShowConnectionState);
     // A box runs an event loop of its own: it opens once the core's step that failed has ended,
@@ -381,7 +386,7 @@ void MainWindow::ShowRoute(const HistoryRoute& route, qint64 record) {
         if (route.cutBack) CutBackColumns();
         const Column column = route.target == HistoryRoute::Target::BlogRow ? Column::Blog : Column::Log;
         const std::size_t row = InsertJournalRow(column, route.time, route.marker, route.text);
-        if (record >= 0) provisionalRows_.insert(record, {column, row});
+        if (record >= 0) recordRows_.insert(record, {column, row});
         break;
     }
     case HistoryRoute::Target::InfoLine: SetInfoline(route.text); break;
@@ -389,12 +394,10 @@ void MainWindow::ShowRoute(const HistoryRoute& route, qint64 record) {
     }
 }
 
-void MainWindow::ShowRecordsLive(const QList<qint64>& records) {
+void MainWindow::SetRecordMarkers(const QList<qint64>& records, const QString& marker) {
     for (qint64 record : records) {
-        const auto it = provisionalRows_.constFind(record);
-        if (it == provisionalRows_.constEnd()) continue;
-        ColumnOf(it->first).SetMarker(it->second, QStringLiteral(" "));
-        provisionalRows_.erase(it);
+        const auto it = recordRows_.constFind(record);
+        if (it != recordRows_.constEnd()) ColumnOf(it->first).SetMarker(it->second, marker);
     }
 }
 
@@ -402,7 +405,7 @@ void MainWindow::CutBackColumns() {
     // Each column keeps its newest row until the next start; rows gone take their handles along.
     blogColumn->CutBackToTopRow();
     logColumn->CutBackToTopRow();
-    provisionalRows_.clear();
+    recordRows_.clear();
 }
 
 std::size_t MainWindow::InsertJournalRow(Column column, const QString& time, const QString& marker,

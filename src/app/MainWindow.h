@@ -101,7 +101,8 @@ private:
     std::size_t InsertJournalRow(Column column, const QString& time, const QString& marker,
                                  const QString& text);
     void ShowRoute(const HistoryRoute& route, qint64 record);
-    void ShowRecordsLive(const QList<qint64>& records);
+    // The rows of these records show the marker: "*" delayed, " " posted live.
+    void SetRecordMarkers(const QList<qint64>& records, const QString& marker);
     void CutBackColumns();
     void ShowFailure(const QString& message);
     WindowPlacement CurrentPlacement() const;
@@ -210,9 +211,9 @@ private:
     bool startedUp_ = false;
     bool startUpQueued_ = false;
     std::function<void()> logInRefused_;
-    // The rows of records posted while the link was busy, by record: their "*" goes when they
-    // count as posted live.
-    QHash<qint64, std::pair<Column, std::size_t>> provisionalRows_;
+    // The rows of the records whose "*" may change, by record: it goes when they count as posted
+    // live, and comes when the queue they wait in is marked delayed.
+    QHash<qint64, std::pair<Column, std::size_t>> recordRows_;
     // The input line's own length limit (255 as built, 4 or none once ShowLogFields ran). The
     // edit's limit is raised to the length of a longer text so that a limit never cuts a text.
     int inputLimit_ = 255;

@@ -234,7 +234,8 @@ void PageServerLink::Drop() {
 
 bool PageServerLink::Mark() {
     try {
-        journal_.MarkQueuedDelayed();
+        const qsizetype marked = journal_.MarkQueuedDelayed();
+        if (marked > 0) emit QueueMarkedDelayed(marked);
         return true;
     } catch (const VaktoError& error) {
         emit JournalFailure(error.message());

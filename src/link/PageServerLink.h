@@ -82,6 +82,8 @@ signals:
     void LogInRefused();
     // The records posted during the sequence that just ended got their flag: 1 when connected.
     void ProvisionalSettled(bool connected);
+    // The queued records were marked delayed: the history's last historyLines lines are theirs.
+    void QueueMarkedDelayed(qsizetype historyLines);
     // A journal file could not be read or written: the text for the error box.
     void JournalFailure(const QString& message);
 

@@ -7,6 +7,7 @@
 #include "adif/AdifLogEdits.h"
 #include "station/RecentContacts.h"
 #include "station/ContactEntry.h"
+#include "records/JournalLog.h"
 #include "records/RecordLine.h"
 #include "link/FtpTransport.h"
 #include "intake/PendingContactsFile.h"
@@ -92,6 +93,11 @@ void Station::StartUp() {
         const QList<qint64> rows = std::exchange(provisionalRows_, {});
         if (connected && !rows.isEmpty()) emit RecordsLive(rows);
     });
+    connect(link_.get(), &PageServerLink::QueueMarkedDelayed, this, &Station::RecordsMarkedDelayed);
+    connect(link_.get(), &PageServerLink::OutgoingChanged, this, [this] {
+        // An empty queue: no line of the history is marked again.
+        if (!OutgoingPending()) historyTail_.clear();
+    });
 
     // The contacts announced again after a restart are not posted again: the last day of the
     // ADIF log (at most its last 10,000 records, read from its end) is remembered.
@@ -117,9 +123,54 @@ void Station::StartUp() {
 QString Station::StartupInformationLine() const { return InformationLine(state_.StationCall, state_); }
 
 void Station::LoadHistory() {
-    const qsizetype records = journal_.ForEachHistoryRecord(
-        [this](const QString& line) { emit RecordShown(RouteHistoryLine(line), -1); });
+    // The history's last lines, as many as the queue holds, are the queued records, which a
+    // log-in marks delayed: they are held back until it is known which lines are the last, and
+    // then shown, in their order, as rows whose "*" may change.
+    qsizetype queued = 0;
+    try {
+        queued = journal_.ReadQueueHead().lines;
+    } catch (const VaktoError& error) {
+        qCDebug(lcJournal) << "the queue could not be read at start:" << error.message();
+    }
+    historyTail_.clear();
+    std::deque<QString> last;
+    const auto showLast = [this, &last] {
+        for (const QString& line : last) ShowHistoryLine(line, true);
+        last.clear();
+    };
+    qsizetype records = 0;
+    try {
+        records = journal_.ForEachHistoryRecord([&](const QString& line) {
+            if (queued == 0) return ShowHistoryLine(line, false);
+            last.push_back(line);
+            if (static_cast<qsizetype>(last.size()) > queued) {
+                ShowHistoryLine(last.front(), false);
+                last.pop_front();
+            }
+        });
+    } catch (...) {
+        showLast();
+        throw;
+    }
+    showLast();
     RaiseMsgCountToHistory(state_, records);
+}
+
+void Station::ShowHistoryLine(const QString& line, bool mayChange) {
+    qint64 record = -1;
+    if (mayChange) {
+        if (FlagPositionIn(QStringView(line), FlagChange::BlogAndLog) >= 0) record = nextRecord_++;
+        historyTail_.push_back(record);
+    }
+    emit RecordShown(RouteHistoryLine(line), record);
+}
+
+void Station::RecordsMarkedDelayed(qsizetype historyLines) {
+    QList<qint64> records;
+    const qsizetype tail = static_cast<qsizetype>(historyTail_.size());
+    for (qsizetype i = std::max<qsizetype>(0, tail - historyLines); i < tail; ++i)
+        if (historyTail_[static_cast<std::size_t>(i)] >= 0) records << historyTail_[static_cast<std::size_t>(i)];
+    if (!records.isEmpty()) emit RecordsDelayed(records);
 }
 
 void Station::SaveSettings(const WindowPlacement& placement) {
@@ -175,10 +226,12 @@ qint64 Station::Post(const Record& posted, const AppendedLine* adifRecord) {
         throw VaktoError(failure.message() + QStringLiteral(" The contact was taken back out of the ADIF log."),
                          failure.reason());
     }
-    const qint64 record = nextRecord_++;
-    const bool tracked = provisional && IsBlogOrLog(posted.kind);
-    if (tracked) provisionalRows_ << record;
-    emit RecordShown(RouteHistoryLine(historyLine), tracked ? record : -1);
+    // A blog or log record's "*" follows its flag: set live when a busy link settles it, set
+    // delayed when the queue is marked.
+    const qint64 record = IsBlogOrLog(posted.kind) ? nextRecord_++ : -1;
+    if (provisional && record >= 0) provisionalRows_ << record;
+    historyTail_.push_back(record);
+    emit RecordShown(RouteHistoryLine(historyLine), record);
     if (link_) link_->RecordPosted(provisional);
     emit OutgoingChanged(true);
     return record;
@@ -241,6 +294,7 @@ bool Station::OutgoingPending() const { return journal_.OutgoingPending(); }
 
 void Station::DeleteOutgoing() {
     journal_.DeleteOutgoingQueue();
+    historyTail_.clear();
     if (link_) link_->QueueDeleted();
     emit OutgoingChanged(OutgoingPending());
 }
@@ -249,6 +303,7 @@ void Station::DeleteHistory() {
     journal_.DeleteHistory(state_);
     if (link_) link_->HistoryDeleted();
     provisionalRows_.clear();
+    historyTail_.clear();
     emit HistoryDeleted();
 }
 

@@ -113,10 +113,14 @@ public:
 
 signals:
     // A record to show: a row, the information line or the refresh marks. record is the id of a
-    // record posted while the link was busy (its marker may change), else -1.
+    // blog or log record whose row's "*" may still change (one posted in this run, or one of the
+    // history's records that wait in the queue), else -1.
     void RecordShown(const vakto::HistoryRoute& route, qint64 record);
     // Records posted while the link was busy count as posted live: their rows lose the "*".
     void RecordsLive(const QList<qint64>& records);
+    // Queued records were marked delayed (a failed store, the marking at log-in): their rows get
+    // the "*", as the files now have them.
+    void RecordsDelayed(const QList<qint64>& records);
     void OutgoingChanged(bool pending);
     void LinkChanged(vakto::LinkState state);
     // A failure the operator must see (a journal file that cannot be written, a contact kept).
@@ -155,8 +159,15 @@ private:
     // The first waiting contact is a logger's edit whose new line is posted while its ADIF record
     // could not yet be replaced: the next try replaces the record without posting the line again.
     bool editLinePosted_ = false;
+    void ShowHistoryLine(const QString& line, bool mayChange);
+    void RecordsMarkedDelayed(qsizetype historyLines);
+
     qint64 nextRecord_ = 1;
     QList<qint64> provisionalRows_;  // blog and log records posted while the link was busy
+    // The ids of the history's last lines, oldest first, one for each line since the queue was
+    // last empty (-1 for a line whose flag the marking leaves alone): the marking of the queue
+    // changes the flags of the history's last lines, one for each queued line.
+    std::deque<qint64> historyTail_;
 };
 
 }  // namespace vakto
