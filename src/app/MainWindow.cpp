@@ -7,6 +7,7 @@
 #include "app/InfoDialog.h"
 #include "app/JournalColumn.h"
 #include "app/NetworkContacts.h"
+#include "app/ScreenPlacement.h"
 #include "app/SpecialMessageDialog.h"
 #include "app/TextFit.h"
 #include "app/WindowLayout.h"
@@ -32,9 +33,11 @@
 #include <QPushButton>
 #include <QAbstractItemView>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTimer>
+#include <QWindow>
 
 namespace vakto {
 
@@ -338,7 +341,15 @@ void MainWindow::ReadSettingsFile() {
     ApplyPlacement(placement);
 }
 
-void MainWindow::WriteSettingsFile() { station_.SaveSettings(CurrentPlacement()); }
+void MainWindow::WriteSettingsFile() {
+    WindowPlacement placement = CurrentPlacement();
+    if (closedPlacement_ && !isVisible()) {
+        placement.left = closedPlacement_->left;
+        placement.top = closedPlacement_->top;
+        placement.height = closedPlacement_->height;
+    }
+    station_.SaveSettings(placement);
+}
 
 WindowPlacement MainWindow::CurrentPlacement() const {
     WindowPlacement placement;
@@ -351,12 +362,38 @@ WindowPlacement MainWindow::CurrentPlacement() const {
 }
 
 void MainWindow::ApplyPlacement(const WindowPlacement& placement) {
-    // Each a move or resize of its own, in this order; the height runs the layout.
-    SetWindowLeft(placement.left);
-    SetWindowTop(placement.top);
-    SetWindowHeight(placement.height);
+    // The saved place is where the frame's top-left corner was; a place or height that would put
+    // the title bar or the bottom strip out of reach comes onto the nearest screen.
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens()) screens << screen->availableGeometry();
+    const int outerWidth = isVisible() ? frameGeometry().width() : width();
+    const QRect placed = PlaceOnScreens(
+        QRect(placement.left, placement.top, outerWidth, qMax(placement.height, MinimumOuterHeight)), screens);
+    // The height first (it runs the layout), then the place: a resize sends the window system
+    // the place the widget knows, which would undo a frame place it has not answered yet.
+    SetWindowHeight(placed.height());
+    PlaceFrameAt(placed.topLeft());
     SetModeIndex(placement.modeIndex);
     SetBandIndex(placement.bandIndex);
+}
+
+void MainWindow::PlaceFrameAt(const QPoint& topLeft) {
+    // A window the system shows already has a frame, which a window manager may not have told
+    // the size of yet: the frame's place goes to the window system as it is, for it to place the
+    // frame there, instead of a client place worked out from a frame thought to be empty (which
+    // put the window a title bar higher at every start).
+    if (QWindow* handle = windowHandle(); handle != nullptr && testAttribute(Qt::WA_WState_Created)) {
+        handle->setFramePosition(topLeft);
+        return;
+    }
+    move(topLeft);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    // The place is saved from where the window is as it closes: once hidden, the window system
+    // no longer says where its frame was.
+    closedPlacement_ = CurrentPlacement();
+    QMainWindow::closeEvent(event);
 }
 
 void MainWindow::ShowFailure(const QString& message) { CurrentPrompts().ShowError(this, message); }
@@ -545,8 +582,8 @@ int MainWindow::WindowLeft() const { return pos().x(); }
 int MainWindow::WindowTop() const { return pos().y(); }
 int MainWindow::WindowHeight() const { return ClientHeight() + FrameAllowance; }
 
-void MainWindow::SetWindowLeft(int left) { move(left, pos().y()); }
-void MainWindow::SetWindowTop(int top) { move(pos().x(), top); }
+void MainWindow::SetWindowLeft(int left) { PlaceFrameAt(QPoint(left, WindowTop())); }
+void MainWindow::SetWindowTop(int top) { PlaceFrameAt(QPoint(WindowLeft(), top)); }
 
 void MainWindow::SetWindowHeight(int height) {
     // The minimum height holds for every size change, so a stored 100 comes out as 300.

@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 class QAction;
@@ -92,6 +93,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -107,6 +109,8 @@ private:
     void ShowFailure(const QString& message);
     WindowPlacement CurrentPlacement() const;
     void ApplyPlacement(const WindowPlacement& placement);
+    // Puts the frame's top-left corner there.
+    void PlaceFrameAt(const QPoint& topLeft);
     void ClearInput();
     void ApplyFontSize(int n);
     void ResetGridCursor();
@@ -220,6 +224,8 @@ private:
     // The information line's whole text (the label may show it shortened).
     QString infolineText_;
     bool loadingHistory_ = false;  // SetInfoline only keeps the text while LoadHistory runs
+    // Where the window was when it closed: what the settings save at exit.
+    std::optional<WindowPlacement> closedPlacement_;
 };
 
 template <class F>
