@@ -34,44 +34,36 @@ public slots:
     void Open(const QUrl& url) { urls << url.toString(); }
 };
 
-// Runs the action once the dialog is the application's modal window (it is then running its
+// Runs the action once the modal window that opened is the one wanted (it is then running its
 // own event loop); gives up after about five seconds and closes whatever modal window is open.
-void WhenModal(QWidget* dialog, std::function<void()> action) {
+void WhenModalIs(std::function<bool(QWidget*)> wanted, std::function<void()> action) {
     auto* timer = new QTimer;
     auto tries = std::make_shared<int>(0);
     timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, dialog, action, tries] {
-        if (QApplication::activeModalWidget() == dialog) {
+    QObject::connect(timer, &QTimer::timeout, [timer, wanted, action, tries] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal != nullptr && wanted(modal)) {
             timer->stop();
             timer->deleteLater();
             action();
         } else if (++*tries > 1000) {
             timer->stop();
             timer->deleteLater();
-            if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+            if (modal != nullptr) modal->close();
             ADD_FAILURE() << "the dialog did not open";
         }
     });
     timer->start();
 }
 
-// Runs the action once a message box is the application's modal window.
+// The dialog given.
+void WhenModal(QWidget* dialog, std::function<void()> action) {
+    WhenModalIs([dialog](QWidget* modal) { return modal == dialog; }, std::move(action));
+}
+
+// A message box.
 void WhenModalBox(std::function<void()> action) {
-    auto* timer = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, action, tries] {
-        if (qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr) {
-            timer->stop();
-            timer->deleteLater();
-            action();
-        } else if (++*tries > 1000) {
-            timer->stop();
-            timer->deleteLater();
-            ADD_FAILURE() << "no message box opened";
-        }
-    });
-    timer->start();
+    WhenModalIs([](QWidget* modal) { return qobject_cast<QMessageBox*>(modal) != nullptr; }, std::move(action));
 }
 
 class MainWindowMenu : public MainWindowTestBase {

@@ -21,7 +21,18 @@ using namespace vakto;
 
 namespace {
 
-class MainWindowStart : public MainWindowTestBase {};
+class MainWindowStart : public MainWindowTestBase {
+protected:
+    // The window over a transport that the test ends each operation of (FakeTransport.h).
+    void MakeWithFakeTransport(FakeTransport*& transport) {
+        window = std::make_unique<MainWindow>(state, SettingsPath(), journal, FtpTimeouts{}, nullptr,
+                                              [&transport](const StationState&) {
+                                                  auto t = std::make_unique<FakeTransport>();
+                                                  transport = t.get();
+                                                  return t;
+                                              });
+    }
+};
 
 }  // namespace
 
@@ -606,12 +617,7 @@ TEST_F(MainWindowStart, AWindowClosedBeforeItStartedWritesNoSettings) {
 
 TEST_F(MainWindowStart, TheConnectionButtonShowsALogInInProgressAndAClickGivesItUp) {
     FakeTransport* transport = nullptr;
-    window = std::make_unique<MainWindow>(state, SettingsPath(), journal, FtpTimeouts{}, nullptr,
-                                          [&transport](const StationState&) {
-                                              auto t = std::make_unique<FakeTransport>();
-                                              transport = t.get();
-                                              return t;
-                                          });
+    MakeWithFakeTransport(transport);
     window->StartUp();
     QPushButton* button = Button("connectionButton");
     EXPECT_EQ(Background(ConnectionPanel()), QColor(255, 0, 0));
@@ -663,12 +669,7 @@ TEST_F(MainWindowStart, TheStarFollowsTheFilesWhenQueuedRecordsAreMarkedDelayed)
     WriteHistory("1;1;1;old, uploaded;1000\r\n1;2;1;queued log;1001\r\n1;0;2;info line;1002\r\n1;1;1;queued blog;1003\r\n");
     WriteBytes(journal.OutgoingQueue(), "1;2;1;queued log\r\n1;0;2;info line\r\n1;1;1;queued blog\r\n");
     FakeTransport* transport = nullptr;
-    window = std::make_unique<MainWindow>(state, SettingsPath(), journal, FtpTimeouts{}, nullptr,
-                                          [&transport](const StationState&) {
-                                              auto t = std::make_unique<FakeTransport>();
-                                              transport = t.get();
-                                              return t;
-                                          });
+    MakeWithFakeTransport(transport);
     window->StartUp();
     EXPECT_EQ(Row(Blog(), 0), QStringList({"1003", " ", "queued blog"}));
     EXPECT_EQ(Row(Blog(), 1), QStringList({"1000", " ", "old, uploaded"}));
