@@ -137,12 +137,16 @@ protected:
         QProcessEnvironment env = x.Environment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         EXPECT_TRUE(run.Start(dirPath(), {QStringLiteral("--call"), QStringLiteral("XX9ABC")}, env));
-        // Shown with its caption (set by the start-up, which places it), and no longer moving.
+        // Shown with its caption (set by the start-up, which places it), and no longer moving:
+        // the same place in five looks in a row.
         std::optional<XServer::Place> place, before;
+        int same = 0;
         const bool settled = QTest::qWaitFor([&] {
             before = place;
             place = x.WindowPlace();
-            return place && before && place->frame == before->frame && place->client == before->client;
+            const bool unchanged = place && before && place->frame == before->frame && place->client == before->client;
+            same = unchanged ? same + 1 : 0;
+            return same >= 4;
         }, 20000);
         EXPECT_TRUE(settled) << "the window was not shown: " << run.ErrorOutput().toStdString();
         run.Signal(SIGTERM);
