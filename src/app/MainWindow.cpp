@@ -48,6 +48,12 @@ QFont FixedFont(int points, bool bold = false) {
     return font;
 }
 
+// A hint shows as the tooltip and is read by a screen reader as the control's description.
+void ShowHint(QWidget* widget, const QString& hint) {
+    widget->setToolTip(hint);
+    widget->setAccessibleDescription(hint);
+}
+
 void SetBackground(QWidget* widget, const QColor& colour) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Window, colour);
@@ -109,6 +115,10 @@ MainWindow::MainWindow(StationState& state, const QString& settingsPath, const J
     connect(&station_, &Station::RecordsLive, this, &MainWindow::ShowRecordsLive);
     connect(&station_, &Station::OutgoingChanged, this, [this] { UpdateOutgoingStatus(); });
     connect(&station_, &Station::LinkChanged, this, &MainWindow::ShowConnectionState);
+    connect(&station_, &Station::ConnectionHintChanged, this,
+            [this](const QString& hint) { ShowHint(connectionButton, hint); });
+    connect(&station_, &Station::OutgoingHintChanged, this,
+            [this](const QString& hint) { ShowHint(outgoingStatus, hint); });
     // A box runs an event loop of its own: it opens once the core's step that failed has ended,
     // never in the middle of it, where a contact or a link outcome could run that step again.
     connect(&station_, &Station::Failure, this, &MainWindow::ShowFailure, Qt::QueuedConnection);
