@@ -495,6 +495,8 @@ void MainWindow::SetRefreshMarks(const RefreshMarks& marks) {
 
 void MainWindow::SetLogInRefusedHandler(std::function<void()> handler) { logInRefused_ = std::move(handler); }
 
+void MainWindow::SetPasswordPrompt(std::function<bool()> prompt) { passwordPrompt_ = std::move(prompt); }
+
 void MainWindow::shutDown() {
     // A window closed before it started up never read the settings; writing its empty values
     // would wipe the station's information and counter.

@@ -66,6 +66,9 @@ public:
     void shutDown();
     // Called when the page server refuses the log-in.
     void SetLogInRefusedHandler(std::function<void()> handler);
+    // After a refused password, a click on the connection button asks for the password through
+    // this first; it returns false when the operator cancelled (nothing logs in then).
+    void SetPasswordPrompt(std::function<bool()> prompt);
     Station& StationSession() { return station_; }
 
     // The connection button's look: disconnected, logging in, connected.
@@ -208,6 +211,7 @@ private:
     bool startedUp_ = false;
     bool startUpQueued_ = false;
     std::function<void()> logInRefused_;
+    std::function<bool()> passwordPrompt_;
     // The rows of records posted while the link was busy, by record: their "*" goes when they
     // count as posted live.
     QHash<qint64, std::pair<Column, std::size_t>> provisionalRows_;

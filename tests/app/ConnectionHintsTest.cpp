@@ -1,10 +1,36 @@
 // What the window tells of the link: the connection button's and the outgoing status's hints, as
-// tooltips and as the descriptions a screen reader reads.
+// tooltips and as the descriptions a screen reader reads, and the password typed again in the
+// password dialog after the page server refused it, whatever the password's source.
 #include "MainWindowFixture.h"
+
+#include "app/IdentityDialogs.h"
+#include "settings/PasswordStore.h"
+#include "settings/StartupOptions.h"
+#include "settings/StationIdentity.h"
+
+#include <QCheckBox>
+
+#include <functional>
 
 using namespace vakto;
 
 namespace {
+
+// A keyring that keeps nothing and can keep a password.
+class EmptyKeyring : public PasswordStore {
+public:
+    KeptPassword Read(const QString&, const QString&) override {
+        KeptPassword kept;
+        kept.status = KeptPassword::Status::NotFound;
+        return kept;
+    }
+    bool Write(const QString&, const QString&, const QString& password, QString*) override {
+        written << password;
+        return true;
+    }
+    bool Remove(const QString&, const QString&, QString*) override { return true; }
+    QStringList written;
+};
 
 class ConnectionHints : public MainWindowTestBase {
 protected:
@@ -16,6 +42,32 @@ protected:
     }
     void Click() { QTest::mouseClick(Button("connectionButton"), Qt::LeftButton); }
 };
+
+// Runs the action on the password dialog once it is the modal window; gives up after about
+// five seconds and closes whatever modal window is open.
+void WhenPasswordDialogOpens(std::function<void(PasswordDialog&)> action) {
+    auto* timer = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, action, tries] {
+        if (auto* dialog = qobject_cast<PasswordDialog*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            action(*dialog);
+        } else if (++*tries > 1000) {
+            timer->stop();
+            timer->deleteLater();
+            if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+            ADD_FAILURE() << "the password dialog did not open";
+        }
+    });
+    timer->start();
+}
+
+void TypeAndAccept(PasswordDialog& dialog, const QString& password) {
+    QTest::keyClicks(Find<QLineEdit>(dialog, "passwordEdit"), password);
+    dialog.accept();
+}
 
 }  // namespace
 
@@ -43,4 +95,58 @@ TEST_F(ConnectionHints, TheHintsNameTheStateTheFailureAndWhatWaits) {
     EXPECT_EQ(Button("connectionButton")->accessibleDescription(), ButtonHint());
     EXPECT_TRUE(prompts.shown.empty());
     EXPECT_FALSE(ButtonHint().contains(state.ServerPassword));
+}
+
+TEST_F(ConnectionHints, ARefusedPasswordIsTypedAgainInThePasswordDialogAndUsedForTheRun) {
+    PyFtpServer server;
+    ASSERT_TRUE(StartPageServerWithSettings(server, {}, QStringLiteral("right one")));
+    // The password comes from VAKTO_PASSWORD and is wrong.
+    EmptyKeyring keyring;
+    PasswordKeeper passwords(keyring, DialogIdentityPrompts(), QStringLiteral("vakto"), QStringLiteral("127.0.0.1"));
+    StartupOptions options;
+    options.action = StartupOptions::Action::Run;
+    options.password = QStringLiteral("wrong one");
+    options.passwordFromEnvironment = true;
+    ASSERT_TRUE(passwords.Provide(options, state));
+    Start();
+    window->SetPasswordPrompt([&] { return passwords.AskAgain(window.get(), state); });
+    ShowActive();
+    Post(QStringLiteral("waiting"));
+
+    // Before any refusal a click logs in at once, without asking.
+    Click();
+    ASSERT_TRUE(LinkIdle());
+    ASSERT_FALSE(state.Connected);
+    EXPECT_EQ(server.Commands().filter(QStringLiteral("USER")).size(), 1);
+
+    // After the refusal the click asks; Cancel logs nothing in, and the next click asks again.
+    WhenPasswordDialogOpens([](PasswordDialog& dialog) { dialog.reject(); });
+    Click();
+    ASSERT_TRUE(LinkIdle());
+    EXPECT_EQ(server.Commands().filter(QStringLiteral("USER")).size(), 1);
+    EXPECT_EQ(state.ServerPassword, QStringLiteral("wrong one"));
+
+    bool rememberOffered = false;
+    WhenPasswordDialogOpens([&](PasswordDialog& dialog) {
+        rememberOffered = Find<QCheckBox>(dialog, "rememberCheck")->isEnabled();
+        TypeAndAccept(dialog, QStringLiteral("right one"));
+    });
+    Click();
+    ASSERT_TRUE(LinkIdle());
+    ASSERT_TRUE(state.Connected) << server.ErrorOutput().toStdString();
+    EXPECT_TRUE(rememberOffered);
+    EXPECT_TRUE(keyring.written.isEmpty()) << "not kept unless the box is ticked";
+    EXPECT_FALSE(QFile::exists(journal.OutgoingQueue())) << "what waited went up";
+    EXPECT_EQ(ButtonHint(), "Logged in since 12:34 UTC\nClick to disconnect");
+    EXPECT_EQ(OutgoingHint(), "Nothing waits to go up\nLast upload confirmed at 12:34 UTC");
+
+    // The typed one holds for the rest of the run: disconnected, a click logs in without asking.
+    prompts.QueueAnswer(vakto::Answer::Yes);
+    Click();
+    ASSERT_FALSE(state.Connected);
+    Click();
+    ASSERT_TRUE(LinkIdle());
+    EXPECT_TRUE(state.Connected);
+    EXPECT_EQ(state.ServerPassword, QStringLiteral("right one"));
+    EXPECT_EQ(server.Commands().filter(QStringLiteral("USER")).size(), 3);
 }
