@@ -45,7 +45,10 @@ LinkState PageServerLink::State() const {
 LinkStatus PageServerLink::Status() const {
     LinkStatus status;
     status.state = State();
-    status.down = down_;
+    // A setting that keeps the link from the page server tells so from the start.
+    status.down = status.state == LinkState::Disconnected && !state_.ConnectionBlocked.isEmpty()
+                      ? LinkStatus::Down::Blocked
+                      : down_;
     status.failure = failure_;
     status.since = since_;
     status.nextAttempt = nextAttempt_;

@@ -237,6 +237,16 @@ TEST_F(LinkRetry, AQuietConnectionClosedWithNothingWaitingStaysClosed) {
     EXPECT_EQ(transport.operations, (QStringList{"open pw", "noop", "close"}));
 }
 
+TEST_F(LinkRetry, NoneWhileASettingKeepsTheLinkFromThePageServer) {
+    state.ConnectionBlocked = QStringList{QStringLiteral("TLS=\"enabled\" is not one of 0, 1, true, false")};
+    EXPECT_EQ(Hint(), "Not connected: a setting keeps Vakto from the page server in this run\nClick to see which");
+    QueueRecords();
+    link->Connect();
+    EXPECT_EQ(LogIns(), 0);
+    EXPECT_FALSE(clock.NextDue().isValid());
+    EXPECT_EQ(Hint(), "Not connected: a setting keeps Vakto from the page server in this run\nClick to see which");
+}
+
 // A real server that is down for a while: the queue goes up once it is back, with no Send.
 TEST_F(InTempDir, TheServerBackTheQueueGoesUpByItself) {
     std::atomic<bool> down{true};
