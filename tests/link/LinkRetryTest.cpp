@@ -49,8 +49,8 @@ protected:
         InTempDir::TearDown();
     }
     void QueueRecords() { WriteTextLines(journal.OutgoingQueue(), {"1;1;1;Good conditions on 2 m", "1;2;1;OK1ABC 59 59"}); }
-    // Lets the fake's outcomes that end by themselves arrive.
-    void Deliver() { QTest::qWait(0); }
+    // Lets the fake's outcomes that end by themselves arrive, until the sequence has ended.
+    void Deliver() { EXPECT_TRUE(QTest::qWaitFor([this] { return !link->Busy(); }, 5000)); }
     int LogIns() const { return transport.Count("open"); }
     // Moves the clock to the next planned attempt; the seconds it waited, or -1 when none was
     // planned.
