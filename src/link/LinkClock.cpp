@@ -4,6 +4,9 @@
 
 #include <QTimer>
 
+#include <algorithm>
+#include <climits>
+
 namespace vakto {
 
 namespace {

@@ -208,7 +208,6 @@ void PageServerLink::OnFinished(Transport::Outcome outcome) {
     op_ = Op::None;
     abandoned_ = false;
     if (stopping_) return;
-    if (outcome != Transport::Outcome::Done && !abandoned) qCDebug(lcLink) << "the link operation failed";
     switch (op) {
     case Op::Open:
         if (abandoned) {
