@@ -211,6 +211,7 @@ void PageServerLink::OnFinished(Transport::Outcome outcome) {
     switch (op) {
     case Op::Open:
         if (abandoned) {
+            givingUp_ = false;
             Drop();
         } else {
             OpenFinished(outcome);

@@ -2,6 +2,7 @@
 // tooltips and as the descriptions a screen reader reads, and the password typed again in the
 // password dialog after the page server refused it, whatever the password's source.
 #include "MainWindowFixture.h"
+#include "ScriptedFtpServer.h"
 
 #include "app/IdentityDialogs.h"
 #include "settings/PasswordStore.h"
@@ -95,6 +96,24 @@ TEST_F(ConnectionHints, TheHintsNameTheStateTheFailureAndWhatWaits) {
     EXPECT_EQ(Button("connectionButton")->accessibleDescription(), ButtonHint());
     EXPECT_TRUE(prompts.shown.empty());
     EXPECT_FALSE(ButtonHint().contains(state.ServerPassword));
+}
+
+TEST_F(ConnectionHints, TurningAutoConnectOnAfterAFailurePlansALogInAndTheHintSaysWhen) {
+    WriteSettings("Host=127.0.0.1\r\nPort=" + QByteArray::number(UnusedLocalPort()) + "\r\n");
+    Start();
+    ShowActive();
+    Post(QStringLiteral("waiting"));
+    Click();
+    ASSERT_TRUE(LinkIdle());
+    const QString failure = QStringLiteral("127.0.0.1 refused the connection at 12:34 UTC: no page server answers there");
+    EXPECT_EQ(ButtonHint(), failure + "\nClick to log in");
+
+    Item("autoConnectAction")->trigger();
+    ASSERT_TRUE(Item("autoConnectAction")->isChecked());
+    EXPECT_EQ(ButtonHint(), failure + "\nNext attempt at 12:34:30 UTC\nClick to log in");
+    Item("autoConnectAction")->trigger();
+    EXPECT_EQ(ButtonHint(), failure + "\nClick to log in");
+    EXPECT_TRUE(prompts.shown.empty()) << "no box for a network failure";
 }
 
 TEST_F(ConnectionHints, ARefusedPasswordIsTypedAgainInThePasswordDialogAndUsedForTheRun) {
