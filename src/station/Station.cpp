@@ -88,10 +88,10 @@ void Station::StartUp() {
     transport_ = makeTransport_ ? makeTransport_(state_) : MakeFtpTransport(state_, timeouts_);
     link_ = std::make_unique<PageServerLink>(state_, journal_, *transport_, clock_);
     connect(link_.get(), &PageServerLink::StateChanged, this, &Station::LinkChanged);
-    connect(link_.get(), &PageServerLink::StatusChanged, this, &Station::UpdateHints);
+    connect(link_.get(), &PageServerLink::StatusChanged, this, &Station::UpdateConnectionHint);
     connect(link_.get(), &PageServerLink::OutgoingChanged, this, [this] { emit OutgoingChanged(OutgoingPending()); });
     // Every change of the queue the window hears of changes the outgoing hint too.
-    connect(this, &Station::OutgoingChanged, this, &Station::UpdateHints);
+    connect(this, &Station::OutgoingChanged, this, &Station::UpdateOutgoingHint);
     connect(link_.get(), &PageServerLink::LogInRefused, this, &Station::LogInRefused);
     connect(link_.get(), &PageServerLink::JournalFailure, this, &Station::Failure);
     connect(link_.get(), &PageServerLink::ProvisionalSettled, this, [this](bool connected) {
@@ -118,7 +118,8 @@ void Station::StartUp() {
     for (const QByteArray& datagram : kept) QueueContactDatagram(datagram);
     keptContactsLoaded_ = !kept.isEmpty();
     SetNetworkContacts(state_.NetworkContacts);
-    UpdateHints();
+    UpdateConnectionHint();
+    UpdateOutgoingHint();
 }
 
 QString Station::StartupInformationLine() const { return InformationLine(state_.StationCall, state_); }
@@ -266,12 +267,19 @@ void Station::AutoConnectChanged() {
     if (link_) link_->AutoConnectChanged();
 }
 
-void Station::UpdateHints() {
+void Station::UpdateConnectionHint() {
     const QString connection = ConnectionHint();
     if (connection != connectionHint_) {
         connectionHint_ = connection;
         emit ConnectionHintChanged(connection);
     }
+    // A store the server confirmed whose records could not leave the queue: the queue is as it
+    // was, the time of the last upload is not.
+    if (link_ && link_->LastUpload() != lastUploadShown_) UpdateOutgoingHint();
+}
+
+void Station::UpdateOutgoingHint() {
+    if (link_) lastUploadShown_ = link_->LastUpload();
     const QString outgoing = OutgoingHint();
     if (outgoing != outgoingHint_) {
         outgoingHint_ = outgoing;

@@ -147,8 +147,9 @@ private:
     void ScheduleContact(int delayMs);
     void PostNextContact();
     QString PendingContactsPath() const;
-    // Tells the hints that changed.
-    void UpdateHints();
+    // Tell the hint when it changed.
+    void UpdateConnectionHint();
+    void UpdateOutgoingHint();
 
     StationState& state_;
     QString settingsPath_;
@@ -158,6 +159,7 @@ private:
     LinkClock& clock_;
     QString connectionHint_;
     QString outgoingHint_;
+    QDateTime lastUploadShown_;  // the last upload the outgoing hint tells of
     Poster poster_;
     std::unique_ptr<Transport> transport_;
     std::unique_ptr<PageServerLink> link_;
