@@ -240,6 +240,11 @@ void MainWindow::onConnectionClicked() {
     case LinkState::Disconnected: {
         const QString blocked = station_.ConnectionBlockedText();
         if (!blocked.isEmpty()) ShowFailure(blocked);
+        // After a refused password the click asks for it first; Cancel logs nothing in.
+        if (blocked.isEmpty() && station_.AsksForPassword() && passwordPrompt_) {
+            if (!passwordPrompt_()) break;
+            station_.PasswordChanged();
+        }
         station_.Connect();
         break;
     }

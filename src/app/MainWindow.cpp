@@ -52,6 +52,12 @@ QFont FixedFont(int points, bool bold = false) {
     return font;
 }
 
+// A hint shows as the tooltip and is read by a screen reader as the control's description.
+void ShowHint(QWidget* widget, const QString& hint) {
+    widget->setToolTip(hint);
+    widget->setAccessibleDescription(hint);
+}
+
 void SetBackground(QWidget* widget, const QColor& colour) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Window, colour);
@@ -119,6 +125,10 @@ MainWindow::MainWindow(StationState& state, const QString& settingsPath, const J
     });
     connect(&station_, &Station::OutgoingChanged, this, [this] { UpdateOutgoingStatus(); });
     connect(&station_, &Station::LinkChanged, this, &MainWindow::ShowConnectionState);
+    connect(&station_, &Station::ConnectionHintChanged, this,
+            [this](const QString& hint) { ShowHint(connectionButton, hint); });
+    connect(&station_, &Station::OutgoingHintChanged, this,
+            [this](const QString& hint) { ShowHint(outgoingStatus, hint); });
     // A box runs an event loop of its own: it opens once the core's step that failed has ended,
     // never in the middle of it, where a contact or a link outcome could run that step again.
     connect(&station_, &Station::Failure, this, &MainWindow::ShowFailure, Qt::QueuedConnection);
@@ -526,6 +536,8 @@ void MainWindow::SetRefreshMarks(const RefreshMarks& marks) {
 }
 
 void MainWindow::SetLogInRefusedHandler(std::function<void()> handler) { logInRefused_ = std::move(handler); }
+
+void MainWindow::SetPasswordPrompt(std::function<bool()> prompt) { passwordPrompt_ = std::move(prompt); }
 
 void MainWindow::shutDown() {
     // A window closed before it started up never read the settings; writing its empty values

@@ -67,6 +67,9 @@ public:
     void shutDown();
     // Called when the page server refuses the log-in.
     void SetLogInRefusedHandler(std::function<void()> handler);
+    // After a refused password, a click on the connection button asks for the password through
+    // this first; it returns false when the operator cancelled (nothing logs in then).
+    void SetPasswordPrompt(std::function<bool()> prompt);
     Station& StationSession() { return station_; }
 
     // The connection button's look: disconnected, logging in, connected.
@@ -215,6 +218,7 @@ private:
     bool startedUp_ = false;
     bool startUpQueued_ = false;
     std::function<void()> logInRefused_;
+    std::function<bool()> passwordPrompt_;
     // The rows of the records whose "*" may change, by record: it goes when they count as posted
     // live, and comes when the queue they wait in is marked delayed.
     QHash<qint64, std::pair<Column, std::size_t>> recordRows_;

@@ -10,6 +10,8 @@
 #include "records/JournalLog.h"
 #include "records/RecordLine.h"
 #include "link/FtpTransport.h"
+#include "link/LinkHints.h"
+#include "link/LinkLog.h"
 #include "intake/PendingContactsFile.h"
 #include "intake/IntakeLog.h"
 #include "settings/IdentityKeys.h"
@@ -45,13 +47,14 @@ std::unique_ptr<Transport> MakeFtpTransport(const StationState& state, const Ftp
 }  // namespace
 
 Station::Station(StationState& state, QString settingsPath, Journal journal, FtpTimeouts timeouts,
-                 TransportFactory makeTransport, QObject* parent)
+                 TransportFactory makeTransport, LinkClock* clock, QObject* parent)
     : QObject(parent),
       state_(state),
       settingsPath_(std::move(settingsPath)),
       journal_(std::move(journal)),
       timeouts_(timeouts),
       makeTransport_(std::move(makeTransport)),
+      clock_(clock != nullptr ? *clock : SystemLinkClock()),
       poster_(state_, journal_),
       listener_(this) {
     listener_.setObjectName(QStringLiteral("NetworkContactListener"));
@@ -84,9 +87,12 @@ void Station::StartUp() {
     state_.Connected = false;
 
     transport_ = makeTransport_ ? makeTransport_(state_) : MakeFtpTransport(state_, timeouts_);
-    link_ = std::make_unique<PageServerLink>(state_, journal_, *transport_);
+    link_ = std::make_unique<PageServerLink>(state_, journal_, *transport_, clock_);
     connect(link_.get(), &PageServerLink::StateChanged, this, &Station::LinkChanged);
+    connect(link_.get(), &PageServerLink::StatusChanged, this, &Station::UpdateConnectionHint);
     connect(link_.get(), &PageServerLink::OutgoingChanged, this, [this] { emit OutgoingChanged(OutgoingPending()); });
+    // Every change of the queue the window hears of changes the outgoing hint too.
+    connect(this, &Station::OutgoingChanged, this, &Station::UpdateOutgoingHint);
     connect(link_.get(), &PageServerLink::LogInRefused, this, &Station::LogInRefused);
     connect(link_.get(), &PageServerLink::JournalFailure, this, &Station::Failure);
     connect(link_.get(), &PageServerLink::ProvisionalSettled, this, [this](bool connected) {
@@ -118,6 +124,8 @@ void Station::StartUp() {
     for (const QByteArray& datagram : kept) QueueContactDatagram(datagram);
     keptContactsLoaded_ = !kept.isEmpty();
     SetNetworkContacts(state_.NetworkContacts);
+    UpdateConnectionHint();
+    UpdateOutgoingHint();
 }
 
 QString Station::StartupInformationLine() const { return InformationLine(state_.StationCall, state_); }
@@ -286,6 +294,55 @@ void Station::CancelLogIn() {
 
 void Station::Disconnect() {
     if (link_) link_->Disconnect();
+}
+
+QString Station::ConnectionHint() const {
+    if (!link_) return {};
+    return vakto::ConnectionHint(link_->Status(), HostOrDefault(state_.Host));
+}
+
+QString Station::OutgoingHint() const {
+    const bool pending = OutgoingPending();
+    qsizetype waiting = 0;
+    if (pending) {
+        try {
+            waiting = journal_.ReadQueueHead().lines;
+        } catch (const VaktoError& error) {
+            qCDebug(lcLink) << "the queue could not be read for its count:" << error.message();
+            waiting = -1;
+        }
+    }
+    return vakto::OutgoingHint(pending, waiting, link_ ? link_->LastUpload() : QDateTime());
+}
+
+bool Station::AsksForPassword() const { return link_ && link_->Status().passwordRefused; }
+
+void Station::PasswordChanged() {
+    if (link_) link_->PasswordChanged();
+}
+
+void Station::AutoConnectChanged() {
+    if (link_) link_->AutoConnectChanged();
+}
+
+void Station::UpdateConnectionHint() {
+    const QString connection = ConnectionHint();
+    if (connection != connectionHint_) {
+        connectionHint_ = connection;
+        emit ConnectionHintChanged(connection);
+    }
+    // A store the server confirmed whose records could not leave the queue: the queue is as it
+    // was, the time of the last upload is not.
+    if (link_ && link_->LastUpload() != lastUploadShown_) UpdateOutgoingHint();
+}
+
+void Station::UpdateOutgoingHint() {
+    if (link_) lastUploadShown_ = link_->LastUpload();
+    const QString outgoing = OutgoingHint();
+    if (outgoing != outgoingHint_) {
+        outgoingHint_ = outgoing;
+        emit OutgoingHintChanged(outgoing);
+    }
 }
 
 // --- The menus --------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "records/HistoryRoute.h"
 #include "records/Journal.h"
 #include "records/Poster.h"
+#include "link/LinkClock.h"
 #include "link/PageServerLink.h"
 #include "link/Transport.h"
 #include "intake/ContactListener.h"
@@ -37,8 +38,9 @@ public:
     // Makes the link's transport once the settings are known; empty: FTP with these time-outs.
     using TransportFactory = std::function<std::unique_ptr<Transport>(const StationState&)>;
 
+    // clock: the link's hints and retries run on it; nullptr: the system clock.
     Station(StationState& state, QString settingsPath, Journal journal, FtpTimeouts timeouts = {},
-            TransportFactory makeTransport = {}, QObject* parent = nullptr);
+            TransportFactory makeTransport = {}, LinkClock* clock = nullptr, QObject* parent = nullptr);
     ~Station() override;
 
     const Journal& JournalFiles() const { return journal_; }
@@ -88,6 +90,17 @@ public:
     void CancelLogIn();
     // The operator confirmed the disconnect.
     void Disconnect();
+    // The connection button's hint: the state, why the link is down, the next attempt.
+    QString ConnectionHint() const;
+    // The outgoing status's hint: what waits, the last confirmed upload.
+    QString OutgoingHint() const;
+    // The page server refused the password in use: a click on the connection button asks for
+    // it first.
+    bool AsksForPassword() const;
+    // A new password is in the state (typed after a refusal): the click logs in with it.
+    void PasswordChanged();
+    // The Auto connect item was toggled.
+    void AutoConnectChanged();
 
     // --- The menus ----------------------------------------------------------------------------
     bool OutgoingPending() const;
@@ -123,6 +136,9 @@ signals:
     void RecordsDelayed(const QList<qint64>& records);
     void OutgoingChanged(bool pending);
     void LinkChanged(vakto::LinkState state);
+    // The hints' words changed.
+    void ConnectionHintChanged(const QString& hint);
+    void OutgoingHintChanged(const QString& hint);
     // A failure the operator must see (a journal file that cannot be written, a contact kept).
     void Failure(const QString& message);
     void LogInRefused();
@@ -139,12 +155,19 @@ private:
     void ScheduleContact(int delayMs);
     void PostNextContact();
     QString PendingContactsPath() const;
+    // Tell the hint when it changed.
+    void UpdateConnectionHint();
+    void UpdateOutgoingHint();
 
     StationState& state_;
     QString settingsPath_;
     Journal journal_;
     FtpTimeouts timeouts_;
     TransportFactory makeTransport_;
+    LinkClock& clock_;
+    QString connectionHint_;
+    QString outgoingHint_;
+    QDateTime lastUploadShown_;  // the last upload the outgoing hint tells of
     Poster poster_;
     std::unique_ptr<Transport> transport_;
     std::unique_ptr<PageServerLink> link_;

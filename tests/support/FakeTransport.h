@@ -40,6 +40,11 @@ public:
         cancelled = false;
         emit Finished(outcome);
     }
+    // Ends it as a failure for the reason given.
+    void Finish(Outcome outcome, const LinkFailure& failure) {
+        SetLastFailure(failure);
+        Finish(outcome);
+    }
     int Count(const QString& prefix) const { return static_cast<int>(operations.filter(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(prefix))).size()); }
 
     QStringList operations;
