@@ -263,6 +263,56 @@ TEST_F(Passwords, ARefusedPasswordThatIsNotKeptOffersNothing) {
     EXPECT_FALSE(keyring.calls.contains("remove " + Entry));
 }
 
+TEST_F(Passwords, ARefusedPasswordCanBeTypedAgainWhateverItsSource) {
+    // Kept in the keyring and refused; the offer to forget it answered No: typed again, the new
+    // one is used for the run and the kept one stays.
+    keyring.kept[Entry] = "kept pw";
+    ASSERT_TRUE(keeper.Provide(Options(), state));
+    prompts.forgetAnswers = {false};
+    EXPECT_FALSE(keeper.LogInRefused(nullptr, state));
+    prompts.passwords = {Typed("typed pw", false)};
+    ASSERT_TRUE(keeper.AskAgain(nullptr, state));
+    EXPECT_EQ(state.ServerPassword, "typed pw");
+    EXPECT_EQ(keyring.kept[Entry], "kept pw");
+    EXPECT_FALSE(keeper.UsingKeptPassword());
+    EXPECT_EQ(prompts.asked, (QStringList{"forget?", "password for QX7K"}));
+    EXPECT_EQ(prompts.problems.last(), "") << "the box can be ticked";
+    // Refused again: a password not kept brings no offer; Cancel keeps the one in use.
+    EXPECT_FALSE(keeper.LogInRefused(nullptr, state));
+    EXPECT_FALSE(keeper.AskAgain(nullptr, state));
+    EXPECT_EQ(state.ServerPassword, "typed pw");
+    // Typed with the box ticked: kept, and should it be refused the offer comes once more.
+    prompts.passwords = {Typed("kept anew", true)};
+    ASSERT_TRUE(keeper.AskAgain(nullptr, state));
+    EXPECT_EQ(keyring.kept[Entry], "kept anew");
+    prompts.forgetAnswers = {false};
+    keeper.LogInRefused(nullptr, state);
+    EXPECT_EQ(prompts.asked.filter("forget?").size(), 2);
+
+    // From the environment: the dialog asks all the same.
+    PasswordKeeper fromEnvironment(keyring, prompts, "vakto", "ftp.example.org");
+    StartupOptions o = Options();
+    o.password = "env pw";
+    o.passwordFromEnvironment = true;
+    StationState other;
+    other.StationCall = "QX7K";
+    ASSERT_TRUE(fromEnvironment.Provide(o, other));
+    prompts.passwords = {Typed("typed for env", false)};
+    ASSERT_TRUE(fromEnvironment.AskAgain(nullptr, other));
+    EXPECT_EQ(other.ServerPassword, "typed for env");
+
+    // Without a keyring at start: the box stays disabled, nothing is written.
+    FakeKeyring none;
+    none.available = false;
+    PasswordKeeper noKeyring(none, prompts, "vakto", "ftp.example.org");
+    prompts.passwords = {Typed("first", true), Typed("second", true)};
+    ASSERT_TRUE(noKeyring.Provide(Options(), other));
+    ASSERT_TRUE(noKeyring.AskAgain(nullptr, other));
+    EXPECT_EQ(other.ServerPassword, "second");
+    EXPECT_TRUE(prompts.problems.last().contains("org.freedesktop.secrets"));
+    EXPECT_FALSE(none.calls.contains("write " + Entry));
+}
+
 class Callsign : public InTempDir {
 protected:
     FakeIdentityPrompts prompts;

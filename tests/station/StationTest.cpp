@@ -134,7 +134,12 @@ TEST_F(StationTest, SendNormalisesAsksAndPostsAsTheTargetAndStyleSay) {
          QStringLiteral("1;2;0;0115 1234-1240 XX9ABC 59 57 SSB 144 MHz JO01AB ")},
         {"log fields, check off", 2, 1, false, " 0115 ", false, O::Posted,
          QStringLiteral("1;2;0;0115 1234-1240 XX9ABC 59 57 SSB 144 MHz JO01AB ")},
-        {"log fields, empty input line", 2, 1, true, "", false, O::Ignored, std::nullopt},
+        // The fields hold a contact but the date is missing: nothing is posted, and the window
+        // says why.
+        {"log fields, empty input line", 2, 1, true, "", false, O::NoDate, std::nullopt},
+        {"log fields, blanks in the input line", 2, 1, false, "   ", false, O::NoDate, std::nullopt},
+        {"blog, empty input line", 1, 1, true, "", false, O::Ignored, std::nullopt},
+        {"free input log, empty input line", 2, 0, true, "", false, O::Ignored, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -63,6 +63,11 @@ public:
         ++generation_;
         emit Finished(outcome);
     }
+    // Ends it as a failure for the reason given.
+    void Finish(Outcome outcome, const LinkFailure& failure) {
+        SetLastFailure(failure);
+        Finish(outcome);
+    }
     int Count(const QString& prefix) const { return static_cast<int>(operations.filter(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(prefix))).size()); }
 
     QStringList operations;        // what was asked and started
