@@ -1,7 +1,8 @@
 # Installs the Debian packages the build, the tests and the local page server need, when any is
 # missing. Sourced by run.sh and test.sh. The keychain library keeps the password in the system
 # keyring; the desktop-file, AppStream and dpkg tools check the installed files and the package;
-# D-Bus, the GNOME keyring and secret-tool run the keyring test against a real Secret Service.
+# D-Bus, the GNOME keyring and secret-tool run the keyring test against a real Secret Service;
+# Xvfb, openbox and the X utilities show the window on a real window system, with a frame.
 vakto_install_deps() {
     # fonts-dejavu-core: the fonts of a stock Debian desktop, which the window's texts are
     # measured against (the offscreen tests find them through fontconfig).
@@ -11,7 +12,8 @@ vakto_install_deps() {
                   python3-openssl openssl curl
                   qtkeychain-qt6-dev
                   desktop-file-utils appstream dpkg-dev file
-                  dbus gnome-keyring libsecret-1-0 libsecret-tools util-linux "$@")
+                  dbus gnome-keyring libsecret-1-0 libsecret-tools util-linux
+                  xvfb openbox x11-utils "$@")
     local missing=()
     local p
     for p in "${wanted[@]}"; do

@@ -3,15 +3,28 @@
 # built; instead a test of its name says why and counts as skipped.
 
 file(GLOB VAKTO_TEST_SUPPORT CONFIGURE_DEPENDS support/*.cpp support/*.h)
-# These start Linux programs (python3 servers, the program under test with its output read):
-# QProcess under Wine never sees a Linux program's output nor its end.
-list(FILTER VAKTO_TEST_SUPPORT EXCLUDE REGEX ".*/(PyFtpServer|ProgramRun)\\.cpp$")
+# The program under test run with its output read: not on Windows yet.
+list(FILTER VAKTO_TEST_SUPPORT EXCLUDE REGEX ".*/ProgramRun\\.cpp$")
 add_library(vakto_test_support STATIC ${VAKTO_TEST_SUPPORT})
 target_include_directories(vakto_test_support PUBLIC support)
 target_link_libraries(vakto_test_support PUBLIC vakto_gui Qt6::Test GTest::gtest)
 target_compile_options(vakto_test_support PUBLIC -Wall -Wextra)
+# Paths of the Linux side: the page servers and openssl run there (see below).
 target_compile_definitions(vakto_test_support PUBLIC
+  VAKTO_TEST_PYTHON="/usr/bin/python3"
   VAKTO_TEST_SUPPORT_DIR="${CMAKE_CURRENT_SOURCE_DIR}/support")
+
+# Under Wine, QProcess in a Windows program cannot read a Linux program's output nor see it end:
+# the page servers (pyftpdlib) and openssl are started on the Linux side by a helper that this
+# fixture runs for the whole test run; the tests find its port through VAKTO_LINUX_SERVERS, which
+# wine-run.sh sets.
+set(VAKTO_LINUX_SERVERS_DIR ${CMAKE_BINARY_DIR}/linux-servers)
+add_test(NAME linux_servers.start
+  COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/support/linux_servers.py start ${VAKTO_LINUX_SERVERS_DIR})
+set_tests_properties(linux_servers.start PROPERTIES FIXTURES_SETUP LinuxServers)
+add_test(NAME linux_servers.stop
+  COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/support/linux_servers.py stop ${VAKTO_LINUX_SERVERS_DIR})
+set_tests_properties(linux_servers.stop PROPERTIES FIXTURES_CLEANUP LinuxServers)
 
 # Test files that do not run on Windows, and why.
 set(VAKTO_WINDOWS_SKIPS
@@ -25,12 +38,12 @@ set(VAKTO_WINDOWS_SKIPS
   "intake/LinkedNamespaces.cpp|needs Linux network namespaces"
   "intake/PendingContactsFileTest.cpp|uses POSIX permissions and FIFOs"
   "link/FtpBoundsTest.cpp|its scripted servers use POSIX sockets and Linux thread calls"
-  "link/FtpClientTest.cpp|starts pyftpdlib and reads its port through QProcess, which cannot read a Linux program's output under Wine"
-  "link/FtpTransferModesTest.cpp|starts pyftpdlib through QProcess, which cannot read a Linux program's output under Wine"
-  "link/LogInRefusedTest.cpp|starts pyftpdlib through QProcess, which cannot read a Linux program's output under Wine"
   "link/LinkReentryTest.cpp|makes a FIFO (mkfifo)"
-  "link/TransportContractTest.cpp|starts pyftpdlib through QProcess, which cannot read a Linux program's output under Wine"
-  "link/PageServerLinkTest.cpp|starts pyftpdlib through QProcess, which cannot read a Linux program's output under Wine"
+  "link/FtpTransferModesTest.cpp|under Wine its process intermittently does not end after the FTP transport's thread ran against a real server (the tests themselves pass)"
+  "link/LogInRefusedTest.cpp|under Wine its process intermittently does not end after the FTP transport's thread ran against a real server (the tests themselves pass)"
+  "link/TransportContractTest.cpp|under Wine its process intermittently does not end after the FTP transport's thread ran against a real server (the tests themselves pass)"
+  "app/NetworkContactsTest.cpp|under Wine its process intermittently does not end after the FTP transport's thread ran against a real server (the tests themselves pass)"
+  "link/PageServerLinkTest.cpp|makes symbolic links with POSIX calls (::symlink)"
   "settings/ServerSettingsTest.cpp|uses POSIX permissions"
   "settings/SettingsTest.cpp|uses POSIX permissions and FIFOs"
   "settings/StartupOptionsTest.cpp|uses POSIX folders and permissions"
@@ -39,7 +52,6 @@ set(VAKTO_WINDOWS_SKIPS
   "app/CloseDuringOperationTest.cpp|sends POSIX signals to a child process"
   "app/MainWindowInputTest.cpp|uses POSIX permissions"
   "app/MainWindowStartTest.cpp|uses POSIX permissions"
-  "app/NetworkContactsTest.cpp|starts pyftpdlib through QProcess, which cannot read a Linux program's output under Wine"
   "app/OpenBoxTest.cpp|makes a FIFO (mkfifo)"
   "app/ProgramProcessTest.cpp|runs the program with POSIX limits and signals"
   "app/ServerSettingsWindowTest.cpp|uses POSIX permissions"
@@ -69,10 +81,9 @@ foreach(area platform common records adif settings link intake station app windo
     gtest_discover_tests(test_${area}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 120
-      # The offscreen platform reads its fonts from a folder: the DejaVu fonts the Linux tests
-      # measure too (fonts-dejavu-core).
+      # The fonts and the helper's port file are set by wine-run.sh.
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-                 ENVIRONMENT_MODIFICATION "QT_QPA_FONTDIR=set:Z:/usr/share/fonts/truetype/dejavu"
+                 FIXTURES_REQUIRED LinuxServers
                  TIMEOUT 300)
   endif()
 endforeach()

@@ -2,6 +2,8 @@
 
 #include "common/TextCase.h"
 
+#include <iterator>
+
 namespace vakto {
 namespace {
 
@@ -11,8 +13,7 @@ struct Band {
     quint64 highHz;
 };
 
-// The ADIF band list with its edges. The first thirteen bands above 30 MHz are those of the band
-// list of the log fields, in its order.
+// The ADIF band list with its edges.
 constexpr quint64 MHz = 1000000;
 const Band AdifBands[] = {
     {"6M", 50 * MHz, 54 * MHz},
@@ -49,26 +50,37 @@ const Band AdifBands[] = {
     {"1MM", 241000 * MHz, 250000 * MHz},
     {"SUBMM", 300000 * MHz, 7500000 * MHz},
 };
-constexpr int BandListSize = 13;
+// The band list of the log fields, in its order, with each item's ADIF band. The settings file
+// stores an index into it, so items are only ever added at its end.
+struct BandItem {
+    const char* item;
+    const char* adifName;
+};
+const BandItem BandList[] = {
+    {"50 MHz", "6M"},     {"70 MHz", "4M"},      {"144 MHz", "2M"},     {"220 MHz", "1.25M"},
+    {"432 MHz", "70CM"},  {"902 MHz", "33CM"},   {"1,3 GHz", "23CM"},   {"2,3 GHz", "13CM"},
+    {"3,4 GHz", "9CM"},   {"5,7 GHz", "6CM"},    {"10 GHz", "3CM"},     {"24 GHz", "1.25CM"},
+    {"47 GHz", "6MM"},    {"76 GHz", "4MM"},     {"122 GHz", "2.5MM"},  {"134 GHz", "2MM"},
+    {"241 GHz", "1MM"},
+};
+constexpr int BandListSize = static_cast<int>(std::size(BandList));
 
 }  // namespace
 
 QString AdifBandName(int index) {
     if (index < 0 || index >= BandListSize) return {};
-    return QString::fromLatin1(AdifBands[index].name);
+    return QString::fromLatin1(BandList[index].adifName);
 }
 
 QStringList BandListItems() {
-    return {QStringLiteral("50 MHz"),  QStringLiteral("70 MHz"),  QStringLiteral("144 MHz"),
-            QStringLiteral("220 MHz"), QStringLiteral("432 MHz"), QStringLiteral("902 MHz"),
-            QStringLiteral("1,3 GHz"), QStringLiteral("2,3 GHz"), QStringLiteral("3,4 GHz"),
-            QStringLiteral("5,7 GHz"), QStringLiteral("10 GHz"),  QStringLiteral("24 GHz"),
-            QStringLiteral("47 GHz")};
+    QStringList items;
+    for (const BandItem& band : BandList) items << QString::fromLatin1(band.item);
+    return items;
 }
 
 int BandListIndex(const QString& adifBand) {
     for (int i = 0; i < BandListSize; ++i)
-        if (adifBand == QLatin1String(AdifBands[i].name)) return i;
+        if (adifBand == QLatin1String(BandList[i].adifName)) return i;
     return -1;
 }
 
@@ -125,8 +137,10 @@ quint64 HertzOfMegahertzText(QStringView text) {
 }
 
 QStringList ModeListItems() {
-    return {QStringLiteral("SSB"), QStringLiteral("CW"), QStringLiteral("FM"),
-            QStringLiteral("FSK441"), QStringLiteral("JT6M"), QStringLiteral("JT65")};
+    // The settings file stores an index: items are only ever added at the end.
+    return {QStringLiteral("SSB"),    QStringLiteral("CW"),   QStringLiteral("FM"),  QStringLiteral("FSK441"),
+            QStringLiteral("JT6M"),   QStringLiteral("JT65"), QStringLiteral("FT8"), QStringLiteral("FT4"),
+            QStringLiteral("MSK144"), QStringLiteral("Q65"),  QStringLiteral("JT4")};
 }
 
 }  // namespace vakto

@@ -9,7 +9,7 @@ namespace vakto {
 
 // ADIF band name for an index of the band list ("2M" for 2); empty outside the list.
 QString AdifBandName(int index);
-// The items of the band list of the log fields, in their order ("50 MHz" ... "47 GHz").
+// The items of the band list of the log fields, in their order ("50 MHz" ... "241 GHz").
 QStringList BandListItems();
 // Index in the band list of an ADIF band name in upper case ("2M" gives 2); -1 when the list
 // has no item for it.
@@ -23,7 +23,8 @@ QString AdifMegahertz(quint64 hz);
 // A decimal text in MHz ("144.174", "1296") in Hz; 0 when it is not such a number.
 quint64 HertzOfMegahertzText(QStringView text);
 
-// The items of the mode list of the log fields, in their order ("SSB" ... "JT65").
+// The items of the mode list of the log fields, in their order ("SSB" ... "JT65", then today's
+// "FT8" ... "JT4").
 QStringList ModeListItems();
 
 }  // namespace vakto

@@ -1,5 +1,6 @@
 #include "app/InfoDialog.h"
 
+#include "app/AnsiInput.h"
 #include "app/DialogPlacement.h"
 #include "app/Prompts.h"
 #include "app/TextFit.h"
@@ -22,16 +23,6 @@ namespace vakto {
 namespace {
 
 
-// Shows letters in upper case as they are typed or pasted.
-class UpperCaseValidator : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int&) const override {
-        input = UpperCaseText(input);
-        return Acceptable;
-    }
-};
-
 QLabel* MakeLabel(QWidget* parent, const QString& text, int x, int y) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -44,7 +35,8 @@ QLineEdit* MakeUpperCaseEdit(QWidget* parent, int maxLength, const QString& hint
                              int width, int height) {
     auto* edit = new QLineEdit(parent);
     edit->setMaxLength(maxLength);
-    edit->setValidator(new UpperCaseValidator(edit));
+    // Letters in upper case as they are typed or pasted, and only what can be published.
+    KeepToAnsi(edit, /*upperCase=*/true);
     edit->setToolTip(hint);
     edit->setGeometry(x, y, width, height);
     return edit;

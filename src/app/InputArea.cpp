@@ -1,6 +1,7 @@
 // The main window's input area: Send, Clear and Now, the target choice, the log fields, the
 // key filters and the connection button; and the binding of every control to its handler (the
 // menu items are bound by their rows in MenuBar.cpp).
+#include "app/AnsiInput.h"
 #include "app/Colours.h"
 #include "app/JournalColumn.h"
 #include "app/MainWindow.h"
@@ -60,6 +61,11 @@ void MainWindow::ConnectHandlers() {
         edit->installEventFilter(this);
     for (QLineEdit* edit : {callsignEdit, sentReportEdit, receivedReportEdit, locatorEdit})
         MakeUpperCase(edit);
+    // What the input line and the fields show is what is published.
+    for (QLineEdit* edit : {inputEdit, utcStartEdit, utcStopEdit, callsignEdit, sentReportEdit,
+                            receivedReportEdit, locatorEdit, qsoInfoEdit, modeList->lineEdit(),
+                            bandList->lineEdit()})
+        KeepToAnsi(edit);
     // Enter in the Mode and Band lists presses Send (eventFilter).
     for (QComboBox* list : {modeList, bandList}) {
         list->installEventFilter(this);
@@ -128,7 +134,15 @@ void MainWindow::ApplyInputLimit() {
 
 void MainWindow::SetInputText(const QString& text) {
     if (text.size() > inputEdit->maxLength()) inputEdit->setMaxLength(text.size());
-    inputEdit->setText(text);
+    ReplaceText(inputEdit, text);
+}
+
+void MainWindow::ReplaceText(QLineEdit* edit, const QString& text) {
+    // An edit of the field's own, not a new text: Ctrl+Z brings back what it replaced, as after
+    // any typing. A plain setText would forget the field's undo steps.
+    if (edit->text() == text) return;
+    edit->selectAll();
+    edit->insert(text);
 }
 
 void MainWindow::SetInputColour(const QColor& colour) {
@@ -156,6 +170,12 @@ void MainWindow::onSendClicked() {
         if (CurrentPrompts().AskYesCancel(this, CncQuestionText()) != Answer::Yes) return;
         outcome = station_.Send(InputText(), LogFieldValues(), true);
     }
+    if (outcome == Station::SendOutcome::NoDate) {
+        // The fields keep what was typed; the date goes into the input line.
+        CurrentPrompts().ShowValidationError(this, MissingDateText());
+        inputEdit->setFocus();
+        return;
+    }
     if (outcome == Station::SendOutcome::Posted) ClearInput();
 }
 
@@ -166,8 +186,8 @@ void MainWindow::onClearClicked() {
 void MainWindow::onNowClicked() {
     if (state_.LogStyle == LogStyle::Fields) {
         SetInputText(UtcStamp(UtcForm::MonthDay));
-        utcStartEdit->setText(UtcStamp(UtcForm::Time));
-        utcStopEdit->setText(UtcStamp(UtcForm::Time));
+        ReplaceText(utcStartEdit, UtcStamp(UtcForm::Time));
+        ReplaceText(utcStopEdit, UtcStamp(UtcForm::Time));
         // The stop field is hidden while the blog is the target; the input line then keeps
         // the focus.
         if (utcStopEdit->isVisibleTo(centralWidget()))
@@ -185,11 +205,11 @@ void MainWindow::onInputDoubleClicked() {
 }
 
 void MainWindow::onUtcStartDoubleClicked() {
-    utcStartEdit->setText(UtcStamp(UtcForm::Time));
+    ReplaceText(utcStartEdit, UtcStamp(UtcForm::Time));
 }
 
 void MainWindow::onUtcStopDoubleClicked() {
-    utcStopEdit->setText(UtcStamp(UtcForm::Time));
+    ReplaceText(utcStopEdit, UtcStamp(UtcForm::Time));
 }
 
 void MainWindow::onLogChosen() {
@@ -220,6 +240,11 @@ void MainWindow::onConnectionClicked() {
     case LinkState::Disconnected: {
         const QString blocked = station_.ConnectionBlockedText();
         if (!blocked.isEmpty()) ShowFailure(blocked);
+        // After a refused password the click asks for it first; Cancel logs nothing in.
+        if (blocked.isEmpty() && station_.AsksForPassword() && passwordPrompt_) {
+            if (!passwordPrompt_()) break;
+            station_.PasswordChanged();
+        }
         station_.Connect();
         break;
     }

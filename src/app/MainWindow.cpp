@@ -2,10 +2,12 @@
 
 #include "BuildConfig.h"
 #include "adif/Bands.h"
+#include "app/AccessKeys.h"
 #include "app/Colours.h"
 #include "app/InfoDialog.h"
 #include "app/JournalColumn.h"
 #include "app/NetworkContacts.h"
+#include "app/ScreenPlacement.h"
 #include "app/SpecialMessageDialog.h"
 #include "app/TextFit.h"
 #include "app/WindowLayout.h"
@@ -31,9 +33,11 @@
 #include <QPushButton>
 #include <QAbstractItemView>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTimer>
+#include <QWindow>
 
 namespace vakto {
 
@@ -46,6 +50,12 @@ QFont FixedFont(int points, bool bold = false) {
     QFont font(FixedFontFamily, points);
     if (bold) font.setBold(true);
     return font;
+}
+
+// A hint shows as the tooltip and is read by a screen reader as the control's description.
+void ShowHint(QWidget* widget, const QString& hint) {
+    widget->setToolTip(hint);
+    widget->setAccessibleDescription(hint);
 }
 
 void SetBackground(QWidget* widget, const QColor& colour) {
@@ -93,6 +103,7 @@ MainWindow::MainWindow(StationState& state, const QString& settingsPath, const J
                        FtpTimeouts timeouts, QWidget* parent, Station::TransportFactory makeTransport)
     : QMainWindow(parent), state_(state), station_(state, settingsPath, journal, timeouts, std::move(makeTransport)) {
     setObjectName(QStringLiteral("mainWindow"));
+    MakeAccessKeysImmediate();
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
@@ -106,9 +117,18 @@ MainWindow::MainWindow(StationState& state, const QString& settingsPath, const J
     // What the station reports, shown. A row's route is shown as it comes: a long history at
     // start goes through here once for every record.
     connect(&station_, &Station::RecordShown, this, &MainWindow::ShowRoute);
-    connect(&station_, &Station::RecordsLive, this, &MainWindow::ShowRecordsLive);
+    connect(&station_, &Station::RecordsLive, this, [this](const QList<qint64>& records) {
+        SetRecordMarkers(records, QStringLiteral(" "));
+    });
+    connect(&station_, &Station::RecordsDelayed, this, [this](const QList<qint64>& records) {
+        SetRecordMarkers(records, QStringLiteral("*"));
+    });
     connect(&station_, &Station::OutgoingChanged, this, [this] { UpdateOutgoingStatus(); });
     connect(&station_, &Station::LinkChanged, this, &MainWindow::ShowConnectionState);
+    connect(&station_, &Station::ConnectionHintChanged, this,
+            [this](const QString& hint) { ShowHint(connectionButton, hint); });
+    connect(&station_, &Station::OutgoingHintChanged, this,
+            [this](const QString& hint) { ShowHint(outgoingStatus, hint); });
     // A box runs an event loop of its own: it opens once the core's step that failed has ended,
     // never in the middle of it, where a contact or a link outcome could run that step again.
     connect(&station_, &Station::Failure, this, &MainWindow::ShowFailure, Qt::QueuedConnection);
@@ -331,7 +351,15 @@ void MainWindow::ReadSettingsFile() {
     ApplyPlacement(placement);
 }
 
-void MainWindow::WriteSettingsFile() { station_.SaveSettings(CurrentPlacement()); }
+void MainWindow::WriteSettingsFile() {
+    WindowPlacement placement = CurrentPlacement();
+    if (closedPlacement_ && !isVisible()) {
+        placement.left = closedPlacement_->left;
+        placement.top = closedPlacement_->top;
+        placement.height = closedPlacement_->height;
+    }
+    station_.SaveSettings(placement);
+}
 
 WindowPlacement MainWindow::CurrentPlacement() const {
     WindowPlacement placement;
@@ -344,12 +372,38 @@ WindowPlacement MainWindow::CurrentPlacement() const {
 }
 
 void MainWindow::ApplyPlacement(const WindowPlacement& placement) {
-    // Each a move or resize of its own, in this order; the height runs the layout.
-    SetWindowLeft(placement.left);
-    SetWindowTop(placement.top);
-    SetWindowHeight(placement.height);
+    // The saved place is where the frame's top-left corner was; a place or height that would put
+    // the title bar or the bottom strip out of reach comes onto the nearest screen.
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens()) screens << screen->availableGeometry();
+    const int outerWidth = isVisible() ? frameGeometry().width() : width();
+    const QRect placed = PlaceOnScreens(
+        QRect(placement.left, placement.top, outerWidth, qMax(placement.height, MinimumOuterHeight)), screens);
+    // The height first (it runs the layout), then the place: a resize sends the window system
+    // the place the widget knows, which would undo a frame place it has not answered yet.
+    SetWindowHeight(placed.height());
+    PlaceFrameAt(placed.topLeft());
     SetModeIndex(placement.modeIndex);
     SetBandIndex(placement.bandIndex);
+}
+
+void MainWindow::PlaceFrameAt(const QPoint& topLeft) {
+    // A window the system shows already has a frame, which a window manager may not have told
+    // the size of yet: the frame's place goes to the window system as it is, for it to place the
+    // frame there, instead of a client place worked out from a frame thought to be empty (which
+    // put the window a title bar higher at every start).
+    if (QWindow* handle = windowHandle(); handle != nullptr && testAttribute(Qt::WA_WState_Created)) {
+        handle->setFramePosition(topLeft);
+        return;
+    }
+    move(topLeft);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    // The place is saved from where the window is as it closes: once hidden, the window system
+    // no longer says where its frame was.
+    closedPlacement_ = CurrentPlacement();
+    QMainWindow::closeEvent(event);
 }
 
 void MainWindow::ShowFailure(const QString& message) { CurrentPrompts().ShowError(this, message); }
@@ -379,7 +433,7 @@ void MainWindow::ShowRoute(const HistoryRoute& route, qint64 record) {
         if (route.cutBack) CutBackColumns();
         const Column column = route.target == HistoryRoute::Target::BlogRow ? Column::Blog : Column::Log;
         const std::size_t row = InsertJournalRow(column, route.time, route.marker, route.text);
-        if (record >= 0) provisionalRows_.insert(record, {column, row});
+        if (record >= 0) recordRows_.insert(record, {column, row});
         break;
     }
     case HistoryRoute::Target::InfoLine: SetInfoline(route.text); break;
@@ -387,12 +441,10 @@ void MainWindow::ShowRoute(const HistoryRoute& route, qint64 record) {
     }
 }
 
-void MainWindow::ShowRecordsLive(const QList<qint64>& records) {
+void MainWindow::SetRecordMarkers(const QList<qint64>& records, const QString& marker) {
     for (qint64 record : records) {
-        const auto it = provisionalRows_.constFind(record);
-        if (it == provisionalRows_.constEnd()) continue;
-        ColumnOf(it->first).SetMarker(it->second, QStringLiteral(" "));
-        provisionalRows_.erase(it);
+        const auto it = recordRows_.constFind(record);
+        if (it != recordRows_.constEnd()) ColumnOf(it->first).SetMarker(it->second, marker);
     }
 }
 
@@ -400,7 +452,7 @@ void MainWindow::CutBackColumns() {
     // Each column keeps its newest row until the next start; rows gone take their handles along.
     blogColumn->CutBackToTopRow();
     logColumn->CutBackToTopRow();
-    provisionalRows_.clear();
+    recordRows_.clear();
 }
 
 std::size_t MainWindow::InsertJournalRow(Column column, const QString& time, const QString& marker,
@@ -485,6 +537,8 @@ void MainWindow::SetRefreshMarks(const RefreshMarks& marks) {
 
 void MainWindow::SetLogInRefusedHandler(std::function<void()> handler) { logInRefused_ = std::move(handler); }
 
+void MainWindow::SetPasswordPrompt(std::function<bool()> prompt) { passwordPrompt_ = std::move(prompt); }
+
 void MainWindow::shutDown() {
     // A window closed before it started up never read the settings; writing its empty values
     // would wipe the station's information and counter.
@@ -542,8 +596,8 @@ int MainWindow::WindowLeft() const { return pos().x(); }
 int MainWindow::WindowTop() const { return pos().y(); }
 int MainWindow::WindowHeight() const { return ClientHeight() + FrameHeight(VisualStylesAllowance()); }
 
-void MainWindow::SetWindowLeft(int left) { move(left, pos().y()); }
-void MainWindow::SetWindowTop(int top) { move(pos().x(), top); }
+void MainWindow::SetWindowLeft(int left) { PlaceFrameAt(QPoint(left, WindowTop())); }
+void MainWindow::SetWindowTop(int top) { PlaceFrameAt(QPoint(WindowLeft(), top)); }
 
 void MainWindow::SetWindowHeight(int height) {
     // The minimum height holds for every size change, so a stored 100 comes out as 300.

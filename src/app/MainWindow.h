@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 class QAction;
@@ -66,6 +67,9 @@ public:
     void shutDown();
     // Called when the page server refuses the log-in.
     void SetLogInRefusedHandler(std::function<void()> handler);
+    // After a refused password, a click on the connection button asks for the password through
+    // this first; it returns false when the operator cancelled (nothing logs in then).
+    void SetPasswordPrompt(std::function<bool()> prompt);
     Station& StationSession() { return station_; }
 
     // The connection button's look: disconnected, logging in, connected.
@@ -92,6 +96,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -101,11 +106,14 @@ private:
     std::size_t InsertJournalRow(Column column, const QString& time, const QString& marker,
                                  const QString& text);
     void ShowRoute(const HistoryRoute& route, qint64 record);
-    void ShowRecordsLive(const QList<qint64>& records);
+    // The rows of these records show the marker: "*" delayed, " " posted live.
+    void SetRecordMarkers(const QList<qint64>& records, const QString& marker);
     void CutBackColumns();
     void ShowFailure(const QString& message);
     WindowPlacement CurrentPlacement() const;
     void ApplyPlacement(const WindowPlacement& placement);
+    // Puts the frame's top-left corner there.
+    void PlaceFrameAt(const QPoint& topLeft);
     void ClearInput();
     void ApplyFontSize(int n);
     void ResetGridCursor();
@@ -126,6 +134,8 @@ private:
     void SetInputColour(const QColor& colour);
     void OpenLink(const QString& path);
     void SetInputText(const QString& text);
+    // Replaces the field's text as one step that Ctrl+Z undoes.
+    static void ReplaceText(QLineEdit* edit, const QString& text);
     void ApplyInputLimit();
     void SetLabelBold(QLabel* label, bool bold);
     bool ConfirmDeletion(const QString& text);
@@ -208,15 +218,18 @@ private:
     bool startedUp_ = false;
     bool startUpQueued_ = false;
     std::function<void()> logInRefused_;
-    // The rows of records posted while the link was busy, by record: their "*" goes when they
-    // count as posted live.
-    QHash<qint64, std::pair<Column, std::size_t>> provisionalRows_;
+    std::function<bool()> passwordPrompt_;
+    // The rows of the records whose "*" may change, by record: it goes when they count as posted
+    // live, and comes when the queue they wait in is marked delayed.
+    QHash<qint64, std::pair<Column, std::size_t>> recordRows_;
     // The input line's own length limit (255 as built, 4 or none once ShowLogFields ran). The
     // edit's limit is raised to the length of a longer text so that a limit never cuts a text.
     int inputLimit_ = 255;
     // The information line's whole text (the label may show it shortened).
     QString infolineText_;
     bool loadingHistory_ = false;  // SetInfoline only keeps the text while LoadHistory runs
+    // Where the window was when it closed: what the settings save at exit.
+    std::optional<WindowPlacement> closedPlacement_;
 };
 
 template <class F>

@@ -132,6 +132,7 @@ void MainWindow::BuildMenus() {
          [](W& w) {
              w.state_.AutoConnect = Toggled(w.state_.AutoConnect);
              w.autoConnectAction->setChecked(w.state_.AutoConnect == AutoConnect::On);
+             w.station_.AutoConnectChanged();
          },
          &W::autoConnectAction},
         {Role::Separator, nullptr},

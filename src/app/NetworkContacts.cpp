@@ -13,7 +13,11 @@ void MainWindow::ShowNetworkContactsState() {
     const QString problem = station_.NetworkContactsProblem();
     const bool failed = !problem.isEmpty();
     networkContactsAction->setText(failed ? NetworkContactsFailedCaption : NetworkContactsCaption);
-    networkContactsAction->setToolTip(failed ? NetworkContactsFailedHint + problem : NetworkContactsHint);
+    // A listen address that could not be used is named beside what is received in its place.
+    const QString note = station_.NetworkContactsNote();
+    QString hint = failed ? NetworkContactsFailedHint + problem : NetworkContactsHint;
+    if (!note.isEmpty()) hint += QStringLiteral(" (") + note + u')';
+    networkContactsAction->setToolTip(hint);
     QString title = windowTitle();
     if (title.endsWith(NetworkContactsFailedTitle)) title.chop(NetworkContactsFailedTitle.size());
     setWindowTitle(failed ? title + NetworkContactsFailedTitle : title);

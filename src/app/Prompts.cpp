@@ -15,7 +15,9 @@ public:
                         warning ? QStringLiteral("Warning") : QStringLiteral("Confirmation"), text,
                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
         box.setTextFormat(Qt::PlainText);
-        box.setDefaultButton(QMessageBox::Yes);
+        // The warning box asks before a deletion: Enter answers No, and only Alt+Y or a click
+        // deletes.
+        box.setDefaultButton(warning ? QMessageBox::No : QMessageBox::Yes);
         box.setEscapeButton(QMessageBox::Cancel);
         switch (box.exec()) {
             case QMessageBox::Yes:

@@ -17,7 +17,8 @@ enum class Answer { Yes, No, Cancel };
 class Prompts {
 public:
     virtual ~Prompts() = default;
-    // Yes, No and Cancel; warning: the warning icon, else the confirmation icon.
+    // Yes, No and Cancel; warning: the warning icon and No the default button (the deletions),
+    // else the confirmation icon and Yes the default.
     virtual Answer AskYesNoCancel(QWidget* parent, bool warning, const QString& text) = 0;
     // Warning icon, Yes and Cancel, Yes the default, Escape answers Cancel.
     virtual Answer AskYesCancel(QWidget* parent, const QString& text) = 0;

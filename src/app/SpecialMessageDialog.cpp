@@ -1,5 +1,6 @@
 #include "app/SpecialMessageDialog.h"
 
+#include "app/AnsiInput.h"
 #include "app/Colours.h"
 #include "app/DialogPlacement.h"
 #include "app/TextFit.h"
@@ -53,6 +54,7 @@ SpecialMessageDialog::SpecialMessageDialog(QWidget* parent)
         QStringLiteral("Text to be send in the special Dovaze message, e.g. DX-pedition is now on "
                        "the air for the first time"));
     messageEdit->setGeometry(32, 24, 555, 21);
+    KeepToAnsi(messageEdit);
     SetFieldColour(messageEdit, Qt::white);
 
     okButton = new QPushButton(QStringLiteral("&OK"), this);

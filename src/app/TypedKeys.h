@@ -1,13 +1,15 @@
 #pragma once
 
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QString>
 
 namespace vakto {
 
 // The characters a key press types into an edit, as the key filters of the fields see them.
-// Keys that type nothing (arrows, Delete, function keys), backspace, and the keys the window or
-// dialog acts on (Enter, Escape, Tab) give an empty text and always pass. Control characters
+// Keys that type nothing (arrows, Delete, function keys), backspace, the keys the window or
+// dialog acts on (Enter, Escape, Tab) and undo and redo (Ctrl+Z, Ctrl+Y) give an empty text and
+// always pass: undo brings back only a text the field held before. Control characters
 // such as Ctrl+V are typed characters like any other: a field that lets only digits through
 // discards them, so nothing reaches the field around its filter by the keyboard.
 inline QString TypedCharacters(const QKeyEvent* key) {
@@ -23,6 +25,7 @@ inline QString TypedCharacters(const QKeyEvent* key) {
     default:
         break;
     }
+    if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo)) return {};
     // Ctrl with a letter types that letter's control character (Ctrl+V is code 22), whatever
     // text the platform puts into the event.
     if ((key->modifiers() & Qt::ControlModifier) && key->key() >= Qt::Key_A && key->key() <= Qt::Key_Z)

@@ -130,8 +130,10 @@ int main(int argc, char** argv) {
     int result = 0;
     {
         vakto::MainWindow window(state, settingsPath, journal);
-        window.SetLogInRefusedHandler(
-            [&] { passwords.LogInRefused(&window, state); });
+        window.SetLogInRefusedHandler([&] {
+            if (passwords.LogInRefused(&window, state)) window.StationSession().PasswordChanged();
+        });
+        window.SetPasswordPrompt([&] { return passwords.AskAgain(&window, state); });
         // SIGTERM, SIGHUP and SIGINT close the window like the operator does, so the settings
         // are written back as on every close.
         const auto closeWindow = [&window] {

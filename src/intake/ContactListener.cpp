@@ -78,6 +78,7 @@ void ContactListener::Stop() {
     socket_ = nullptr;
     paused_ = false;
     problem_.clear();
+    note_.clear();
 }
 
 bool ContactListener::Start(const QString& listenAddress, int port, const QString& group) {
@@ -92,7 +93,11 @@ bool ContactListener::Start(const QString& listenAddress, int port, const QStrin
     const QString listenText = listenAddress.trimmed();
     QHostAddress listen = ListenAddress(listenText);
     if (listen.isNull()) {
-        problems << QStringLiteral("ContactsListen \"%1\" is not an address of this computer to listen on").arg(listenText);
+        // Not a failure of its own: the port is bound on 127.0.0.1 in its place, and receives
+        // there, which the bind below tells.
+        note_ = QStringLiteral("ContactsListen \"%1\" is not an address of this computer to listen on: listening "
+                               "on 127.0.0.1 instead")
+                    .arg(listenText);
         listen = QHostAddress(QHostAddress::LocalHost);
     }
     const QString listenName = listen == QHostAddress(QHostAddress::Any) ? QStringLiteral("::") : listen.toString();

@@ -54,8 +54,9 @@ public:
     // Starts (or restarts) listening at port of listenAddress (empty: 127.0.0.1; "0.0.0.0" every
     // IPv4 address; "::" every address, IPv4 and IPv6), or, with a group, of every address. False
     // when any part of it does not receive; Problem() then says which and why, in words for the
-    // operator. A listen address that is not an address is reported and 127.0.0.1 used in its
-    // place, as a group that is not a multicast group leaves the port without the group.
+    // operator. A listen address that is not an address is used as 127.0.0.1, and Note() says
+    // so: that alone is no problem, the port receives there. A group that is not a multicast
+    // group leaves the port without the group, which is a problem.
     // Without a group, a port held by another program cannot be shared: the bind is exclusive, so
     // that it fails instead of receiving nothing. What was read before stays.
     bool Start(const QString& listenAddress, int port, const QString& group);
@@ -66,6 +67,9 @@ public:
     void Stop();
     bool Listening() const;
     QString Problem() const { return problem_; }
+    // What listens otherwise than the settings asked, in words for the operator; empty when as
+    // asked.
+    QString Note() const { return note_; }
 
     // The interfaces a group is joined on: by default every interface that is up and can carry
     // multicast (the loopback interface included). Tests keep to the loopback interface.
@@ -122,6 +126,7 @@ private:
     QUdpSocket* socket_ = nullptr;
     bool checked_ = false;  // the socket hears the network: its senders are checked
     QString problem_;
+    QString note_;
     std::function<QList<QNetworkInterface>()> interfaces_;
 
     // The networks of each interface by index, and every address of this computer.

@@ -85,11 +85,11 @@ constexpr int SliceMs = 100;
 int NextSlice(const QDeadlineTimer& deadline) {
     if (platform::StopRequested()) {
         qCDebug(lcLink) << "network wait ended: the program is closing";
-        throw FtpError("FTP: the wait was stopped");
+        throw FtpError("FTP: the wait was stopped", FtpFailureKind::Cancelled);
     }
     if (activeCancel != nullptr && activeCancel->load()) {
         qCDebug(lcLink) << "network wait ended: the operation was cancelled";
-        throw FtpError("FTP: the operation was cancelled");
+        throw FtpError("FTP: the operation was cancelled", FtpFailureKind::Cancelled);
     }
     const qint64 left = deadline.remainingTime();
     if (left == 0) return 0;
@@ -163,11 +163,11 @@ struct LookupResult {
     std::vector<quint32> addresses;
 };
 
-std::vector<QHostAddress> LookUpHost(const QString& host, const QDeadlineTimer& deadline) {
+std::vector<QHostAddress> LookUpHost(const QString& host, const QDeadlineTimer& deadline, int waitMs) {
     QHostAddress literal;
     if (literal.setAddress(host)) return {literal};
     const QByteArray name = QUrl::toAce(host);
-    if (name.isEmpty()) throw FtpError("FTP: invalid host name");
+    if (name.isEmpty()) throw FtpError("FTP: invalid host name", FtpFailureKind::HostUnknown, "connect");
 
     auto result = std::make_shared<LookupResult>();
     try {
@@ -179,17 +179,19 @@ std::vector<QHostAddress> LookUpHost(const QString& host, const QDeadlineTimer& 
             result->done.notify_all();
         }).detach();
     } catch (const std::system_error&) {
-        throw FtpError("FTP: cannot start the host name lookup");
+        throw FtpError("FTP: cannot start the host name lookup", FtpFailureKind::Other, "connect");
     }
     for (;;) {
         const int slice = NextSlice(deadline);
-        if (slice == 0) throw FtpError("FTP: no host name lookup result within the connect time-out");
+        if (slice == 0)
+            throw FtpError("FTP: no host name lookup result within the connect time-out",
+                           FtpFailureKind::LookupNoAnswer, "connect", 0, waitMs);
         std::unique_lock<std::mutex> lock(result->mutex);
         if (result->done.wait_for(lock, std::chrono::milliseconds(slice),
                                   [&] { return result->finished; })) {
             std::vector<QHostAddress> out;
             for (quint32 a : result->addresses) out.emplace_back(a);
-            if (out.empty()) throw FtpError("FTP: the host name is not known");
+            if (out.empty()) throw FtpError("FTP: the host name is not known", FtpFailureKind::HostUnknown, "connect");
             return out;
         }
     }
@@ -255,12 +257,13 @@ struct FtpClient::Impl {
 
     // Fails the running step. The trace names the step and the reply code, never a reply's
     // text or an argument.
-    [[noreturn]] void Fail(const char* what) {
+    // kind says what the words mean for the operator; waitedMs is the wait that ran out.
+    [[noreturn]] void Fail(const char* what, FtpFailureKind kind = FtpFailureKind::Other, int waitedMs = 0) {
         if (lastCode != 0)
             qCDebug(lcLink, "FTP %s failed: %s (reply code %d)", step, what, lastCode);
         else
             qCDebug(lcLink, "FTP %s failed: %s", step, what);
-        throw FtpError(std::string("FTP: ") + step + ": " + what);
+        throw FtpError(std::string("FTP: ") + step + ": " + what, kind, step, lastCode, waitedMs);
     }
 
     void Begin(const char* name) {
@@ -271,7 +274,7 @@ struct FtpClient::Impl {
     // The control connection broke under us: close it and fail.
     [[noreturn]] void Broken() {
         Close();
-        Fail("the control connection was closed");
+        Fail("the control connection was closed", FtpFailureKind::Closed);
     }
 
     void RequireOpen() {
@@ -296,7 +299,7 @@ struct FtpClient::Impl {
         if (control->write(line) != line.size()) Broken();
         while (Unsent(*control) > 0) {
             const int slice = NextSlice(deadline);
-            if (slice == 0) Fail("time-out while sending a command");
+            if (slice == 0) Fail("time-out while sending a command", FtpFailureKind::NoAnswer, timeouts.readMs);
             if (!control->waitForBytesWritten(slice) &&
                 control->state() != QAbstractSocket::ConnectedState)
                 Broken();
@@ -313,19 +316,19 @@ struct FtpClient::Impl {
                 pending.remove(0, end + 1);
                 replyBytes += end + 1;
                 if (line.endsWith('\r')) line.chop(1);
-                if (line.size() > MaxReplyLine) Fail("reply line too long");
-                if (replyBytes > MaxReplyBytes) Fail("reply too long");
-                if (++replyLines > MaxReplyLines) Fail("reply has too many lines");
+                if (line.size() > MaxReplyLine) Fail("reply line too long", FtpFailureKind::BadReply);
+                if (replyBytes > MaxReplyBytes) Fail("reply too long", FtpFailureKind::BadReply);
+                if (++replyLines > MaxReplyLines) Fail("reply has too many lines", FtpFailureKind::BadReply);
                 return line;
             }
             // No line end yet: everything but a final CR already belongs to the line.
             if (pending.size() - (pending.endsWith('\r') ? 1 : 0) > MaxReplyLine)
-                Fail("reply line too long");
-            if (replyBytes + pending.size() > MaxReplyBytes) Fail("reply too long");
+                Fail("reply line too long", FtpFailureKind::BadReply);
+            if (replyBytes + pending.size() > MaxReplyBytes) Fail("reply too long", FtpFailureKind::BadReply);
             RequireOpen();
             if (control->bytesAvailable() == 0) {
                 const int slice = NextSlice(deadline);
-                if (slice == 0) Fail("no complete reply within the read time-out");
+                if (slice == 0) Fail("no complete reply within the read time-out", FtpFailureKind::NoAnswer, timeouts.readMs);
                 if (!control->waitForReadyRead(slice) && control->bytesAvailable() == 0 &&
                     control->state() != QAbstractSocket::ConnectedState)
                     Broken();
@@ -350,7 +353,7 @@ struct FtpClient::Impl {
         const QByteArray& first = reply.firstLine;
         if (first.size() < 3 || !IsDigit(first[0]) || !IsDigit(first[1]) || !IsDigit(first[2]) ||
             (first.size() > 3 && first[3] != ' ' && first[3] != '-'))
-            Fail("malformed reply");
+            Fail("malformed reply", FtpFailureKind::BadReply);
         reply.code = first.left(3).toInt();
         lastCode = reply.code;
         if (first.size() > 3 && first[3] == '-') {
@@ -369,7 +372,7 @@ struct FtpClient::Impl {
 
     int Expect(const QDeadlineTimer& deadline, std::initializer_list<int> accepted) {
         const int code = ReadReply(deadline).code;
-        if (!OneOf(code, accepted)) Fail("refused");
+        if (!OneOf(code, accepted)) Fail("refused", FtpFailureKind::Refused);
         return code;
     }
 
@@ -399,16 +402,16 @@ struct FtpClient::Impl {
         const QDeadlineTimer deadline(timeouts.readMs);
         while (!socket.isEncrypted()) {
             const int slice = NextSlice(deadline);
-            if (slice == 0) Fail("TLS handshake not finished within the read time-out");
+            if (slice == 0) Fail("TLS handshake not finished within the read time-out", FtpFailureKind::NoAnswer, timeouts.readMs);
             if (!socket.waitForEncrypted(slice) && !socket.isEncrypted() &&
                 socket.state() != QAbstractSocket::ConnectedState)
-                Fail("TLS handshake failed or the certificate was not accepted");
+                Fail("TLS handshake failed or the certificate was not accepted", FtpFailureKind::TlsFailed);
         }
         if (pinned) {
             const QSslCertificate certificate = socket.peerCertificate();
             if (fingerprint.isEmpty() || certificate.isNull() ||
                 certificate.digest(QCryptographicHash::Sha256) != fingerprint)
-                Fail("the certificate does not have the set fingerprint");
+                Fail("the certificate does not have the set fingerprint", FtpFailureKind::CertificateMismatch);
         }
     }
 
@@ -418,7 +421,7 @@ struct FtpClient::Impl {
         Begin("connect");
         const QDeadlineTimer deadline(timeouts.connectMs);
         // Active mode sends the local address in a PORT command, which only carries IPv4.
-        const std::vector<QHostAddress> addresses = LookUpHost(host, deadline);
+        const std::vector<QHostAddress> addresses = LookUpHost(host, deadline, timeouts.connectMs);
         for (const QHostAddress& address : addresses) {
             quint32 v4 = 0;
             if (!ToIPv4(address, v4)) continue;
@@ -438,20 +441,22 @@ struct FtpClient::Impl {
             Close();
             if (deadline.hasExpired()) break;
         }
-        Fail("could not connect to the server");
+        if (deadline.hasExpired())
+            Fail("could not connect to the server", FtpFailureKind::NoAnswer, timeouts.connectMs);
+        Fail("could not connect to the server", FtpFailureKind::ConnectionRefused);
     }
 
     void Connect() {
         // An open control connection is left as it is; the caller's failure path closes it.
         Begin("connect");
-        if (IsOpen()) Fail("already connected");
+        if (IsOpen()) Fail("already connected", FtpFailureKind::StillOpen);
         if (HoldsLineBreak(user) || HoldsLineBreak(password))
             Fail("a command argument holds a line break");
         // The wire carries Windows-1252: a character outside it would go out as "?".
         if (!IsAnsiText(user) || !IsAnsiText(password))
             Fail("a command argument holds a character outside Windows-1252");
         if (port < 1 || port > 65535) Fail("invalid port");
-        if (tls && !QSslSocket::supportsSsl()) Fail("no TLS support on this system");
+        if (tls && !QSslSocket::supportsSsl()) Fail("no TLS support on this system", FtpFailureKind::NoTlsSupport);
         Close();
         try {
             OpenControl();
@@ -462,7 +467,7 @@ struct FtpClient::Impl {
                 // Nothing may come between the AUTH reply and the handshake; bytes that did would
                 // be taken for protected ones.
                 if (!pending.isEmpty() || control->bytesAvailable() > 0)
-                    Fail("data after the AUTH TLS reply");
+                    Fail("data after the AUTH TLS reply", FtpFailureKind::BadReply);
                 Begin("TLS handshake");
                 Handshake(*control, ControlTlsConfiguration());
             }
@@ -508,7 +513,7 @@ struct FtpClient::Impl {
             const int slice = NextSlice(deadline);
             if (slice == 0) {
                 FallBackToPassive();
-                Fail("the server opened no data connection");
+                Fail("the server opened no data connection", FtpFailureKind::NoDataConnection, timeouts.dataAcceptMs);
             }
             bool timedOut = false;
             if (!listener.waitForNewConnection(slice, &timedOut) && !timedOut)
@@ -541,12 +546,12 @@ struct FtpClient::Impl {
         const int portCode = ReadReply(Send("PORT", portArgument)).code;
         if (portCode != 200) {
             if (portCode >= 500 && portCode <= 599) FallBackToPassive();
-            Fail("refused");
+            Fail("refused", FtpFailureKind::Refused);
         }
         const int storCode = ReadReply(Send("STOR", remoteName)).code;
         if (!OneOf(storCode, {125, 150})) {
             if (storCode == 425) FallBackToPassive();
-            Fail("refused");
+            Fail("refused", FtpFailureKind::Refused);
         }
         Begin("data connection");
         std::unique_ptr<QSslSocket> data = AcceptData(listener);
@@ -560,13 +565,13 @@ struct FtpClient::Impl {
         quint16 dataPort = 0;
         Reply reply = ReadReply(Send("EPSV"));
         if (reply.code == 229) {
-            if (!ParseEpsvPort(reply.firstLine, dataPort)) Fail("malformed reply");
+            if (!ParseEpsvPort(reply.firstLine, dataPort)) Fail("malformed reply", FtpFailureKind::BadReply);
         } else if (reply.code >= 500 && reply.code <= 599) {
             reply = ReadReply(Send("PASV"));
-            if (reply.code != 227) Fail("refused");
-            if (!ParsePasvPort(reply.firstLine, dataPort)) Fail("malformed reply");
+            if (reply.code != 227) Fail("refused", FtpFailureKind::Refused);
+            if (!ParsePasvPort(reply.firstLine, dataPort)) Fail("malformed reply", FtpFailureKind::BadReply);
         } else {
-            Fail("refused");
+            Fail("refused", FtpFailureKind::Refused);
         }
 
         Begin("data connection");
@@ -575,11 +580,11 @@ struct FtpClient::Impl {
         data->connectToHost(control->peerAddress(), dataPort);
         while (data->state() != QAbstractSocket::ConnectedState) {
             if (data->state() == QAbstractSocket::UnconnectedState)
-                Fail("the passive data connection was refused");
+                Fail("the passive data connection was refused", FtpFailureKind::ConnectionRefused);
             const int slice = NextSlice(deadline);
             if (slice == 0) {
                 CloseNow(*data);
-                Fail("no passive data connection within the connect time-out");
+                Fail("no passive data connection within the connect time-out", FtpFailureKind::NoDataConnection, timeouts.connectMs);
             }
             data->waitForConnected(slice);
         }
@@ -588,7 +593,7 @@ struct FtpClient::Impl {
         const int storCode = ReadReply(Send("STOR", remoteName)).code;
         if (!OneOf(storCode, {125, 150})) {
             CloseNow(*data);
-            Fail("refused");
+            Fail("refused", FtpFailureKind::Refused);
         }
         return data;
     }
@@ -597,7 +602,7 @@ struct FtpClient::Impl {
     // into the socket's own buffer for each block.
     void SendPlain(QIODevice& file, QSslSocket& data) {
         const int fd = static_cast<int>(data.socketDescriptor());
-        if (fd < 0) Fail("data connection broken");
+        if (fd < 0) Fail("data connection broken", FtpFailureKind::Closed);
         QByteArray buffer(DataBlock, Qt::Uninitialized);
         // A transfer fails when it makes no progress for the read time-out.
         QDeadlineTimer stall(timeouts.readMs);
@@ -614,10 +619,10 @@ struct FtpClient::Impl {
                     stall.setRemainingTime(timeouts.readMs);
                 } else if (wouldBlock) {
                     const int slice = NextSlice(stall);
-                    if (slice == 0) Fail("no progress within the read time-out");
+                    if (slice == 0) Fail("no progress within the read time-out", FtpFailureKind::NoAnswer, timeouts.readMs);
                     platform::WaitWritable(fd, slice);
                 } else {
-                    Fail("data connection broken");
+                    Fail("data connection broken", FtpFailureKind::Closed);
                 }
             }
         }
@@ -629,14 +634,14 @@ struct FtpClient::Impl {
         QDeadlineTimer stall(timeouts.readMs);
         bool atEnd = false;
         for (;;) {
-            if (data.state() != QAbstractSocket::ConnectedState) Fail("data connection broken");
+            if (data.state() != QAbstractSocket::ConnectedState) Fail("data connection broken", FtpFailureKind::Closed);
             if (!atEnd && Unsent(data) < DataHighWater) {
                 const qint64 n = file.read(buffer.data(), DataBlock);
                 if (n < 0 || (n == 0 && !file.atEnd())) Fail("the local file cannot be read");
                 if (n == 0) {
                     atEnd = true;
                 } else if (data.write(buffer.constData(), n) != n) {
-                    Fail("data connection broken");
+                    Fail("data connection broken", FtpFailureKind::Closed);
                 } else {
                     // Hands the block to the system as far as it takes it, without waiting.
                     data.flush();
@@ -646,7 +651,7 @@ struct FtpClient::Impl {
             const qint64 before = Unsent(data);
             if (before == 0) break;
             const int slice = NextSlice(stall);
-            if (slice == 0) Fail("no progress within the read time-out");
+            if (slice == 0) Fail("no progress within the read time-out", FtpFailureKind::NoAnswer, timeouts.readMs);
             data.waitForBytesWritten(slice);
             if (Unsent(data) < before) stall.setRemainingTime(timeouts.readMs);
         }
@@ -666,7 +671,7 @@ struct FtpClient::Impl {
         const QDeadlineTimer closing(timeouts.readMs);
         while (data.state() != QAbstractSocket::UnconnectedState) {
             const int slice = NextSlice(closing);
-            if (slice == 0) Fail("the data connection did not close");
+            if (slice == 0) Fail("the data connection did not close", FtpFailureKind::NoAnswer, timeouts.readMs);
             data.waitForDisconnected(slice);
         }
         if (keep.fd >= 0) {

@@ -7,6 +7,8 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 // A small blocking FTP client (RFC 959) for the page server: transfer type I, never QUIT.
 // Every call blocks the calling thread (the link's own thread, never the window's) with bounded
@@ -35,15 +37,52 @@
 // a PASV reply names; the control connection uses IPv4, which PORT needs.
 namespace vakto {
 
+// What kind of failure ended an operation: what the trace says in words, for the operator's
+// hints. Never a reply's text.
+enum class FtpFailureKind {
+    Other,                // a local reason (an argument the wire cannot carry, a file, a socket)
+    Refused,              // a reply code outside the accepted ones
+    NoAnswer,             // a wait for the server ran out: the connection, a reply, progress
+    ConnectionRefused,    // the server's host refused the connection (nothing listens there)
+    HostUnknown,          // the host name is not known
+    LookupNoAnswer,       // no host name lookup result within the connect time-out
+    Closed,               // the server closed a connection, or it broke
+    NoDataConnection,     // no data connection for a store within its wait
+    TlsFailed,            // the TLS handshake failed or the certificate was not accepted
+    CertificateMismatch,  // the certificate does not have the set fingerprint
+    NoTlsSupport,         // this system has no TLS
+    BadReply,             // a reply that cannot be read (malformed, too long)
+    StillOpen,            // a connect while the last control connection is still open
+    Cancelled,            // cancelled, or the program is closing
+};
+
 class FtpError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit FtpError(const std::string& what, FtpFailureKind kind = FtpFailureKind::Other,
+                      std::string step = {}, int replyCode = 0, int waitedMs = 0)
+        : std::runtime_error(what), kind_(kind), step_(std::move(step)), replyCode_(replyCode),
+          waitedMs_(waitedMs) {}
+    FtpFailureKind kind() const { return kind_; }
+    // The command or phase that failed ("connect", "greeting", "AUTH", "TLS handshake", "PASS",
+    // "STOR", "data connection", ...); empty where none ran yet.
+    const std::string& step() const { return step_; }
+    // The reply code the step got, 0 for none.
+    int replyCode() const { return replyCode_; }
+    // For NoAnswer, LookupNoAnswer and NoDataConnection: how long the wait was.
+    int waitedMs() const { return waitedMs_; }
+
+private:
+    FtpFailureKind kind_;
+    std::string step_;
+    int replyCode_;
+    int waitedMs_;
 };
 
 // The server refused the password (530 to PASS).
 class FtpLogInRefused : public FtpError {
 public:
-    using FtpError::FtpError;
+    explicit FtpLogInRefused(const std::string& what)
+        : FtpError(what, FtpFailureKind::Refused, "PASS", 530) {}
 };
 
 struct FtpTimeouts {

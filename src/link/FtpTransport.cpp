@@ -8,6 +8,42 @@
 
 namespace vakto {
 
+namespace {
+
+// The FTP client's failure in the link's terms.
+LinkFailure FailureOf(const FtpError& error, LinkFailure::Step step) {
+    using Reason = LinkFailure::Reason;
+    LinkFailure failure;
+    failure.step = step;
+    failure.replyCode = error.replyCode();
+    failure.waitedMs = error.waitedMs();
+    const std::string& ftpStep = error.step();
+    const bool tlsStep = ftpStep == "AUTH" || ftpStep == "PBSZ" || ftpStep == "PROT";
+    switch (error.kind()) {
+    case FtpFailureKind::Other: failure.reason = Reason::Unknown; break;
+    case FtpFailureKind::Refused:
+        failure.reason = dynamic_cast<const FtpLogInRefused*>(&error) ? Reason::PasswordRefused
+                         : tlsStep                                    ? Reason::TlsRefused
+                                                                      : Reason::Refused;
+        break;
+    case FtpFailureKind::NoAnswer: failure.reason = Reason::NoAnswer; break;
+    case FtpFailureKind::ConnectionRefused: failure.reason = Reason::ConnectionRefused; break;
+    case FtpFailureKind::HostUnknown: failure.reason = Reason::HostUnknown; break;
+    case FtpFailureKind::LookupNoAnswer: failure.reason = Reason::LookupNoAnswer; break;
+    case FtpFailureKind::Closed: failure.reason = Reason::Closed; break;
+    case FtpFailureKind::NoDataConnection: failure.reason = Reason::NoDataConnection; break;
+    case FtpFailureKind::TlsFailed: failure.reason = Reason::TlsFailed; break;
+    case FtpFailureKind::CertificateMismatch: failure.reason = Reason::CertificateMismatch; break;
+    case FtpFailureKind::NoTlsSupport: failure.reason = Reason::NoTlsSupport; break;
+    case FtpFailureKind::BadReply: failure.reason = Reason::BadReply; break;
+    case FtpFailureKind::StillOpen: failure.reason = Reason::StillOpen; break;
+    case FtpFailureKind::Cancelled: failure.reason = Reason::Cancelled; break;
+    }
+    return failure;
+}
+
+}  // namespace
+
 // The FTP client and the operations on it, on the link's own thread.
 class FtpWorker : public QObject {
     Q_OBJECT
@@ -21,28 +57,28 @@ public:
         ftp.setPassword(password);
         try {
             ftp.Connect();
-        } catch (const FtpLogInRefused&) {
-            emit Finished(Transport::Outcome::LogInRefused);
+        } catch (const FtpLogInRefused& error) {
+            emit Finished(Transport::Outcome::LogInRefused, FailureOf(error, LinkFailure::Step::LogIn));
             return;
-        } catch (const FtpError&) {
-            emit Finished(Transport::Outcome::Failed);
+        } catch (const FtpError& error) {
+            emit Finished(Transport::Outcome::Failed, FailureOf(error, LinkFailure::Step::LogIn));
             return;
         }
         try {
             ftp.ChangeDir(settings_.remoteDir);
-        } catch (const FtpError&) {
-            emit Finished(Transport::Outcome::FailedAfterOpen);
+        } catch (const FtpError& error) {
+            emit Finished(Transport::Outcome::FailedAfterOpen, FailureOf(error, LinkFailure::Step::Folder));
             return;
         }
-        emit Finished(Transport::Outcome::Done);
+        emit Finished(Transport::Outcome::Done, {});
     }
 
     void Store(const QByteArray& bytes, const QString& remoteName) {
-        Report([&] { Client().Put(bytes, remoteName); });
+        Report(LinkFailure::Step::Upload, [&] { Client().Put(bytes, remoteName); });
     }
 
     void KeepAlive() {
-        Report([&] { Client().Noop(); });
+        Report(LinkFailure::Step::KeepAlive, [&] { Client().Noop(); });
     }
 
     void Close() {
@@ -50,7 +86,7 @@ public:
     }
 
 signals:
-    void Finished(vakto::Transport::Outcome outcome);
+    void Finished(vakto::Transport::Outcome outcome, const vakto::LinkFailure& failure);
 
 private:
     // Made on the link's thread, where its sockets live.
@@ -69,14 +105,14 @@ private:
     }
 
     template <class F>
-    void Report(F&& operation) {
+    void Report(LinkFailure::Step step, F&& operation) {
         try {
             operation();
-        } catch (const FtpError&) {
-            emit Finished(Transport::Outcome::Failed);
+        } catch (const FtpError& error) {
+            emit Finished(Transport::Outcome::Failed, FailureOf(error, step));
             return;
         }
-        emit Finished(Transport::Outcome::Done);
+        emit Finished(Transport::Outcome::Done, {});
     }
 
     FtpLinkSettings settings_;
@@ -85,6 +121,7 @@ private:
 };
 
 FtpTransport::FtpTransport(const FtpLinkSettings& settings, QObject* parent) : Transport(parent) {
+    qRegisterMetaType<LinkFailure>();
     thread_.setObjectName(QStringLiteral("vakto link"));
     worker_ = new FtpWorker(settings, &cancel_);
     worker_->moveToThread(&thread_);
@@ -141,8 +178,9 @@ void FtpTransport::Cancel() {
     if (running_) cancel_.store(true);
 }
 
-void FtpTransport::OnWorkerFinished(Transport::Outcome outcome) {
+void FtpTransport::OnWorkerFinished(Transport::Outcome outcome, const LinkFailure& failure) {
     running_ = false;
+    if (outcome != Outcome::Done) SetLastFailure(failure);
     emit Finished(outcome);
 }
 

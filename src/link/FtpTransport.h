@@ -47,7 +47,7 @@ private:
     // Starts an operation on the link's thread.
     template <class F>
     void Run(F&& operation);
-    void OnWorkerFinished(Transport::Outcome outcome);
+    void OnWorkerFinished(Transport::Outcome outcome, const LinkFailure& failure);
 
     QThread thread_;
     FtpWorker* worker_ = nullptr;  // lives on thread_

@@ -4,6 +4,8 @@
 #include "platform/Platform.h"
 #include "link/LinkLog.h"
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace vakto {
@@ -12,25 +14,100 @@ QString RemoteFileName(const QString& uploadBase, int msgCount) {
     return uploadBase + QLatin1Char('_') + QString::asprintf("%.3d", msgCount) + QStringLiteral(".txt");
 }
 
+qint64 RetryPauseMs(int n) {
+    constexpr qint64 pausesSeconds[] = {30, 60, 120, 240, 480, 600};
+    constexpr int last = static_cast<int>(std::size(pausesSeconds)) - 1;
+    return pausesSeconds[std::clamp(n, 0, last)] * 1000;
+}
+
 PageServerLink::PageServerLink(StationState& state, const Journal& journal, Transport& transport, QObject* parent)
-    : QObject(parent), state_(state), journal_(journal), transport_(transport) {
+    : PageServerLink(state, journal, transport, SystemLinkClock(), parent) {}
+
+PageServerLink::PageServerLink(StationState& state, const Journal& journal, Transport& transport, LinkClock& clock,
+                               QObject* parent)
+    : QObject(parent), state_(state), journal_(journal), transport_(transport), clock_(clock),
+      retryTimer_(clock.MakeTimer()) {
     // A coarse timer would round the 320.1 s period to whole seconds.
     timer_.setTimerType(Qt::PreciseTimer);
     timer_.setInterval(FirstKeepAliveMs);
     connect(&timer_, &QTimer::timeout, this, &PageServerLink::Tick);
     connect(&transport_, &Transport::Finished, this, &PageServerLink::OnFinished);
+    connect(retryTimer_.get(), &LinkTimer::Fired, this, &PageServerLink::Retry);
 }
+
+PageServerLink::~PageServerLink() = default;
 
 LinkState PageServerLink::State() const {
     if (op_ == Op::Open) return LinkState::LoggingIn;
     return state_.Connected ? LinkState::Connected : LinkState::Disconnected;
 }
 
+LinkStatus PageServerLink::Status() const {
+    LinkStatus status;
+    status.state = State();
+    // A setting that keeps the link from the page server tells so from the start.
+    status.down = status.state == LinkState::Disconnected && !state_.ConnectionBlocked.isEmpty()
+                      ? LinkStatus::Down::Blocked
+                      : down_;
+    status.failure = failure_;
+    status.since = since_;
+    status.nextAttempt = nextAttempt_;
+    status.passwordRefused = passwordRefused_;
+    return status;
+}
+
 void PageServerLink::Notify() {
     const LinkState now = State();
-    if (now == shown_) return;
-    shown_ = now;
-    emit StateChanged(now);
+    if (now != shown_) {
+        shown_ = now;
+        emit StateChanged(now);
+    }
+    emit StatusChanged();
+}
+
+void PageServerLink::WentDown(LinkStatus::Down why, const LinkFailure& failure) {
+    down_ = why;
+    failure_ = failure;
+    since_ = clock_.NowUtc();
+    // Only a network failure is worth another try by itself; a refused password would be refused
+    // again, and the operator's own choices stand.
+    retryWanted_ = why == LinkStatus::Down::Failed && failure.reason != LinkFailure::Reason::PasswordRefused;
+    if (failure.reason == LinkFailure::Reason::PasswordRefused) passwordRefused_ = true;
+}
+
+bool PageServerLink::RetryDue() const {
+    if (!retryWanted_ || stopping_ || Busy() || state_.Connected) return false;
+    if (state_.AutoConnect != AutoConnect::On || !state_.ConnectionBlocked.isEmpty()) return false;
+    return journal_.OutgoingPending();
+}
+
+void PageServerLink::PlanRetry() {
+    if (!RetryDue()) {
+        if (retryTimer_->Active() || nextAttempt_.isValid()) {
+            retryTimer_->Stop();
+            nextAttempt_ = QDateTime();
+            emit StatusChanged();
+        }
+        return;
+    }
+    if (retryTimer_->Active()) return;
+    const qint64 pause = RetryPauseMs(attempts_ - 1);
+    nextAttempt_ = clock_.NowUtc().addMSecs(pause);
+    retryTimer_->Start(pause);
+    qCDebug(lcLink) << "next log-in by itself in" << pause / 1000 << "s";
+    emit StatusChanged();
+}
+
+void PageServerLink::Retry() {
+    nextAttempt_ = QDateTime();
+    if (!RetryDue()) {
+        emit StatusChanged();
+        return;
+    }
+    qCDebug(lcLink) << "logging in again by itself";
+    ++attempts_;
+    mayReconnect_ = true;
+    StartOpen();
 }
 
 bool PageServerLink::PostsLive() const { return !Busy() && state_.Connected; }
@@ -40,16 +117,21 @@ void PageServerLink::Connect() {
     // A server or security setting that cannot be used as it stands: nothing goes on the wire
     // (never a clear-text log-in in place of TLS). It counts as a failed log-in.
     if (!state_.ConnectionBlocked.isEmpty()) {
+        WentDown(LinkStatus::Down::Blocked);
         Drop();
         Mark();
+        PlanRetry();
         return;
     }
+    ++attempts_;
     mayReconnect_ = true;
     StartOpen();
 }
 
 void PageServerLink::CancelLogIn() {
-    if (op_ == Op::Open) transport_.Cancel();
+    if (op_ != Op::Open) return;
+    givingUp_ = true;
+    transport_.Cancel();
 }
 
 void PageServerLink::Disconnect() {
@@ -57,7 +139,16 @@ void PageServerLink::Disconnect() {
         abandoned_ = true;
         transport_.Cancel();
     }
+    WentDown(LinkStatus::Down::Disconnected);
     Drop();
+    PlanRetry();
+}
+
+void PageServerLink::AutoConnectChanged() { PlanRetry(); }
+
+void PageServerLink::PasswordChanged() {
+    passwordRefused_ = false;
+    emit StatusChanged();
 }
 
 void PageServerLink::RecordPosted(bool provisional) {
@@ -71,18 +162,24 @@ void PageServerLink::RecordPosted(bool provisional) {
         mayReconnect_ = true;
         StartStore();
         Notify();
+        return;
     }
+    // Down after a failure: the record waits, and a log-in by itself may now be due.
+    PlanRetry();
 }
 
 void PageServerLink::QueueDeleted() {
     provisionalQueue_ = 0;
     // What the running store carries is gone; a record posted since may have the same bytes.
     if (op_ == Op::Store) storedQueueDeleted_ = true;
+    PlanRetry();
 }
 
 void PageServerLink::HistoryDeleted() { provisionalHistory_ = 0; }
 
 void PageServerLink::StartOpen() {
+    retryTimer_->Stop();
+    nextAttempt_ = QDateTime();
     op_ = Op::Open;
     transport_.Open(state_.ServerPassword);
     Notify();
@@ -114,6 +211,7 @@ void PageServerLink::OnFinished(Transport::Outcome outcome) {
     switch (op) {
     case Op::Open:
         if (abandoned) {
+            givingUp_ = false;
             Drop();
         } else {
             OpenFinished(outcome);
@@ -122,33 +220,64 @@ void PageServerLink::OnFinished(Transport::Outcome outcome) {
     case Op::Store: StoreFinished(outcome, abandoned); break;
     case Op::KeepAlive:
         // The control connection stays as the failure left it; the stage-two tick closes it.
-        if (outcome != Transport::Outcome::Done && !abandoned) state_.Connected = false;
+        if (outcome != Transport::Outcome::Done && !abandoned) {
+            // On a link that was down already, the failure that took it down keeps its words.
+            if (state_.Connected) WentDown(LinkStatus::Down::Failed, FailureOf(LinkFailure::Step::KeepAlive));
+            state_.Connected = false;
+        }
         break;
     case Op::None: break;
     }
     if (!Busy()) EndSequence();
+    // A sequence that ended logged in is a success: the pauses start again. (A log-in whose
+    // store then fails is none, so a server that takes no upload is not logged in to every 30 s.)
+    if (!Busy() && state_.Connected) attempts_ = 0;
+    PlanRetry();
     Notify();
 }
 
+LinkFailure PageServerLink::FailureOf(LinkFailure::Step step) const {
+    LinkFailure failure = transport_.LastFailure();
+    failure.step = step;
+    return failure;
+}
+
 void PageServerLink::OpenFinished(Transport::Outcome outcome) {
+    const bool givenUp = std::exchange(givingUp_, false);
     if (outcome == Transport::Outcome::Failed || outcome == Transport::Outcome::LogInRefused) {
         // A failed connect or log-in leaves the keep-alive timer as it was.
+        if (givenUp) {
+            WentDown(LinkStatus::Down::GivenUp);
+        } else {
+            LinkFailure failure = FailureOf(LinkFailure::Step::LogIn);
+            if (outcome == Transport::Outcome::LogInRefused) {
+                failure.reason = LinkFailure::Reason::PasswordRefused;
+                failure.replyCode = 530;
+            }
+            WentDown(LinkStatus::Down::Failed, failure);
+        }
         Drop();
         Mark();
         if (outcome == Transport::Outcome::LogInRefused) emit LogInRefused();
         return;
     }
     state_.Connected = true;
+    down_ = LinkStatus::Down::NotYet;
+    since_ = clock_.NowUtc();
+    passwordRefused_ = false;
+    retryWanted_ = false;
     Notify();
     // The records that waited are marked delayed before they go up. When the journal files
     // cannot be written, nothing is uploaded: the connection goes down again.
     if (!Mark()) {
+        WentDown(LinkStatus::Down::JournalFailed);
         Drop();
         return;
     }
     RestartKeepAlive();
     if (outcome == Transport::Outcome::FailedAfterOpen) {
         // The input folder could not be reached: the period restarted above runs on.
+        WentDown(LinkStatus::Down::Failed, FailureOf(LinkFailure::Step::Folder));
         Drop();
         Mark();
         return;
@@ -160,8 +289,10 @@ void PageServerLink::StoreFinished(Transport::Outcome outcome, bool abandoned) {
     const QByteArray uploaded = std::move(storing_);
     storing_.clear();
     const bool queueDeleted = std::exchange(storedQueueDeleted_, false);
+    bool journalFailed = false;
     if (outcome == Transport::Outcome::Done) {
         if (!abandoned) RestartKeepAlive();
+        lastUpload_ = clock_.NowUtc();
         // The queue this store carried was deleted meanwhile: all it holds now came after.
         if (queueDeleted) return;
         // Only now, with the store confirmed by the server, the records that went up leave the
@@ -173,6 +304,7 @@ void PageServerLink::StoreFinished(Transport::Outcome outcome, bool abandoned) {
             return;
         } catch (const VaktoError& error) {
             qCDebug(lcLink) << "upload failed:" << error.what();
+            journalFailed = true;
         }
     }
     if (abandoned) {
@@ -180,8 +312,13 @@ void PageServerLink::StoreFinished(Transport::Outcome outcome, bool abandoned) {
         return;
     }
     // The queue stays on disk, its records marked delayed; one fresh log-in tries again.
+    if (journalFailed) WentDown(LinkStatus::Down::JournalFailed);
+    else WentDown(LinkStatus::Down::Failed, FailureOf(LinkFailure::Step::Upload));
     Drop();
-    if (!Mark()) return;
+    if (!Mark()) {
+        WentDown(LinkStatus::Down::JournalFailed);
+        return;
+    }
     // A program that is closing does not log in again.
     if (mayReconnect_ && !platform::StopRequested()) {
         mayReconnect_ = false;
@@ -240,7 +377,8 @@ void PageServerLink::Drop() {
 
 bool PageServerLink::Mark() {
     try {
-        journal_.MarkQueuedDelayed();
+        const qsizetype marked = journal_.MarkQueuedDelayed();
+        if (marked > 0) emit QueueMarkedDelayed(marked);
         return true;
     } catch (const VaktoError& error) {
         emit JournalFailure(error.message());
@@ -264,7 +402,10 @@ void PageServerLink::Tick() {
         break;
     case KeepAliveStage::Second:
         StopKeepAliveTimer();
+        // A connection the keep-alive found down already keeps the failure's words.
+        if (state_.Connected) WentDown(LinkStatus::Down::ClosedQuiet);
         Drop();
+        PlanRetry();
         break;
     default:
         break;
@@ -275,6 +416,7 @@ void PageServerLink::Shutdown() {
     if (stopping_) return;
     stopping_ = true;
     StopKeepAliveTimer();
+    retryTimer_->Stop();
     if (Busy()) {
         // What ran is given up like a failed operation: its records stay queued, marked delayed.
         transport_.Cancel();

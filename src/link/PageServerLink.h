@@ -2,10 +2,14 @@
 
 #include "common/StationState.h"
 #include "records/Journal.h"
+#include "link/LinkClock.h"
 #include "link/Transport.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QTimer>
+
+#include <memory>
 
 namespace vakto {
 
@@ -18,6 +22,30 @@ QString RemoteFileName(const QString& uploadBase, int msgCount);
 
 // How the connection shows itself: the button's three looks.
 enum class LinkState { Disconnected, LoggingIn, Connected };
+
+// The pause before the link logs in again by itself after the failure of log-in n + 1 since the
+// last success (n = 0 for the first): 30 s, 1, 2, 4 and 8 minutes, then every 10 minutes.
+qint64 RetryPauseMs(int n);
+
+// What the connection's hint tells: the state, since when, why it is down, and when the next
+// log-in by itself comes.
+struct LinkStatus {
+    enum class Down {
+        NotYet,        // no log-in in this run yet
+        Failed,        // a network failure: failure says which
+        GivenUp,       // the operator gave a log-in up
+        Disconnected,  // the operator disconnected
+        ClosedQuiet,   // the keep-alive closed a quiet connection
+        Blocked,       // a setting keeps the link from the page server in this run
+        JournalFailed, // the journal files could not be written after a log-in or a store
+    };
+    LinkState state = LinkState::Disconnected;
+    Down down = Down::NotYet;
+    LinkFailure failure;       // with Down::Failed
+    QDateTime since;           // logged in, or gone down, at this time (UTC)
+    QDateTime nextAttempt;     // the next log-in by itself; invalid: none planned
+    bool passwordRefused = false;  // the server refused the password in use
+};
 
 // The one connection to the page server: log-in, upload of the queue, keep-alive, and the silent
 // turn to the disconnected state on every network failure. It runs on the station's thread and
@@ -38,11 +66,21 @@ enum class LinkState { Disconnected, LoggingIn, Connected };
 // Journal failures (the marking, the removal of uploaded records) are reported through
 // JournalFailure; after a successful log-in such a failure closes the connection again and
 // nothing is uploaded, and a failed store whose records cannot be marked starts no reconnect.
+//
+// After a network failure the link logs in again by itself while auto-connect is on, records
+// wait and it is down, with growing pauses (RetryPauseMs); each such attempt is an ordinary
+// log-in. A success starts the pauses again. None follows a refused password, a log-in the
+// operator gave up, a disconnect or a journal failure, until the next log-in fails for another
+// reason.
 class PageServerLink : public QObject {
     Q_OBJECT
 
 public:
     PageServerLink(StationState& state, const Journal& journal, Transport& transport, QObject* parent = nullptr);
+    // The hints' times and the retries' pauses on the given clock.
+    PageServerLink(StationState& state, const Journal& journal, Transport& transport, LinkClock& clock,
+                   QObject* parent = nullptr);
+    ~PageServerLink() override;
 
     // The connection button (disconnected) or the auto-connect of a post: a log-in, unless a
     // sequence runs or the program is logged in. While a server setting blocks the connection,
@@ -63,10 +101,17 @@ public:
     // The operator deleted the queue or the history.
     void QueueDeleted();
     void HistoryDeleted();
+    // Auto-connect was turned on or off.
+    void AutoConnectChanged();
+    // The operator gave a new password after a refused one.
+    void PasswordChanged();
 
     // A sequence runs.
     bool Busy() const { return op_ != Op::None; }
     LinkState State() const;
+    LinkStatus Status() const;
+    // When the server last confirmed a store in this run; invalid: none yet.
+    QDateTime LastUpload() const { return lastUpload_; }
     // Not running at start, interval 580000 ms; its timeout runs the keep-alive tick.
     QTimer& KeepAliveTimer() { return timer_; }
     // The keep-alive tick.
@@ -76,12 +121,16 @@ public:
 
 signals:
     void StateChanged(vakto::LinkState state);
+    // Something Status tells may have changed.
+    void StatusChanged();
     // The queue file may have come or gone (after a confirmed store).
     void OutgoingChanged();
     // The server refused the password (the connection is already down).
     void LogInRefused();
     // The records posted during the sequence that just ended got their flag: 1 when connected.
     void ProvisionalSettled(bool connected);
+    // The queued records were marked delayed: the history's last historyLines lines are theirs.
+    void QueueMarkedDelayed(qsizetype historyLines);
     // A journal file could not be read or written: the text for the error box.
     void JournalFailure(const QString& message);
 
@@ -97,8 +146,16 @@ private:
     enum class Op { None, Open, Store, KeepAlive };
 
     void StartOpen();
+    // The link went down: why, and whether a log-in by itself may follow.
+    void WentDown(LinkStatus::Down why, const LinkFailure& failure = {});
+    // Plans the next log-in by itself when one is due, or drops a planned one that no longer is.
+    void PlanRetry();
+    bool RetryDue() const;
+    void Retry();
     void StartStore();
     void OnFinished(Transport::Outcome outcome);
+    // The transport's last failure, at this step of the link.
+    LinkFailure FailureOf(LinkFailure::Step step) const;
     void OpenFinished(Transport::Outcome outcome);
     void StoreFinished(Transport::Outcome outcome, bool abandoned);
     void EndSequence();
@@ -112,7 +169,18 @@ private:
     StationState& state_;
     const Journal& journal_;
     Transport& transport_;
+    LinkClock& clock_;
     QTimer timer_;
+    std::unique_ptr<LinkTimer> retryTimer_;
+    int attempts_ = 0;           // log-ins started (not the reconnect of a store) since the last success
+    bool retryWanted_ = false;   // the last failure lets the link log in again by itself
+    bool givingUp_ = false;      // the operator gave the running log-in up
+    LinkStatus::Down down_ = LinkStatus::Down::NotYet;
+    LinkFailure failure_;
+    QDateTime since_;
+    QDateTime nextAttempt_;
+    QDateTime lastUpload_;
+    bool passwordRefused_ = false;
     Op op_ = Op::None;
     bool mayReconnect_ = true;   // the running sequence may log in once more after a failed store
     bool abandoned_ = false;     // the operator disconnected while the operation ran

@@ -10,6 +10,41 @@
 // today; another (say a web upload) would be one more class.
 namespace vakto {
 
+// Why the last operation failed, in the terms the operator's hints use: the step of the link,
+// the kind of failure, the server's reply code and the wait that ran out. Never a reply's text,
+// a command's argument or the password.
+struct LinkFailure {
+    enum class Step {
+        LogIn,      // the connection and the log-in
+        Folder,     // the change to the folder the uploads go to
+        Upload,     // a store
+        KeepAlive,  // the keep-alive
+    };
+    enum class Reason {
+        Unknown,              // a local reason, or none the transport tells apart
+        PasswordRefused,      // 530 to the password
+        Refused,              // a reply code outside the accepted ones
+        TlsRefused,           // the server refused TLS (AUTH TLS, PBSZ or PROT)
+        NoAnswer,             // a wait for the server ran out
+        ConnectionRefused,    // the host refused the connection
+        HostUnknown,          // the host name is not known
+        LookupNoAnswer,       // no host name lookup result within the wait
+        Closed,               // the server closed the connection, or it broke
+        NoDataConnection,     // no data connection for the upload within the wait
+        TlsFailed,            // the TLS handshake failed or the certificate was not accepted
+        CertificateMismatch,  // the certificate does not have the set fingerprint
+        NoTlsSupport,         // this computer has no TLS
+        BadReply,             // a reply that cannot be read
+        StillOpen,            // the last connection was still open
+        Cancelled,            // given up, or the program is closing
+    };
+    Step step = Step::LogIn;
+    Reason reason = Reason::Unknown;
+    int replyCode = 0;  // 0: none
+    int waitedMs = 0;   // for the waits that ran out
+    bool operator==(const LinkFailure&) const = default;
+};
+
 class Transport : public QObject {
     Q_OBJECT
 
@@ -40,9 +75,19 @@ public:
     virtual void Cancel() = 0;
     // True while an operation runs (from its start until its Finished was emitted).
     virtual bool Running() const = 0;
+    // Why the last operation that failed failed; set before its Finished is emitted.
+    const LinkFailure& LastFailure() const { return lastFailure_; }
 
 signals:
     void Finished(vakto::Transport::Outcome outcome);
+
+protected:
+    void SetLastFailure(const LinkFailure& failure) { lastFailure_ = failure; }
+
+private:
+    LinkFailure lastFailure_;
 };
 
 }  // namespace vakto
+
+Q_DECLARE_METATYPE(vakto::LinkFailure)

@@ -118,8 +118,8 @@ Journal::Journal(const QString& folder)
       queue_(QDir::cleanPath(QDir(folder).filePath(QueueName))),
       adifLog_(QDir::cleanPath(QDir(folder).filePath(AdifLogName))) {}
 
-void Journal::MarkQueuedDelayed() const {
-    if (!FileExists(queue_)) return;
+qsizetype Journal::MarkQueuedDelayed() const {
+    if (!FileExists(queue_)) return 0;
 
     const QByteArray before = ReadFileBytes(queue_);
     const qsizetype mark = ByteOrderMarkLength(before);
@@ -128,9 +128,10 @@ void Journal::MarkQueuedDelayed() const {
     // A queue that is already marked is left alone: no rewrite, no sync.
     if (JoinLinesCrLf(queue) != before) WriteTextLines(queue_, queue);
 
-    if (!FileExists(history_)) return;
+    if (!FileExists(history_)) return queue.size();
     // The last lines of the history are the copies of the queued records, one for one.
     SetLastHistoryFlags(history_, queue.size(), '0', FlagChange::BlogAndLog);
+    return queue.size();
 }
 
 void Journal::SettleLastRecords(qsizetype queueLines, qsizetype historyLines) const {

@@ -37,7 +37,8 @@ public:
     // is, and a kill or a power cut at any moment leaves every line whole and each record marked
     // or not. Throws VaktoError when a file cannot be read or written; a failure on the history
     // leaves the queue already rewritten, a failure on the queue leaves both files as they were.
-    void MarkQueuedDelayed() const;
+    // Returns the number of queued lines: the history's last lines that were looked at.
+    qsizetype MarkQueuedDelayed() const;
 
     // Records posted while a network operation ran were written with the flag 0; when the
     // operation left the program connected they count as posted live: the last queueLines lines

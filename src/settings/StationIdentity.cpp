@@ -56,11 +56,9 @@ bool PasswordKeeper::Provide(const StartupOptions& options, StationState& state)
                                               .arg(platform::KeyringName()));
         return Ask(nullptr, state, QString());
     }
-    return Ask(nullptr, state,
-               kept.status == KeptPassword::Status::Unavailable
-                   ? (kept.problem.isEmpty() ? QStringLiteral("no keyring service answered")
-                                             : kept.problem)
-                   : QString());
+    if (kept.status == KeptPassword::Status::Unavailable)
+        keyringProblem_ = kept.problem.isEmpty() ? QStringLiteral("no keyring service answered") : kept.problem;
+    return Ask(nullptr, state, keyringProblem_);
 }
 
 bool PasswordKeeper::Ask(QWidget* parent, StationState& state, const QString& keyringProblem) {
@@ -86,20 +84,30 @@ bool PasswordKeeper::Ask(QWidget* parent, StationState& state, const QString& ke
     return true;
 }
 
-void PasswordKeeper::LogInRefused(QWidget* parent, StationState& state) {
-    if (!usingKept_ || offered_) return;
+bool PasswordKeeper::LogInRefused(QWidget* parent, StationState& state) {
+    if (!usingKept_ || offered_) return false;
     offered_ = true;
-    if (!prompts_.OfferToForget(parent)) return;
+    if (!prompts_.OfferToForget(parent)) return false;
 
     QString problem;
     if (!store_.Remove(account_, host_, &problem)) {
         prompts_.ShowWarning(parent, QStringLiteral("The password could not be removed from %1: %2.")
                                          .arg(platform::KeyringName(), problem));
-        return;
+        return false;
     }
     usingKept_ = false;
     // A new password may be refused again: then the offer comes once more.
-    if (Ask(parent, state, QString())) offered_ = false;
+    if (!Ask(parent, state, QString())) return false;
+    offered_ = false;
+    return true;
+}
+
+bool PasswordKeeper::AskAgain(QWidget* parent, StationState& state) {
+    if (!Ask(parent, state, keyringProblem_)) return false;
+    // A password newly kept in the keyring gets the offer to forget it once more, should it be
+    // refused too. One not kept leaves the keyring as it is.
+    if (usingKept_) offered_ = false;
+    return true;
 }
 
 }  // namespace vakto

@@ -55,8 +55,14 @@ public:
     bool Provide(const StartupOptions& options, StationState& state);
 
     // The server refused the password. When the password in use is the kept one, offers once
-    // to forget it; after Yes it asks for the password again (Cancel keeps the old one).
-    void LogInRefused(QWidget* parent, StationState& state);
+    // to forget it; after Yes it asks for the password again (Cancel keeps the old one). True
+    // when a new password was typed.
+    bool LogInRefused(QWidget* parent, StationState& state);
+
+    // After a refused password, whatever its source: asks for it with the password dialog
+    // (its check box as at start) and uses the one typed for the rest of the run. False when
+    // the operator cancelled; the old password stays then.
+    bool AskAgain(QWidget* parent, StationState& state);
 
     // The password in use is the one the keyring keeps.
     bool UsingKeptPassword() const { return usingKept_; }
@@ -71,6 +77,7 @@ private:
     QString host_;
     bool usingKept_ = false;
     bool offered_ = false;
+    QString keyringProblem_;  // why the keyring cannot keep a password; empty: it can
 };
 
 }  // namespace vakto

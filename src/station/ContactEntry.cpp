@@ -85,6 +85,14 @@ AdifValues AdifValuesOfFields(const QString& year, const QString& text, const Lo
     v.sentReport = fields.sentReport;
     v.receivedReport = fields.receivedReport;
     v.mode = fields.mode;
+    // An item of the mode list that ADIF 3 names as a variant of a family (FT4, Q65) goes into
+    // the record as MODE MFSK with the item as SUBMODE; the published line keeps the item. A
+    // typed mode is written as it stands.
+    if (ModeListItems().contains(fields.mode) && !AdifModeFamily(fields.mode).isEmpty()) {
+        const AdifMode split = AdifModeOf(fields.mode);
+        v.mode = split.mode;
+        v.submode = split.submode;
+    }
     v.gridsquare = fields.locator;
     v.info = fields.qsoInfo;
     return v;

@@ -7,8 +7,11 @@
 #include "adif/AdifLogEdits.h"
 #include "station/RecentContacts.h"
 #include "station/ContactEntry.h"
+#include "records/JournalLog.h"
 #include "records/RecordLine.h"
 #include "link/FtpTransport.h"
+#include "link/LinkHints.h"
+#include "link/LinkLog.h"
 #include "intake/PendingContactsFile.h"
 #include "intake/IntakeLog.h"
 #include "settings/IdentityKeys.h"
@@ -44,13 +47,14 @@ std::unique_ptr<Transport> MakeFtpTransport(const StationState& state, const Ftp
 }  // namespace
 
 Station::Station(StationState& state, QString settingsPath, Journal journal, FtpTimeouts timeouts,
-                 TransportFactory makeTransport, QObject* parent)
+                 TransportFactory makeTransport, LinkClock* clock, QObject* parent)
     : QObject(parent),
       state_(state),
       settingsPath_(std::move(settingsPath)),
       journal_(std::move(journal)),
       timeouts_(timeouts),
       makeTransport_(std::move(makeTransport)),
+      clock_(clock != nullptr ? *clock : SystemLinkClock()),
       poster_(state_, journal_),
       listener_(this) {
     listener_.setObjectName(QStringLiteral("NetworkContactListener"));
@@ -83,14 +87,22 @@ void Station::StartUp() {
     state_.Connected = false;
 
     transport_ = makeTransport_ ? makeTransport_(state_) : MakeFtpTransport(state_, timeouts_);
-    link_ = std::make_unique<PageServerLink>(state_, journal_, *transport_);
+    link_ = std::make_unique<PageServerLink>(state_, journal_, *transport_, clock_);
     connect(link_.get(), &PageServerLink::StateChanged, this, &Station::LinkChanged);
+    connect(link_.get(), &PageServerLink::StatusChanged, this, &Station::UpdateConnectionHint);
     connect(link_.get(), &PageServerLink::OutgoingChanged, this, [this] { emit OutgoingChanged(OutgoingPending()); });
+    // Every change of the queue the window hears of changes the outgoing hint too.
+    connect(this, &Station::OutgoingChanged, this, &Station::UpdateOutgoingHint);
     connect(link_.get(), &PageServerLink::LogInRefused, this, &Station::LogInRefused);
     connect(link_.get(), &PageServerLink::JournalFailure, this, &Station::Failure);
     connect(link_.get(), &PageServerLink::ProvisionalSettled, this, [this](bool connected) {
         const QList<qint64> rows = std::exchange(provisionalRows_, {});
         if (connected && !rows.isEmpty()) emit RecordsLive(rows);
+    });
+    connect(link_.get(), &PageServerLink::QueueMarkedDelayed, this, &Station::RecordsMarkedDelayed);
+    connect(link_.get(), &PageServerLink::OutgoingChanged, this, [this] {
+        // An empty queue: no line of the history is marked again.
+        if (!OutgoingPending()) historyTail_.clear();
     });
 
     // The contacts announced again after a restart are not posted again: the last day of the
@@ -112,14 +124,61 @@ void Station::StartUp() {
     for (const QByteArray& datagram : kept) QueueContactDatagram(datagram);
     keptContactsLoaded_ = !kept.isEmpty();
     SetNetworkContacts(state_.NetworkContacts);
+    UpdateConnectionHint();
+    UpdateOutgoingHint();
 }
 
 QString Station::StartupInformationLine() const { return InformationLine(state_.StationCall, state_); }
 
 void Station::LoadHistory() {
-    const qsizetype records = journal_.ForEachHistoryRecord(
-        [this](const QString& line) { emit RecordShown(RouteHistoryLine(line), -1); });
+    // The history's last lines, as many as the queue holds, are the queued records, which a
+    // log-in marks delayed: they are held back until it is known which lines are the last, and
+    // then shown, in their order, as rows whose "*" may change.
+    qsizetype queued = 0;
+    try {
+        queued = journal_.ReadQueueHead().lines;
+    } catch (const VaktoError& error) {
+        qCDebug(lcJournal) << "the queue could not be read at start:" << error.message();
+    }
+    historyTail_.clear();
+    std::deque<QString> last;
+    const auto showLast = [this, &last] {
+        for (const QString& line : last) ShowHistoryLine(line, true);
+        last.clear();
+    };
+    qsizetype records = 0;
+    try {
+        records = journal_.ForEachHistoryRecord([&](const QString& line) {
+            if (queued == 0) return ShowHistoryLine(line, false);
+            last.push_back(line);
+            if (static_cast<qsizetype>(last.size()) > queued) {
+                ShowHistoryLine(last.front(), false);
+                last.pop_front();
+            }
+        });
+    } catch (...) {
+        showLast();
+        throw;
+    }
+    showLast();
     RaiseMsgCountToHistory(state_, records);
+}
+
+void Station::ShowHistoryLine(const QString& line, bool mayChange) {
+    qint64 record = -1;
+    if (mayChange) {
+        if (FlagPositionIn(QStringView(line), FlagChange::BlogAndLog) >= 0) record = nextRecord_++;
+        historyTail_.push_back(record);
+    }
+    emit RecordShown(RouteHistoryLine(line), record);
+}
+
+void Station::RecordsMarkedDelayed(qsizetype historyLines) {
+    QList<qint64> records;
+    const qsizetype tail = static_cast<qsizetype>(historyTail_.size());
+    for (qsizetype i = std::max<qsizetype>(0, tail - historyLines); i < tail; ++i)
+        if (historyTail_[static_cast<std::size_t>(i)] >= 0) records << historyTail_[static_cast<std::size_t>(i)];
+    if (!records.isEmpty()) emit RecordsDelayed(records);
 }
 
 void Station::SaveSettings(const WindowPlacement& placement) {
@@ -175,10 +234,12 @@ qint64 Station::Post(const Record& posted, const AppendedLine* adifRecord) {
         throw VaktoError(failure.message() + QStringLiteral(" The contact was taken back out of the ADIF log."),
                          failure.reason());
     }
-    const qint64 record = nextRecord_++;
-    const bool tracked = provisional && IsBlogOrLog(posted.kind);
-    if (tracked) provisionalRows_ << record;
-    emit RecordShown(RouteHistoryLine(historyLine), tracked ? record : -1);
+    // A blog or log record's "*" follows its flag: set live when a busy link settles it, set
+    // delayed when the queue is marked.
+    const qint64 record = IsBlogOrLog(posted.kind) ? nextRecord_++ : -1;
+    if (provisional && record >= 0) provisionalRows_ << record;
+    historyTail_.push_back(record);
+    emit RecordShown(RouteHistoryLine(historyLine), record);
     if (link_) link_->RecordPosted(provisional);
     emit OutgoingChanged(true);
     return record;
@@ -192,8 +253,13 @@ void Station::AutoConnect() {
 
 Station::SendOutcome Station::Send(const QString& input, const LogFields& fields, bool cncConfirmed) {
     QString text = NormaliseInput(input);
-    // An input of blanks only is ignored without a word; the input line keeps what it holds.
-    if (text.isEmpty()) return SendOutcome::Ignored;
+    // An input of blanks only is ignored without a word; the input line keeps what it holds. A
+    // contact whose fields were filled in but whose date (the input line) was not is not dropped
+    // in silence: the operator would believe it logged.
+    if (text.isEmpty()) {
+        const bool contact = state_.InputTarget == InputTarget::Log && state_.LogStyle == LogStyle::Fields;
+        return contact && AnyLogFieldFilled(fields) ? SendOutcome::NoDate : SendOutcome::Ignored;
+    }
     if (!cncConfirmed && AsksCncQuestion(state_.InputTarget, state_.CNCCheck, text)) return SendOutcome::AskCnc;
 
     AutoConnect();
@@ -230,12 +296,62 @@ void Station::Disconnect() {
     if (link_) link_->Disconnect();
 }
 
+QString Station::ConnectionHint() const {
+    if (!link_) return {};
+    return vakto::ConnectionHint(link_->Status(), HostOrDefault(state_.Host));
+}
+
+QString Station::OutgoingHint() const {
+    const bool pending = OutgoingPending();
+    qsizetype waiting = 0;
+    if (pending) {
+        try {
+            waiting = journal_.ReadQueueHead().lines;
+        } catch (const VaktoError& error) {
+            qCDebug(lcLink) << "the queue could not be read for its count:" << error.message();
+            waiting = -1;
+        }
+    }
+    return vakto::OutgoingHint(pending, waiting, link_ ? link_->LastUpload() : QDateTime());
+}
+
+bool Station::AsksForPassword() const { return link_ && link_->Status().passwordRefused; }
+
+void Station::PasswordChanged() {
+    if (link_) link_->PasswordChanged();
+}
+
+void Station::AutoConnectChanged() {
+    if (link_) link_->AutoConnectChanged();
+}
+
+void Station::UpdateConnectionHint() {
+    const QString connection = ConnectionHint();
+    if (connection != connectionHint_) {
+        connectionHint_ = connection;
+        emit ConnectionHintChanged(connection);
+    }
+    // A store the server confirmed whose records could not leave the queue: the queue is as it
+    // was, the time of the last upload is not.
+    if (link_ && link_->LastUpload() != lastUploadShown_) UpdateOutgoingHint();
+}
+
+void Station::UpdateOutgoingHint() {
+    if (link_) lastUploadShown_ = link_->LastUpload();
+    const QString outgoing = OutgoingHint();
+    if (outgoing != outgoingHint_) {
+        outgoingHint_ = outgoing;
+        emit OutgoingHintChanged(outgoing);
+    }
+}
+
 // --- The menus --------------------------------------------------------------------------------
 
 bool Station::OutgoingPending() const { return journal_.OutgoingPending(); }
 
 void Station::DeleteOutgoing() {
     journal_.DeleteOutgoingQueue();
+    historyTail_.clear();
     if (link_) link_->QueueDeleted();
     emit OutgoingChanged(OutgoingPending());
 }
@@ -244,6 +360,7 @@ void Station::DeleteHistory() {
     journal_.DeleteHistory(state_);
     if (link_) link_->HistoryDeleted();
     provisionalRows_.clear();
+    historyTail_.clear();
     emit HistoryDeleted();
 }
 
@@ -276,6 +393,10 @@ qsizetype Station::ContactsWaiting() const {
 
 QString Station::NetworkContactsProblem() const {
     return state_.NetworkContacts ? listener_.Problem() : QString();
+}
+
+QString Station::NetworkContactsNote() const {
+    return state_.NetworkContacts ? listener_.Note() : QString();
 }
 
 // --- Network contacts -------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "records/HistoryRoute.h"
 #include "records/Journal.h"
 #include "records/Poster.h"
+#include "link/LinkClock.h"
 #include "link/PageServerLink.h"
 #include "link/Transport.h"
 #include "intake/ContactListener.h"
@@ -37,8 +38,9 @@ public:
     // Makes the link's transport once the settings are known; empty: FTP with these time-outs.
     using TransportFactory = std::function<std::unique_ptr<Transport>(const StationState&)>;
 
+    // clock: the link's hints and retries run on it; nullptr: the system clock.
     Station(StationState& state, QString settingsPath, Journal journal, FtpTimeouts timeouts = {},
-            TransportFactory makeTransport = {}, QObject* parent = nullptr);
+            TransportFactory makeTransport = {}, LinkClock* clock = nullptr, QObject* parent = nullptr);
     ~Station() override;
 
     const Journal& JournalFiles() const { return journal_; }
@@ -71,6 +73,7 @@ public:
     enum class SendOutcome {
         Ignored,       // nothing to send (blanks only); nothing changed
         AskCnc,        // a log entry without C or NC: ask the operator, then send again confirmed
+        NoDate,        // a contact in the log fields without its date: nothing posted, say why
         Posted,        // posted: the input line is cleared
     };
     // Send: normalise, the C/NC check, auto-connect, the log text (in the log-fields style with
@@ -87,6 +90,17 @@ public:
     void CancelLogIn();
     // The operator confirmed the disconnect.
     void Disconnect();
+    // The connection button's hint: the state, why the link is down, the next attempt.
+    QString ConnectionHint() const;
+    // The outgoing status's hint: what waits, the last confirmed upload.
+    QString OutgoingHint() const;
+    // The page server refused the password in use: a click on the connection button asks for
+    // it first.
+    bool AsksForPassword() const;
+    // A new password is in the state (typed after a refusal): the click logs in with it.
+    void PasswordChanged();
+    // The Auto connect item was toggled.
+    void AutoConnectChanged();
 
     // --- The menus ----------------------------------------------------------------------------
     bool OutgoingPending() const;
@@ -106,15 +120,25 @@ public:
     qsizetype ContactsWaiting() const;
     // What does not receive network contacts and why; empty when all is well or when off.
     QString NetworkContactsProblem() const;
+    // How network contacts are received otherwise than the settings ask (an unusable listen
+    // address: 127.0.0.1 in its place); empty when as asked or when off.
+    QString NetworkContactsNote() const;
 
 signals:
     // A record to show: a row, the information line or the refresh marks. record is the id of a
-    // record posted while the link was busy (its marker may change), else -1.
+    // blog or log record whose row's "*" may still change (one posted in this run, or one of the
+    // history's records that wait in the queue), else -1.
     void RecordShown(const vakto::HistoryRoute& route, qint64 record);
     // Records posted while the link was busy count as posted live: their rows lose the "*".
     void RecordsLive(const QList<qint64>& records);
+    // Queued records were marked delayed (a failed store, the marking at log-in): their rows get
+    // the "*", as the files now have them.
+    void RecordsDelayed(const QList<qint64>& records);
     void OutgoingChanged(bool pending);
     void LinkChanged(vakto::LinkState state);
+    // The hints' words changed.
+    void ConnectionHintChanged(const QString& hint);
+    void OutgoingHintChanged(const QString& hint);
     // A failure the operator must see (a journal file that cannot be written, a contact kept).
     void Failure(const QString& message);
     void LogInRefused();
@@ -131,12 +155,19 @@ private:
     void ScheduleContact(int delayMs);
     void PostNextContact();
     QString PendingContactsPath() const;
+    // Tell the hint when it changed.
+    void UpdateConnectionHint();
+    void UpdateOutgoingHint();
 
     StationState& state_;
     QString settingsPath_;
     Journal journal_;
     FtpTimeouts timeouts_;
     TransportFactory makeTransport_;
+    LinkClock& clock_;
+    QString connectionHint_;
+    QString outgoingHint_;
+    QDateTime lastUploadShown_;  // the last upload the outgoing hint tells of
     Poster poster_;
     std::unique_ptr<Transport> transport_;
     std::unique_ptr<PageServerLink> link_;
@@ -151,8 +182,15 @@ private:
     // The first waiting contact is a logger's edit whose new line is posted while its ADIF record
     // could not yet be replaced: the next try replaces the record without posting the line again.
     bool editLinePosted_ = false;
+    void ShowHistoryLine(const QString& line, bool mayChange);
+    void RecordsMarkedDelayed(qsizetype historyLines);
+
     qint64 nextRecord_ = 1;
     QList<qint64> provisionalRows_;  // blog and log records posted while the link was busy
+    // The ids of the history's last lines, oldest first, one for each line since the queue was
+    // last empty (-1 for a line whose flag the marking leaves alone): the marking of the queue
+    // changes the flags of the history's last lines, one for each queued line.
+    std::deque<qint64> historyTail_;
 };
 
 }  // namespace vakto

@@ -50,6 +50,17 @@ QString CncQuestionText() {
     return QStringLiteral("Is this input a log entry?\r\n\r\nNo C or NC found at end of input.");
 }
 
+bool AnyLogFieldFilled(const LogFields& fields) {
+    for (const QString* field : {&fields.utcStart, &fields.utcStop, &fields.callsign, &fields.sentReport,
+                                 &fields.receivedReport, &fields.locator, &fields.qsoInfo})
+        if (!TrimControls(*field).isEmpty()) return true;
+    return false;
+}
+
+QString MissingDateText() {
+    return QStringLiteral("The contact has no date: type its month and day (MMDD) in the first field, or press Now.");
+}
+
 
 QString InputWithTimeStamp(const QString& text) {
     const QString stamp = UtcStamp(UtcForm::DateTime) + QLatin1Char(' ');

@@ -24,6 +24,12 @@ struct LogFields {
     QString qsoInfo;
 };
 
+// Some edit field of the contact holds more than blanks (the Mode and Band lists always show an
+// item and do not count).
+bool AnyLogFieldFilled(const LogFields& fields);
+// The error box's text for a contact sent without its date.
+QString MissingDateText();
+
 // Trim (codes 32 and below), then one pass "," -> ", ", then one pass "  " -> " ".
 QString NormaliseInput(const QString& text);
 // Replaces "  " by " " in one left-to-right pass over non-overlapping occurrences.

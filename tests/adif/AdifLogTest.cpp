@@ -71,11 +71,13 @@ TEST(AdifField, LengthCountsWindows1252Bytes) {
 }
 
 TEST(AdifBandName, MapsTheBandListIndexes) {
-    const char* expected[] = {"6M", "4M", "2M", "1.25M", "70CM", "33CM", "23CM",
-                              "13CM", "9CM", "6CM", "3CM", "1.25CM", "6MM"};
-    for (int i = 0; i < 13; ++i) EXPECT_EQ(AdifBandName(i), QString::fromLatin1(expected[i])) << i;
+    // The stored indexes keep their bands; today's millimetre bands follow at the end.
+    const char* expected[] = {"6M",  "4M",  "2M",  "1.25M",  "70CM", "33CM",  "23CM", "13CM", "9CM",
+                              "6CM", "3CM", "1.25CM", "6MM", "4MM",  "2.5MM", "2MM",  "1MM"};
+    for (int i = 0; i < 17; ++i) EXPECT_EQ(AdifBandName(i), QString::fromLatin1(expected[i])) << i;
+    EXPECT_EQ(BandListItems().mid(12), QStringList({"47 GHz", "76 GHz", "122 GHz", "134 GHz", "241 GHz"}));
     EXPECT_EQ(AdifBandName(-1), QString());
-    EXPECT_EQ(AdifBandName(13), QString());
+    EXPECT_EQ(AdifBandName(17), QString());
     EXPECT_EQ(AdifBandName(-2147483647 - 1), QString());
 }
 
@@ -112,6 +114,48 @@ TEST(AdifRecordLine, EveryFieldInOrderEvenWhenEmpty) {
     band902.bandIndex = 5;
     EXPECT_TRUE(AdifRecordLine(QStringLiteral("2024"), QStringLiteral("0115"), band902, StationState{})
                     .startsWith(QStringLiteral("<BAND:4>33CM<QSO_DATE:8>")));
+}
+
+TEST(AdifRecordLine, TodaysModesAndBandsFromTheLists) {
+    // Modes that ADIF 3 names as variants of a family go as MODE MFSK with the item as SUBMODE
+    // (after the fourteen fields); the others as MODE alone. A mode the operator typed stays as
+    // typed. The published line keeps the item as chosen.
+    struct Case {
+        const char* mode;
+        int bandIndex;
+        const char* modeField;
+        const char* submodeField;  // empty: no SUBMODE
+        const char* bandField;
+    };
+    const Case cases[] = {
+        {"FT8", 2, "<MODE:3>FT8", "", "<BAND:2>2M"},
+        {"FT4", 4, "<MODE:4>MFSK", "<SUBMODE:3>FT4", "<BAND:4>70CM"},
+        {"MSK144", 0, "<MODE:6>MSK144", "", "<BAND:2>6M"},
+        {"Q65", 13, "<MODE:4>MFSK", "<SUBMODE:3>Q65", "<BAND:3>4MM"},
+        {"JT4", 14, "<MODE:3>JT4", "", "<BAND:5>2.5MM"},
+        {"JT65", 15, "<MODE:4>JT65", "", "<BAND:3>2MM"},
+        {"SSB", 16, "<MODE:3>SSB", "", "<BAND:3>1MM"},
+        {"ft4", 2, "<MODE:3>ft4", "", "<BAND:2>2M"},  // typed, not chosen from the list
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        LogFields f = ExampleContact();
+        f.mode = QString::fromLatin1(c.mode);
+        f.bandIndex = c.bandIndex;
+        f.band = BandListItems().at(c.bandIndex);
+        const QString line = AdifRecordLine(QStringLiteral("2024"), QStringLiteral("0115"), f, ExampleStation());
+        EXPECT_TRUE(line.startsWith(QString::fromLatin1(c.bandField) + QStringLiteral("<QSO_DATE:8>"))) << line.toStdString();
+        EXPECT_TRUE(line.contains(QStringLiteral("<RST_RCVD:2>57") + QString::fromLatin1(c.modeField) +
+                                  QStringLiteral("<GRIDSQUARE:6>")))
+            << line.toStdString();
+        const QString submode = QString::fromLatin1(c.submodeField);
+        if (submode.isEmpty())
+            EXPECT_FALSE(line.contains(QStringLiteral("<SUBMODE:"))) << line.toStdString();
+        else
+            EXPECT_TRUE(line.endsWith(QStringLiteral("incoherent") + submode + QStringLiteral("<EOR>"))) << line.toStdString();
+        EXPECT_EQ(BuildLogLine(QStringLiteral("0115"), f),
+                  QStringLiteral("0115 1234-1240 XX9ABC 59 57 %1 %2 JO01AB ").arg(f.mode, f.band));
+    }
 }
 
 TEST(AdifRecordLine, NonAsciiValuesCountedInBytes) {

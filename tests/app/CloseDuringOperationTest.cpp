@@ -66,59 +66,57 @@ protected:
 
 }  // namespace
 
-TEST_F(CloseDuringWaitTest, ClosingTheWindowDuringALogInEndsAtOnceAndSavesSettings) {
-    auto server = SilentAfterUser();
-    ASSERT_TRUE(server);
-    WriteSettingsAndQueue(server->Port());
-    StationState state;
-    state.StationCall = QStringLiteral("XX9ABC");
-    state.ServerPassword = QStringLiteral("pw");
-    // The program's own time-outs: only the close can end the log-in early.
-    auto window = std::make_unique<MainWindow>(state, path("vakto.ini"), journal);
-    window->show();
-    window->StartUp();
-    ASSERT_EQ(window->windowTitle(), QStringLiteral("Vakto by QX7K \u00B7 XX9ABC"));  // started up
+TEST_F(CloseDuringWaitTest, ClosingTheWindowDuringAnOperationEndsAtOnceKeepsTheQueueAndSavesSettings) {
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<ScriptedFtpServer>()> server;
+        const char* waitsAfter;  // the command after which the operation waits
+        bool shown;
+    } const cases[] = {
+        // The log-in waits for the reply to USER that never comes; the window does not.
+        {"during a log-in", SilentAfterUser, "USER", true},
+        // The server takes the store's data and never confirms it.
+        {"during a store",
+         [] {
+             auto server = std::make_unique<ScriptedFtpServer>([](auto& s, const std::string& verb, const std::string&) {
+                 if (verb != "STOR") return false;
+                 s.Reply("150 Opening");
+                 return true;
+             });
+             if (!server->Start()) return std::unique_ptr<ScriptedFtpServer>();
+             return server;
+         },
+         "STOR", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::ClearStop();
+        auto server = c.server();
+        ASSERT_TRUE(server);
+        WriteSettingsAndQueue(server->Port());
+        StationState state;
+        state.StationCall = QStringLiteral("XX9ABC");
+        state.ServerPassword = QStringLiteral("pw");
+        // The program's own time-outs: only the close can end the operation early.
+        auto window = std::make_unique<MainWindow>(state, path("vakto.ini"), journal);
+        if (c.shown) window->show();
+        window->StartUp();
+        ASSERT_EQ(window->windowTitle(), QStringLiteral("Vakto by QX7K \u00B7 XX9ABC"));  // started up
 
-    QPushButton* connectButton = Find<QPushButton>(*window, "connectionButton");
-    connectButton->click();
-    // The log-in waits for the reply to USER that never comes; the window does not.
-    ASSERT_TRUE(WaitFor([&] { return server->Count("USER") == 1; }, 10000));
-    QElapsedTimer t;
-    t.start();
-    window->close();
-    EXPECT_FALSE(window->isVisible());
-    state.MsgCount = 9;
-    window->shutDown();
-    window.reset();
-    EXPECT_LT(t.elapsed(), 1000);
-    ExpectQueueKeptAndMarked();
-    EXPECT_EQ(server->Count("USER"), 1);  // no second log-in
-    EXPECT_TRUE(ReadBytes(path("vakto.ini")).contains("MsgCount=9\r\n"));
-}
-
-TEST_F(CloseDuringWaitTest, ClosingTheWindowDuringAStoreEndsAtOnceAndKeepsTheQueue) {
-    // The server takes the store's data and never confirms it.
-    ScriptedFtpServer server([](auto& s, const std::string& verb, const std::string&) {
-        if (verb != "STOR") return false;
-        s.Reply("150 Opening");
-        return true;
-    });
-    ASSERT_TRUE(server.Start());
-    WriteSettingsAndQueue(server.Port());
-    StationState state;
-    state.StationCall = QStringLiteral("XX9ABC");
-    state.ServerPassword = QStringLiteral("pw");
-    auto window = std::make_unique<MainWindow>(state, path("vakto.ini"), journal);
-    window->StartUp();
-    Find<QPushButton>(*window, "connectionButton")->click();
-    ASSERT_TRUE(WaitFor([&] { return server.Count("STOR") == 1; }, 10000));
-    QElapsedTimer t;
-    t.start();
-    window->close();
-    window->shutDown();
-    window.reset();
-    EXPECT_LT(t.elapsed(), 1000);
-    ExpectQueueKeptAndMarked();
+        Find<QPushButton>(*window, "connectionButton")->click();
+        ASSERT_TRUE(WaitFor([&] { return server->Count(c.waitsAfter) == 1; }, 10000));
+        QElapsedTimer t;
+        t.start();
+        window->close();
+        EXPECT_FALSE(window->isVisible());
+        state.MsgCount = 9;
+        window->shutDown();
+        window.reset();
+        EXPECT_LT(t.elapsed(), 1000);
+        ExpectQueueKeptAndMarked();
+        EXPECT_EQ(server->Count("USER"), 1);  // no second log-in
+        EXPECT_TRUE(ReadBytes(path("vakto.ini")).contains("MsgCount=9\r\n"));
+    }
 }
 
 // The child: the program's window as main() runs it, with its signal closer; it connects to the

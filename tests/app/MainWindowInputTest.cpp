@@ -4,6 +4,7 @@
 
 #include "app/WindowLayout.h"
 #include "adif/AdifLog.h"
+#include "adif/Bands.h"
 #include "station/TextRules.h"
 
 #include <QAbstractItemView>
@@ -11,6 +12,7 @@
 #include <QHash>
 #include <QDir>
 #include <QMenuBar>
+#include <QToolTip>
 
 using namespace vakto;
 
@@ -466,7 +468,7 @@ TEST_F(MainWindowInput, EnterInTheLogFieldsSendsToo) {
     List("modeList")->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(state.MsgCount, 2);
-    EXPECT_EQ(List("modeList")->count(), 6);  // Enter adds no item to the list
+    EXPECT_EQ(List("modeList")->count(), ModeListItems().size());  // Enter adds no item to the list
 }
 
 TEST_F(MainWindowInput, TheInputLineKeepsItsSelectionWithoutTheFocus) {
@@ -516,7 +518,7 @@ TEST_F(MainWindowInput, EnterInTheModeAndBandListsPressesSendChangedOrNot) {
         EXPECT_TRUE(Texts(Log()).first().endsWith(QStringLiteral(" %1 %2 ").arg(c.mode, c.band)))
             << Texts(Log()).first().toStdString();
         EXPECT_EQ(Edit("inputEdit")->text(), QString());  // Send cleared the line
-        EXPECT_EQ(c.list->count(), c.list == List("modeList") ? 6 : 13);
+        EXPECT_EQ(c.list->count(), c.list == List("modeList") ? ModeListItems().size() : BandListItems().size());
     }
     EXPECT_EQ(List("modeList")->currentText(), QStringLiteral("CW"));
     EXPECT_EQ(List("bandList")->currentText(), QStringLiteral("220 MHz"));
@@ -542,4 +544,211 @@ TEST_F(MainWindowInput, EnterInAnOpenDropDownChoosesTheItemAndSendsNothing) {
         EXPECT_EQ(state.MsgCount, 0);
         EXPECT_EQ(Edit("inputEdit")->text(), QStringLiteral("0115"));
     }
+}
+
+TEST_F(MainWindowInput, AccessKeysActBeforeTheKeysTypedAfterThem) {
+    // Each access key is pressed with characters typed right after it, in one burst: nothing
+    // runs the event loop in between, as when the operator types on at once.
+    struct Case {
+        const char* name;
+        bool logTarget;  // the log is the target before the key
+        Qt::Key key;
+        const char* historyAfter;  // the last history line's text right after the burst; "" none
+        const char* lineAfter;     // the input line right after the burst
+        bool logChosenAfter;
+    };
+    const Case cases[] = {
+        {"Alt+S sends what the line held", false, Qt::Key_S, "First line", "second line", false},
+        {"Alt+C clears what the line held", false, Qt::Key_C, "", "second line", false},
+        {"Alt+N stamps what the line held", false, Qt::Key_N, "", "First line 2024-01-15 1234 second line", false},
+        {"Alt+L chooses the log at once", false, Qt::Key_L, "", "First linesecond line", true},
+        {"Alt+B chooses the blog at once", true, Qt::Key_B, "", "First linesecond line", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start();
+        ShowActive();
+        if (c.logTarget) QTest::mouseClick(Radio("logRadio"), Qt::LeftButton);
+        QLineEdit* line = Edit("inputEdit");
+        ASSERT_EQ(QApplication::focusWidget(), line);
+        Type(line, QStringLiteral("First line"));
+        QTest::keyClick(line, c.key, Qt::AltModifier);
+        // Typed on without a pause: to whatever has the focus now.
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("second line"));
+
+        const QStringList history = QFile::exists(journal.HistoryFile()) ? FileLines(journal.HistoryFile()) : QStringList();
+        if (*c.historyAfter) {
+            ASSERT_EQ(history.size(), 1);
+            EXPECT_EQ(history[0].section(u';', 3, 3), QString::fromLatin1(c.historyAfter));
+        } else {
+            EXPECT_EQ(history, QStringList());
+        }
+        EXPECT_EQ(line->text(), QString::fromLatin1(c.lineAfter));
+        EXPECT_EQ(Radio("logRadio")->isChecked(), c.logChosenAfter);
+        EXPECT_EQ(QApplication::focusWidget(), line);
+        // Nothing acts later on its own either.
+        ASSERT_TRUE(PostedEventsDelivered());
+        EXPECT_EQ(line->text(), QString::fromLatin1(c.lineAfter));
+        window.reset();
+        QFile::remove(journal.HistoryFile());
+        QFile::remove(journal.OutgoingQueue());
+    }
+}
+
+TEST_F(MainWindowInput, NowAndTheDoubleClicksAreUndoneByCtrlZ) {
+    Start();
+    ShowActive();
+    auto undo = [](QLineEdit* edit) {
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+    };
+    auto typed = [this](QLineEdit* edit, const QString& text) {
+        edit->setFocus();
+        edit->selectAll();
+        Type(edit, text);
+    };
+    QLineEdit* line = Edit("inputEdit");
+    QLineEdit* start = Edit("utcStartEdit");
+    QLineEdit* stop = Edit("utcStopEdit");
+
+    // Free input, blog and log: Now adds the time stamp; Ctrl+Z takes it away again.
+    for (bool log : {false, true}) {
+        SCOPED_TRACE(log ? "free input, log" : "free input, blog");
+        QTest::mouseClick(Radio(log ? "logRadio" : "blogRadio"), Qt::LeftButton);
+        typed(line, QStringLiteral("QRV soon"));
+        QTest::mouseClick(Button("nowButton"), Qt::LeftButton);
+        EXPECT_EQ(line->text(), QStringLiteral("QRV soon 2024-01-15 1234 "));
+        undo(line);
+        EXPECT_EQ(line->text(), QStringLiteral("QRV soon"));
+        // And Ctrl+Y brings it back.
+        QTest::keyClick(line, Qt::Key_Y, Qt::ControlModifier);
+        EXPECT_EQ(line->text(), QStringLiteral("QRV soon 2024-01-15 1234 "));
+    }
+
+    // Log fields, log target: each of the three fields gets its text back, though the date and
+    // the times take digits only.
+    Item("logFieldsAction")->trigger();
+    QTest::mouseClick(Radio("logRadio"), Qt::LeftButton);
+    typed(line, QStringLiteral("0101"));
+    typed(start, QStringLiteral("1111"));
+    typed(stop, QStringLiteral("2222"));
+    QTest::mouseClick(Button("nowButton"), Qt::LeftButton);
+    EXPECT_EQ(QStringList({line->text(), start->text(), stop->text()}), QStringList({"0115", "1234", "1234"}));
+    undo(stop);
+    undo(start);
+    undo(line);
+    EXPECT_EQ(QStringList({line->text(), start->text(), stop->text()}), QStringList({"0101", "1111", "2222"}));
+
+    // The double-clicks, the same.
+    QTest::mouseDClick(line, Qt::LeftButton);
+    QTest::mouseDClick(start, Qt::LeftButton);
+    QTest::mouseDClick(stop, Qt::LeftButton);
+    EXPECT_EQ(QStringList({line->text(), start->text(), stop->text()}), QStringList({"0115", "1234", "1234"}));
+    undo(line);
+    undo(start);
+    undo(stop);
+    EXPECT_EQ(QStringList({line->text(), start->text(), stop->text()}), QStringList({"0101", "1111", "2222"}));
+
+    // Log fields while the blog is the target: the blog line that Now or the double-click
+    // replaced by the date comes back.
+    QTest::mouseClick(Radio("blogRadio"), Qt::LeftButton);
+    typed(line, QStringLiteral("Hello from the hilltop"));
+    QTest::mouseClick(Button("nowButton"), Qt::LeftButton);
+    EXPECT_EQ(line->text(), QStringLiteral("0115"));
+    undo(line);
+    EXPECT_EQ(line->text(), QStringLiteral("Hello from the hilltop"));
+    QTest::mouseDClick(line, Qt::LeftButton);
+    EXPECT_EQ(line->text(), QStringLiteral("0115"));
+    undo(line);
+    EXPECT_EQ(line->text(), QStringLiteral("Hello from the hilltop"));
+}
+
+TEST_F(MainWindowInput, AContactWithoutItsDateSaysSoAndKeepsTheFields) {
+    Start();
+    ShowActive();
+    Item("logFieldsAction")->trigger();
+    QTest::mouseClick(Radio("logRadio"), Qt::LeftButton);
+
+    // Every field empty: Send does nothing and says nothing.
+    Enter(Edit("inputEdit"));
+    EXPECT_TRUE(prompts.shown.empty());
+
+    Edit("callsignEdit")->setFocus();
+    Type(Edit("callsignEdit"), QStringLiteral("xx9abc"));
+    Edit("sentReportEdit")->setFocus();
+    Type(Edit("sentReportEdit"), QStringLiteral("59"));
+    Enter(Edit("sentReportEdit"));
+
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].kind, RecordingPrompts::Kind::ValidationError);
+    EXPECT_EQ(prompts.shown[0].text,
+              QStringLiteral("The contact has no date: type its month and day (MMDD) in the first field, or press Now."));
+    EXPECT_FALSE(QFile::exists(journal.HistoryFile()));
+    EXPECT_FALSE(QFile::exists(journal.AdifLogFile()));
+    EXPECT_EQ(Edit("callsignEdit")->text(), QStringLiteral("XX9ABC"));
+    EXPECT_EQ(Edit("sentReportEdit")->text(), QStringLiteral("59"));
+    EXPECT_EQ(QApplication::focusWidget(), Edit("inputEdit"));
+
+    // With the date typed the contact goes.
+    Type(Edit("inputEdit"), QStringLiteral("0115"));
+    Enter(Edit("inputEdit"));
+    EXPECT_EQ(FileLines(journal.HistoryFile()).size(), 1);
+    EXPECT_EQ(Edit("callsignEdit")->text(), QString());
+}
+
+TEST_F(MainWindowInput, WhatTheFieldsShowIsWhatIsPublished) {
+    Start();
+    ShowActive();
+    QLineEdit* line = Edit("inputEdit");
+    struct Case {
+        const char* how;
+        const char* entered;  // UTF-8
+        const char* shown;    // UTF-8
+        const char* hint;     // UTF-8; "": no hint
+    };
+    const Case cases[] = {
+        {"typed", "Dziękuję, łódź", "Dziekuje, lódz", ""},
+        {"typed", "dvořák ő ș", "dvorák o s", ""},
+        {"typed", "é ü ß å ø", "é ü ß å ø", ""},
+        {"typed", "QRV Ж", "QRV ", "\"Ж\" was left out: it cannot be published"},
+        {"pasted", "Dziękuję, łódź", "Dziekuje, lódz", ""},
+        {"pasted", "73 😀!", "73 !", "\"😀\" was left out: it cannot be published"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.how) + " " + c.entered);
+        line->clear();
+        QToolTip::hideText();
+        ASSERT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 5000));
+        const QString entered = QString::fromUtf8(c.entered);
+        if (QByteArray(c.how) == "typed") {
+            for (const QChar ch : entered)
+                QTest::sendKeyEvent(QTest::Click, line, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+            // Key clicks of surrogate halves are not real typing: the emoji case is pasted only.
+        } else {
+            QApplication::clipboard()->setText(entered);
+            line->paste();
+        }
+        EXPECT_EQ(line->text(), QString::fromUtf8(c.shown));
+        if (*c.hint) {
+            QTRY_VERIFY(QToolTip::isVisible());
+            EXPECT_EQ(QToolTip::text(), QString::fromUtf8(c.hint));
+        }
+    }
+    // Sent, the line is published as shown: no "?" in the files.
+    line->clear();
+    QApplication::clipboard()->setText(QStringLiteral("Dziękuję, łódź"));
+    line->paste();
+    Enter(line);
+    EXPECT_EQ(ReadBytes(journal.OutgoingQueue()), QByteArray("1;1;0;Dziekuje, l\xF3" "dz\r\n"));
+
+    // The log fields and the special message take the same rule.
+    Item("logFieldsAction")->trigger();
+    QTest::mouseClick(Radio("logRadio"), Qt::LeftButton);
+    Edit("qsoInfoEdit")->setFocus();
+    QApplication::clipboard()->setText(QStringLiteral("Sláva, ř"));
+    Edit("qsoInfoEdit")->paste();
+    EXPECT_EQ(Edit("qsoInfoEdit")->text(), QStringLiteral("Sláva, r"));
+    auto* special = Find<QLineEdit>(*Find<QDialog>(*window, "specialMessageDialog"), "messageEdit");
+    special->setText(QStringLiteral("Dovaze ł Ж"));
+    EXPECT_EQ(special->text(), QStringLiteral("Dovaze l "));
 }

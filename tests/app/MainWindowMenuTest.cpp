@@ -8,6 +8,7 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QMessageBox>
 #include <QTimer>
 #include <QUrl>
 
@@ -34,25 +35,36 @@ public slots:
     void Open(const QUrl& url) { urls << url.toString(); }
 };
 
-// Runs the action once the dialog is the application's modal window (it is then running its
+// Runs the action once the modal window that opened is the one wanted (it is then running its
 // own event loop); gives up after about five seconds and closes whatever modal window is open.
-void WhenModal(QWidget* dialog, std::function<void()> action) {
+void WhenModalIs(std::function<bool(QWidget*)> wanted, std::function<void()> action) {
     auto* timer = new QTimer;
     auto tries = std::make_shared<int>(0);
     timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, dialog, action, tries] {
-        if (QApplication::activeModalWidget() == dialog) {
+    QObject::connect(timer, &QTimer::timeout, [timer, wanted, action, tries] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal != nullptr && wanted(modal)) {
             timer->stop();
             timer->deleteLater();
             action();
         } else if (++*tries > 1000) {
             timer->stop();
             timer->deleteLater();
-            if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+            if (modal != nullptr) modal->close();
             ADD_FAILURE() << "the dialog did not open";
         }
     });
     timer->start();
+}
+
+// The dialog given.
+void WhenModal(QWidget* dialog, std::function<void()> action) {
+    WhenModalIs([dialog](QWidget* modal) { return modal == dialog; }, std::move(action));
+}
+
+// A message box.
+void WhenModalBox(std::function<void()> action) {
+    WhenModalIs([](QWidget* modal) { return qobject_cast<QMessageBox*>(modal) != nullptr; }, std::move(action));
 }
 
 class MainWindowMenu : public MainWindowTestBase {
@@ -329,3 +341,44 @@ TEST_F(MainWindowMenu, LinksOpenTheirPagesUnderTheWebSite) {
 }
 
 #include "MainWindowMenuTest.moc"
+
+TEST_F(MainWindowMenu, EnterInADeletionsBoxAnswersNo) {
+    // The program's own message boxes, not the recorded ones.
+    SetPrompts(nullptr);
+    struct Case {
+        const char* item;
+        std::function<bool()> deleted;
+    };
+    const auto lastHistoryIsDeleteAll = [this] { return LastHistoryLine().section(u';', 1, 3) == QStringLiteral("0;4;DelServ"); };
+    const Case cases[] = {
+        {"deleteOutgoingAction", [this] { return !QFile::exists(journal.OutgoingQueue()); }},
+        {"deleteHistoryAction", [this] { return !QFile::exists(journal.HistoryFile()); }},
+        {"deleteAdifLogAction", [this] { return !QFile::exists(journal.AdifLogFile()); }},
+        {"deleteAllAction", lastHistoryIsDeleteAll},
+    };
+    Start();
+    ShowActive();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        WriteHistory("1;1;0;kept;1000\r\n");
+        WriteBytes(journal.OutgoingQueue(), "1;1;0;kept\r\n");
+        WriteBytes(journal.AdifLogFile(), "<EOH>\r\n");
+        bool defaultIsNo = false;
+        // Enter: the default button, No.
+        auto enter = [&defaultIsNo] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            defaultIsNo = box->defaultButton() == box->button(QMessageBox::No);
+            QTest::keyClick(box, Qt::Key_Return);
+        };
+        WhenModalBox(enter);
+        Item(c.item)->trigger();
+        EXPECT_TRUE(defaultIsNo);
+        EXPECT_FALSE(c.deleted());
+        // Alt+Y still deletes.
+        WhenModalBox([] { QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Y, Qt::AltModifier); });
+        Item(c.item)->trigger();
+        EXPECT_TRUE(c.deleted());
+    }
+    SetPrompts(&prompts);
+}

@@ -21,7 +21,18 @@ using namespace vakto;
 
 namespace {
 
-class MainWindowStart : public MainWindowTestBase {};
+class MainWindowStart : public MainWindowTestBase {
+protected:
+    // The window over a transport that the test ends each operation of (FakeTransport.h).
+    void MakeWithFakeTransport(FakeTransport*& transport) {
+        window = std::make_unique<MainWindow>(state, SettingsPath(), journal, FtpTimeouts{}, nullptr,
+                                              [&transport](const StationState&) {
+                                                  auto t = std::make_unique<FakeTransport>();
+                                                  transport = t.get();
+                                                  return t;
+                                              });
+    }
+};
 
 }  // namespace
 
@@ -154,9 +165,11 @@ TEST_F(MainWindowStart, IsBuiltAsTheFormDescribes) {
     };
     EXPECT_EQ(items(List("modeList")), ModeListItems());
     EXPECT_EQ(items(List("bandList")), BandListItems());
-    EXPECT_EQ(List("modeList")->count(), 6);
-    EXPECT_EQ(List("bandList")->count(), 13);
+    EXPECT_EQ(List("modeList")->count(), 11);
+    EXPECT_EQ(List("bandList")->count(), 17);
     EXPECT_EQ(List("bandList")->itemText(12), QStringLiteral("47 GHz"));
+    EXPECT_EQ(List("modeList")->itemText(10), QStringLiteral("JT4"));
+    EXPECT_EQ(List("bandList")->itemText(16), QStringLiteral("241 GHz"));
 
     // Fixed fonts keep their size; the window font is 8 pt.
     EXPECT_EQ(w.font().pointSize(), 8);
@@ -604,12 +617,7 @@ TEST_F(MainWindowStart, AWindowClosedBeforeItStartedWritesNoSettings) {
 
 TEST_F(MainWindowStart, TheConnectionButtonShowsALogInInProgressAndAClickGivesItUp) {
     FakeTransport* transport = nullptr;
-    window = std::make_unique<MainWindow>(state, SettingsPath(), journal, FtpTimeouts{}, nullptr,
-                                          [&transport](const StationState&) {
-                                              auto t = std::make_unique<FakeTransport>();
-                                              transport = t.get();
-                                              return t;
-                                          });
+    MakeWithFakeTransport(transport);
     window->StartUp();
     QPushButton* button = Button("connectionButton");
     EXPECT_EQ(Background(ConnectionPanel()), QColor(255, 0, 0));
@@ -652,4 +660,59 @@ TEST_F(MainWindowStart, TheConnectionButtonShowsALogInInProgressAndAClickGivesIt
     button->click();
     EXPECT_EQ(prompts.shown.back().text, QStringLiteral("Are you sure you want to disconnect?"));
     EXPECT_TRUE(state.Connected);
+}
+
+TEST_F(MainWindowStart, TheStarFollowsTheFilesWhenQueuedRecordsAreMarkedDelayed) {
+    // Queued from an earlier run, posted live then (a crash before its store was confirmed):
+    // the row shows no "*" until the log-in marks it delayed. The history's older lines are not
+    // queued and keep their marks.
+    WriteHistory("1;1;1;old, uploaded;1000\r\n1;2;1;queued log;1001\r\n1;0;2;info line;1002\r\n1;1;1;queued blog;1003\r\n");
+    WriteBytes(journal.OutgoingQueue(), "1;2;1;queued log\r\n1;0;2;info line\r\n1;1;1;queued blog\r\n");
+    FakeTransport* transport = nullptr;
+    MakeWithFakeTransport(transport);
+    window->StartUp();
+    EXPECT_EQ(Row(Blog(), 0), QStringList({"1003", " ", "queued blog"}));
+    EXPECT_EQ(Row(Blog(), 1), QStringList({"1000", " ", "old, uploaded"}));
+    EXPECT_EQ(Row(Log(), 0), QStringList({"1001", " ", "queued log"}));
+
+    // The marking at log-in: the queued rows get the "*" at once, as the files now have it.
+    Button("connectionButton")->click();
+    transport->Finish(Transport::Outcome::Done);
+    EXPECT_EQ(FileLines(journal.HistoryFile()),
+              QStringList({"1;1;1;old, uploaded;1000", "1;2;0;queued log;1001", "1;0;2;info line;1002",
+                           "1;1;0;queued blog;1003"}));
+    EXPECT_EQ(Row(Blog(), 0), QStringList({"1003", "*", "queued blog"}));
+    EXPECT_EQ(Row(Blog(), 1), QStringList({"1000", " ", "old, uploaded"}));
+    EXPECT_EQ(Row(Log(), 0), QStringList({"1001", "*", "queued log"}));
+    // The store goes up; the queue is empty.
+    ASSERT_EQ(transport->Count("store"), 1);
+    transport->Finish(Transport::Outcome::Done);
+    EXPECT_FALSE(QFile::exists(journal.OutgoingQueue()));
+    ASSERT_EQ(window->StationSession().Link(), LinkState::Connected);
+
+    // A line posted live, then its store fails, and the one reconnect's store fails too: the
+    // files mark it delayed, and so does its row, at once.
+    Edit("inputEdit")->setText(QStringLiteral("live, then delayed"));
+    Button("sendButton")->click();
+    EXPECT_EQ(Row(Blog(), 0), QStringList({"1234", " ", "live, then delayed"}));
+    ASSERT_EQ(transport->Count("store"), 2);
+    transport->Finish(Transport::Outcome::Failed);  // the store
+    EXPECT_EQ(Row(Blog(), 0), QStringList({"1234", "*", "live, then delayed"}));
+    ASSERT_EQ(transport->Count("open"), 2);
+    transport->Finish(Transport::Outcome::Done);    // the reconnect
+    transport->Finish(Transport::Outcome::Failed);  // its store
+    EXPECT_EQ(window->StationSession().Link(), LinkState::Disconnected);
+    EXPECT_EQ(FileLines(journal.OutgoingQueue()), QStringList({"1;1;0;live, then delayed"}));
+    EXPECT_EQ(Row(Blog(), 0), QStringList({"1234", "*", "live, then delayed"}));
+    // The rows of records that went up earlier keep what they show.
+    EXPECT_EQ(Row(Blog(), 1), QStringList({"1003", "*", "queued blog"}));
+    EXPECT_EQ(Row(Blog(), 2), QStringList({"1000", " ", "old, uploaded"}));
+
+    // The next start shows the same.
+    window.reset();
+    transport = nullptr;
+    Make();
+    window->StartUp();
+    EXPECT_EQ(Row(Blog(), 0), QStringList({"1234", "*", "live, then delayed"}));
+    EXPECT_EQ(Row(Blog(), 1), QStringList({"1003", "*", "queued blog"}));
 }

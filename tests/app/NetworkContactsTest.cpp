@@ -250,6 +250,28 @@ TEST_F(NetworkContacts, APortHeldByAnotherProgramIsShownOnTheItemAndInTheCaption
     EXPECT_EQ(LogRows(), 1);
 }
 
+TEST_F(NetworkContacts, AnUnusableListenAddressFallsBackAndSaysSoWithoutNotReceiving) {
+    WriteSettings(ContactSettings(true) + "ContactsListen=not-an-address\r\n");
+    MainWindow& w = Start();
+    // It receives on 127.0.0.1: the caption and the item do not say "not receiving".
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Vakto by QX7K \u00B7 AB1CD"));
+    EXPECT_EQ(Item("networkContactsAction")->text(), QStringLiteral("&Network contacts"));
+    EXPECT_EQ(Item("networkContactsAction")->toolTip(),
+              QStringLiteral("Post contacts logged by WSJT-X, JTDX, MSHV or N1MM Logger+ (ContactsListen \"not-an-address\" "
+                             "is not an address of this computer to listen on: listening on 127.0.0.1 instead)"));
+    SendAndWait(ContactInfoDatagram(), 1);
+    EXPECT_EQ(LogRows(), 1);
+
+    // Both at once: the port is held, so it does not receive, and the item names both.
+    Item("networkContactsAction")->trigger();
+    QUdpSocket other;
+    ASSERT_TRUE(other.bind(QHostAddress::LocalHost, port, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint));
+    Item("networkContactsAction")->trigger();
+    EXPECT_TRUE(w.windowTitle().endsWith(QStringLiteral(" \u00B7 not receiving network contacts")));
+    EXPECT_TRUE(Item("networkContactsAction")->toolTip().startsWith(QStringLiteral("Not receiving: UDP port")));
+    EXPECT_TRUE(Item("networkContactsAction")->toolTip().contains(QStringLiteral("listening on 127.0.0.1 instead")));
+}
+
 TEST_F(NetworkContacts, AContactThatCannotBePostedIsShownKeptAndPostedLater) {
     WriteSettings(ContactSettings(true));
     Start();

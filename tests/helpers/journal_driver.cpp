@@ -6,7 +6,9 @@
 // it is in flight, and its confirmation appends the bytes it carried to Server.txt and then
 // removes exactly them from the queue; the records posted meanwhile are then settled live. After
 // each post that returned it reports "ack TEXT N" on standard output, unbuffered, so that the
-// test knows which posts were acknowledged when it kills the driver.
+// test knows which posts were acknowledged when it kills the driver; before each rewrite (the
+// marking, the settings, the removal of what went up) it reports "begin mark", "begin save" or
+// "begin remove", so that the test can kill it in the middle of one.
 //
 //   journal_driver SETTINGS_PATH TAG post|start
 #include "Fakes.h"
@@ -69,6 +71,7 @@ int main(int argc, char** argv) {
         if (!post) return 0;
 
         // As a log-in right after the start would.
+        Say("begin mark");
         journal.MarkQueuedDelayed();
         Poster poster(state, journal);
         Store store;
@@ -86,14 +89,21 @@ int main(int argc, char** argv) {
                     for (const QByteArray& line : store.carried.split('\n'))
                         if (!line.isEmpty())
                             AppendTextLine(QStringLiteral("Server.txt"), QString::fromLatin1(line.chopped(1)), true);
+                    Say("begin remove");
                     journal.RemoveUploaded(store.carried);
                     journal.SettleLastRecords(store.postedSince, store.postedSince);
                     store = {};
                 }
             }
             // Marking happens only between network operations, never while a store is in flight.
-            if (i % 3 == 1 && store.carried.isEmpty()) journal.MarkQueuedDelayed();
-            if (i % 4 == 2) SaveSettings(settingsPath, state, window);
+            if (i % 3 == 1 && store.carried.isEmpty()) {
+                Say("begin mark");
+                journal.MarkQueuedDelayed();
+            }
+            if (i % 4 == 2) {
+                Say("begin save");
+                SaveSettings(settingsPath, state, window);
+            }
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "journal_driver: %s\n", e.what());

@@ -259,9 +259,11 @@ TEST(ContactBands, FrequencyTextsAndTheBandList) {
     EXPECT_EQ(AdifBandOfFrequency(223500000), QStringLiteral("1.25M"));
     EXPECT_EQ(AdifBandOfFrequency(100000000), QString());  // between bands
     EXPECT_EQ(AdifBandOfFrequency(0), QString());
-    for (int i = 0; i < 13; ++i) EXPECT_EQ(BandListIndex(AdifBandName(i)), i);
+    for (int i = 0; i < 17; ++i) EXPECT_EQ(BandListIndex(AdifBandName(i)), i);
     EXPECT_EQ(BandListIndex(QStringLiteral("20M")), -1);
-    EXPECT_EQ(BandListItems().size(), 13);
+    EXPECT_EQ(BandListIndex(QStringLiteral("1MM")), 16);
+    EXPECT_EQ(AdifBandOfFrequency(122250000000ull), QStringLiteral("2.5MM"));
+    EXPECT_EQ(BandListItems().size(), 17);
     EXPECT_EQ(KnownAdifBand(QStringLiteral(" 70cm ")), QStringLiteral("70CM"));
     EXPECT_EQ(KnownAdifBand(QStringLiteral("2 m")), QString());
 

@@ -213,20 +213,22 @@ TEST_F(ContactListenerTest, ABadPortGroupOrListenAddressIsReported) {
         const char* listen;
         int port;  // 0: the fixture's port
         const char* group;
-        const char* problem;
-        bool stillReceives;  // the loopback port receives all the same
+        const char* problem;  // empty: none, the listener receives as it should
+        const char* note;     // what is used in place of an unusable listen address
+        bool stillReceives;   // the loopback port receives all the same
     };
     const Case cases[] = {
-        {"", -1, "", "ContactsPort -1 is not a port", false},
-        {"", 70000, "", "ContactsPort 70000 is not a port", false},
-        {"", 0, "192.0.2.1", "ContactsGroup \"192.0.2.1\" is not a multicast group", true},
-        {"", 0, "group", "ContactsGroup \"group\" is not a multicast group", true},
-        {"station", 0, "", "ContactsListen \"station\" is not an address", true},
-        {"127.0.0.1:2237", 0, "", "ContactsListen \"127.0.0.1:2237\" is not an address", true},
-        {"239.255.0.1", 0, "", "ContactsListen \"239.255.0.1\" is not an address", true},
-        {"255.255.255.255", 0, "", "ContactsListen \"255.255.255.255\" is not an address", true},
+        {"", -1, "", "ContactsPort -1 is not a port", "", false},
+        {"", 70000, "", "ContactsPort 70000 is not a port", "", false},
+        {"", 0, "192.0.2.1", "ContactsGroup \"192.0.2.1\" is not a multicast group", "", true},
+        {"", 0, "group", "ContactsGroup \"group\" is not a multicast group", "", true},
+        // An unusable listen address is no failure: the port is bound on 127.0.0.1 and receives.
+        {"station", 0, "", "", "ContactsListen \"station\" is not an address of this computer to listen on: listening on 127.0.0.1 instead", true},
+        {"127.0.0.1:2237", 0, "", "", "ContactsListen \"127.0.0.1:2237\" is not an address", true},
+        {"239.255.0.1", 0, "", "", "ContactsListen \"239.255.0.1\" is not an address", true},
+        {"255.255.255.255", 0, "", "", "ContactsListen \"255.255.255.255\" is not an address", true},
         // An address of another computer cannot be bound.
-        {"192.0.2.1", 0, "", "on 192.0.2.1: ", false},
+        {"192.0.2.1", 0, "", "on 192.0.2.1: ", "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.listen + std::string(" ") + c.group);
@@ -235,8 +237,17 @@ TEST_F(ContactListenerTest, ABadPortGroupOrListenAddressIsReported) {
             continue;
         }
         const int p = c.port == 0 ? port : c.port;
-        EXPECT_FALSE(listener.Start(QString::fromLatin1(c.listen), p, QString::fromLatin1(c.group)));
-        EXPECT_TRUE(listener.Problem().contains(QString::fromLatin1(c.problem))) << listener.Problem().toStdString();
+        const QString problem = QString::fromLatin1(c.problem);
+        EXPECT_EQ(listener.Start(QString::fromLatin1(c.listen), p, QString::fromLatin1(c.group)), problem.isEmpty());
+        if (problem.isEmpty())
+            EXPECT_EQ(listener.Problem(), QString());
+        else
+            EXPECT_TRUE(listener.Problem().contains(problem)) << listener.Problem().toStdString();
+        const QString note = QString::fromLatin1(c.note);
+        if (note.isEmpty())
+            EXPECT_EQ(listener.Note(), QString());
+        else
+            EXPECT_TRUE(listener.Note().contains(note)) << listener.Note().toStdString();
         EXPECT_EQ(listener.Listening(), c.stillReceives);
         if (c.stillReceives) {
             ASSERT_TRUE(sender.SendTo(ContactInfoDatagram(), port));

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -221,36 +223,59 @@ TEST_F(FtpClientTest, NoReplyWithinTheReadTimeOutFails) {
     EXPECT_TRUE(client->IsOpen());
 }
 
-TEST_F(FtpClientTest, DroppedControlConnectionFailsAndCloses) {
-    StartServer([](auto& s, const std::string& verb, const std::string&) {
-        if (verb != "NOOP") return false;
-        s.CloseControl();
-        return true;
-    });
-    client->Connect();
-    EXPECT_FALSE(FailureOf([&] { client->Noop(); }).empty());
-    EXPECT_FALSE(client->IsOpen());
-    // With the broken connection gone, a new connect goes through.
-    client->Connect();
-    EXPECT_EQ(server->Sessions(), 2);
-}
-
-TEST_F(FtpClientTest, ConnectionDroppedInTheMiddleOfAStoreFails) {
-    StartServer([](auto& s, const std::string& verb, const std::string&) {
-        if (verb != "STOR") return false;
-        s.Reply("150 Opening");
-        const int fd = s.ConnectData();
-        s.ReadData(fd, 5000);
-        ScriptedFtpServer::Session::CloseFd(fd);
-        s.CloseControl();
-        return true;
-    });
-    WriteBytes(path("queue.txt"), QByteArray(4 * 1024 * 1024, 'q'));
-    client->Connect();
-    EXPECT_FALSE(FailureOf([&] { client->Put(path("queue.txt"), "a.txt"); }).empty());
-    // The file is not reported stored, and the client recovers with a fresh connect.
-    client->Disconnect();
-    client->Connect();
+TEST_F(FtpClientTest, AServerThatBreaksOffAnOperationFailsItAndANewConnectGoesThrough) {
+    struct Case {
+        const char* name;
+        ScriptedFtpServer::Handler script;
+        QByteArray stored;      // empty: the operation is a no-op, else a store of these bytes
+        // The client still holds the control connection; none: not told (the store fails on its
+        // data connection and may not have seen the control connection go).
+        std::optional<bool> openAfter;
+    } const cases[] = {
+        {"the control connection dropped at a no-op",
+         [](auto& s, const std::string& verb, const std::string&) {
+             if (verb != "NOOP") return false;
+             s.CloseControl();
+             return true;
+         },
+         {}, false},
+        {"the connection dropped in the middle of a store",
+         [](auto& s, const std::string& verb, const std::string&) {
+             if (verb != "STOR") return false;
+             s.Reply("150 Opening");
+             const int fd = s.ConnectData();
+             s.ReadData(fd, 5000);
+             ScriptedFtpServer::Session::CloseFd(fd);
+             s.CloseControl();
+             return true;
+         },
+         QByteArray(4 * 1024 * 1024, 'q'), std::nullopt},
+        {"no data connection opened for a store",
+         [](auto& s, const std::string& verb, const std::string&) {
+             if (verb != "STOR") return false;
+             s.Reply("150 Opening");
+             return true;
+         },
+         "x\r\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartServer(c.script);
+        client->Connect();
+        if (c.stored.isEmpty()) {
+            EXPECT_FALSE(FailureOf([&] { client->Noop(); }).empty());
+        } else {
+            WriteBytes(path("queue.txt"), c.stored);
+            // The file is not reported stored.
+            EXPECT_FALSE(FailureOf([&] { client->Put(path("queue.txt"), "a.txt"); }).empty());
+        }
+        if (c.openAfter) EXPECT_EQ(client->IsOpen(), *c.openAfter);
+        // With a broken connection gone, a new connect goes through; another is closed first.
+        if (c.openAfter != false) client->Disconnect();
+        client->Connect();
+        EXPECT_EQ(server->Sessions(), 2);
+        client->Disconnect();
+    }
 }
 
 TEST_F(FtpClientTest, RefusedTcpConnectionFails) {
@@ -284,18 +309,6 @@ TEST_F(FtpClientTest, DataConnectionFromAnotherAddressIsRefusedAndTheRealOneAcce
     client->Connect();
     client->Put(path("queue.txt"), "a.txt");
     EXPECT_TRUE(strangerClosed);
-}
-
-TEST_F(FtpClientTest, StoreFailsWhenTheServerOpensNoDataConnection) {
-    StartServer([](auto& s, const std::string& verb, const std::string&) {
-        if (verb != "STOR") return false;
-        s.Reply("150 Opening");
-        return true;
-    });
-    WriteBytes(path("queue.txt"), "x\r\n");
-    client->Connect();
-    EXPECT_FALSE(FailureOf([&] { client->Put(path("queue.txt"), "a.txt"); }).empty());
-    EXPECT_TRUE(client->IsOpen());
 }
 
 TEST_F(FtpClientTest, MissingLocalFileFailsBeforeAnythingIsSent) {

@@ -2,6 +2,7 @@
 // the last log-in or upload and is closed 900.1 s after it; every upload and every log-in starts
 // the 580 s again. And the network's time limits: 8 s for a connection, 10 s for a reply.
 #include "FakeTransport.h"
+#include "TestClock.h"
 #include "TempDir.h"
 
 #include "common/TextFile.h"
@@ -11,41 +12,33 @@
 #include <QFile>
 #include <QTest>
 
-#include <optional>
 
 using namespace vakto;
 using Outcome = Transport::Outcome;
 
 namespace {
 
-// The link with its keep-alive timer on a clock that moves only when the test says so.
+// The link with its keep-alive timer, and the timers of its retries, on the test's clock.
 class ClockedLink : public PageServerLink {
 public:
-    using PageServerLink::PageServerLink;
-
-    // Moves the clock on by ms, running every end of a period on the way as the timer would.
-    void Advance(qint64 ms) {
-        const qint64 until = now_ + ms;
-        while (due_ && *due_ <= until) {
-            now_ = *due_;
-            due_ = now_ + period_;  // a running timer times out again after its interval
+    ClockedLink(StationState& state, const Journal& journal, Transport& transport, TestClock& clock)
+        : PageServerLink(state, journal, transport, clock), keepAlive_(clock.MakeTimer()) {
+        QObject::connect(keepAlive_.get(), &LinkTimer::Fired, this, [this] {
+            keepAlive_->Start(period_);  // a running timer times out again after its interval
             Tick();
-        }
-        now_ = until;
+        });
     }
-    qint64 Now() const { return now_; }
 
 protected:
     void StartKeepAliveTimer(int ms) override {
         period_ = ms;
-        due_ = now_ + ms;
+        keepAlive_->Start(ms);
     }
-    void StopKeepAliveTimer() override { due_.reset(); }
+    void StopKeepAliveTimer() override { keepAlive_->Stop(); }
 
 private:
-    qint64 now_ = 0;
+    std::unique_ptr<LinkTimer> keepAlive_;
     int period_ = 0;
-    std::optional<qint64> due_;
 };
 
 constexpr qint64 Second = 1000;
@@ -64,10 +57,11 @@ protected:
         ASSERT_TRUE(state.Connected);
     }
     void Settle() { ASSERT_TRUE(QTest::qWaitFor([this] { return !link.Busy(); }, 5000)); }
-    // Moves the clock to at ms after the log-in, and lets what the ticks started finish.
+    // Moves the clock to ms after the log-in, and lets what the ticks started finish.
     void At(qint64 ms) {
-        ASSERT_GE(ms, link.Now());
-        link.Advance(ms - link.Now());
+        const qint64 now = start.msecsTo(clock.NowUtc());
+        ASSERT_GE(ms, now);
+        clock.Advance(ms - now);
         Settle();
     }
     void Post(const QByteArray& line) {
@@ -80,9 +74,11 @@ protected:
         Settle();
     }
 
+    const QDateTime start{QDate(2024, 1, 15), QTime(12, 0), Qt::UTC};
+    TestClock clock{start};
     StationState state;
     FakeTransport transport;
-    ClockedLink link{state, journal, transport};
+    ClockedLink link{state, journal, transport, clock};
 };
 
 TEST_F(KeepAliveClockTest, AQuietConnectionGetsANoOpAt580sAndIsClosedAt900Point1s) {

@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <unistd.h>
 
 #include <memory>
@@ -364,18 +366,47 @@ protected:
     std::unique_ptr<ScriptedFtpServer> server;
 };
 
-TEST_F(FaultLinkTest, RefusedPasswordGoesRedMarksTheQueueAndLeavesTheTimer) {
+TEST_F(FaultLinkTest, AFailedLogInGoesRedSilentlyMarksTheQueueAndLeavesTheTimerOff) {
+    struct Case {
+        const char* name;
+        std::function<void()> server;  // starts the server (or none) and makes the link
+        QString password;
+        bool refused;                  // the server refused the password
+    } const cases[] = {
+        {"a refused password", [this] { Start(); }, "wrong", true},
+        {"a refused TCP connection", [this] { Make(UnusedLocalPort()); }, "pw", false},
+        {"no reply during the log-in",
+         [this] { Start([](auto&, const std::string& verb, const std::string&) { return verb == "TYPE"; }); }, "pw",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.server();
+        shown.clear();
+        failures.clear();
+        queueExisted.clear();
+        WriteQueueAndHistory(journal);
+        QSignalSpy refused(link.get(), &PageServerLink::LogInRefused);
+        state.ServerPassword = c.password;
+        Connect();
+        EXPECT_FALSE(state.Connected);
+        EXPECT_EQ(shown, (States{In, Down}));
+        ExpectQueueKeptAndMarked(journal);
+        ExpectTimer(false, 580'000, 0);  // off on the first attempt of the run
+        if (server) EXPECT_EQ(server->Count("CWD"), 0);
+        EXPECT_TRUE(queueExisted.empty());
+        EXPECT_TRUE(failures.isEmpty());
+        EXPECT_EQ(refused.count(), c.refused ? 1 : 0);
+        server.reset();
+    }
+}
+
+TEST_F(FaultLinkTest, ThePasswordIsTakenBeforeEveryConnectAndARefusalKeepsARunningTimer) {
     Start();
     WriteQueueAndHistory(journal);
     QSignalSpy refused(link.get(), &PageServerLink::LogInRefused);
     state.ServerPassword = "wrong";
     Connect();
-    EXPECT_FALSE(state.Connected);
-    EXPECT_EQ(shown, (States{In, Down}));
-    ExpectQueueKeptAndMarked(journal);
-    ExpectTimer(false, 580'000, 0);  // off on the first attempt of the run
-    EXPECT_EQ(server->Count("CWD"), 0);
-    EXPECT_TRUE(queueExisted.empty());
     EXPECT_EQ(refused.count(), 1);
 
     // The password is taken from the station state before every connect.
@@ -442,24 +473,6 @@ TEST_F(FaultLinkTest, ConnectionDroppedDuringTheStoreIsRecoveredByOneReconnect) 
     EXPECT_FALSE(FileExists(journal.OutgoingQueue()));
     EXPECT_EQ(queueExisted, std::vector<bool>{false});
     ExpectTimer(true, 580'000, 1);
-}
-
-TEST_F(FaultLinkTest, RefusedTcpConnectionGoesRedSilently) {
-    Make(UnusedLocalPort());
-    WriteQueueAndHistory(journal);
-    Connect();
-    EXPECT_FALSE(state.Connected);
-    EXPECT_EQ(shown, (States{In, Down}));
-    ExpectQueueKeptAndMarked(journal);
-    ExpectTimer(false, 580'000, 0);
-    EXPECT_TRUE(failures.isEmpty());
-}
-
-TEST_F(FaultLinkTest, NoReplyDuringTheLogInGoesRed) {
-    Start([](auto&, const std::string& verb, const std::string&) { return verb == "TYPE"; });
-    Connect();
-    EXPECT_FALSE(state.Connected);
-    EXPECT_EQ(shown, (States{In, Down}));
 }
 
 TEST_F(FaultLinkTest, RefusedChangeOfDirectoryGoesDownWithTheTimerRestarted) {
@@ -566,42 +579,49 @@ protected:
     }
 };
 
-TEST_F(JournalFailureTest, AfterASuccessfulLogInTheConnectionGoesDownAndTheErrorIsRaised) {
-    Start();
-    WriteQueueAndHistory(journal);
-    MakeHistoryUnwritable();
-    Connect();
-    EXPECT_EQ(failures.size(), 1);
-    EXPECT_FALSE(state.Connected);
-    EXPECT_EQ(shown, (States{In, Up, Down}));
-    EXPECT_EQ(server->Count("STOR"), 0);
-    EXPECT_TRUE(FileExists(journal.OutgoingQueue()));
-}
-
-TEST_F(JournalFailureTest, AfterARefusedLogInTheErrorIsRaised) {
-    Start();
-    WriteQueueAndHistory(journal);
-    MakeHistoryUnwritable();
-    state.ServerPassword = "wrong";
-    Connect();
-    EXPECT_EQ(failures.size(), 1);
-    EXPECT_FALSE(state.Connected);
-    EXPECT_EQ(shown, (States{In, Down}));
-}
-
-TEST_F(JournalFailureTest, AfterAFailedStoreTheErrorIsRaisedAndNoReconnectFollows) {
-    Start([this](auto& s, const std::string& verb, const std::string&) {
-        if (verb != "STOR") return false;
-        MakeHistoryUnwritable();
-        s.Reply("553 Could not create file");
-        return true;
-    });
-    WriteQueueAndHistory(journal);
-    Connect();
-    EXPECT_EQ(failures.size(), 1);
-    EXPECT_FALSE(state.Connected);
-    EXPECT_EQ(server->Count("USER"), 1);
-    EXPECT_TRUE(FileExists(journal.OutgoingQueue()));
+TEST_F(JournalFailureTest, TheErrorIsRaisedTheConnectionStaysDownAndNothingGoesUpPastIt) {
+    struct Case {
+        const char* name;
+        bool storeFails;  // the history can be written until the store fails, which the server refuses
+        QString password;
+        States shown;
+        int stores;
+    } const cases[] = {
+        // After a successful log-in the connection goes down again.
+        {"the marking after a successful log-in", false, "pw", States{In, Up, Down}, 0},
+        {"the marking after a refused log-in", false, "wrong", States{In, Down}, 0},
+        // No reconnect follows.
+        {"the marking after a failed store", true, "pw", States{In, Up, Down}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.storeFails) {
+            Start([this](auto& s, const std::string& verb, const std::string&) {
+                if (verb != "STOR") return false;
+                MakeHistoryUnwritable();
+                s.Reply("553 Could not create file");
+                return true;
+            });
+        } else {
+            Start();
+        }
+        shown.clear();
+        failures.clear();
+        QFile::remove(journal.HistoryFile());
+        WriteQueueAndHistory(journal);
+        if (!c.storeFails) MakeHistoryUnwritable();
+        state.ServerPassword = c.password;
+        Connect();
+        EXPECT_EQ(failures.size(), 1);
+        EXPECT_FALSE(state.Connected);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(server->Count("USER"), 1);
+        EXPECT_EQ(server->Count("STOR"), c.stores);
+        EXPECT_TRUE(FileExists(journal.OutgoingQueue()));
+        link.reset();
+        server.reset();
+    }
+    QFile::remove(journal.HistoryFile());
 }
 
 namespace {

@@ -72,8 +72,10 @@ TEST_P(TransportContract, NoStoreAndNoKeepAliveWithoutAnOpenConnection) {
     EXPECT_TRUE(transport().Running());
     EXPECT_EQ(Outcomes(1), std::vector<Outcome>{Outcome::Failed});
     EXPECT_FALSE(transport().Running());
+    EXPECT_EQ(transport().LastFailure().step, LinkFailure::Step::Upload);
     transport().KeepAlive();
     EXPECT_EQ(Outcomes(2), (std::vector<Outcome>{Outcome::Failed, Outcome::Failed}));
+    EXPECT_EQ(transport().LastFailure().step, LinkFailure::Step::KeepAlive);
     EXPECT_TRUE(Stored().isEmpty());
 
     // Opened, then closed: a store fails again.
@@ -110,6 +112,8 @@ TEST_P(TransportContract, AnOpenWhileOpenFailsAndLeavesTheConnection) {
     ASSERT_EQ(Outcomes(1), std::vector<Outcome>{Outcome::Done});
     transport().Open("pw");
     EXPECT_EQ(Outcomes(2).back(), Outcome::Failed);
+    EXPECT_EQ(transport().LastFailure().step, LinkFailure::Step::LogIn);
+    EXPECT_EQ(transport().LastFailure().reason, LinkFailure::Reason::StillOpen);
     transport().Store("1;1;0;still up\r\n", "xx9abc_003.txt");
     EXPECT_EQ(Outcomes(3).back(), Outcome::Done);
     EXPECT_EQ(Stored(), QStringList{"xx9abc_003.txt"});

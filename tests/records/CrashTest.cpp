@@ -1,7 +1,9 @@
 // A program over the core posts in a loop and is killed with SIGKILL at random moments, also
 // while it marks the queue, saves the settings or "uploads"; after every kill the journal files
 // hold whole records only, every acknowledged post is in the history and in the queue (or was
-// uploaded), the counter never goes back, and the next start leaves no temporary file.
+// uploaded), the counter never goes back, and the next start leaves no temporary file. Half the
+// kills aim at a rewrite (the driver says when one begins), and a minimum of them must land in
+// one. The seed is printed first; VAKTO_CRASH_SEED=N runs the same schedule of kills again.
 #include "TempDir.h"
 
 #include <QDir>
@@ -13,8 +15,12 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <random>
+#include <unistd.h>
 
 namespace {
 
@@ -71,10 +77,38 @@ private:
     std::unique_ptr<QTemporaryDir> dir_;
 };
 
+// The seed of the kills: VAKTO_CRASH_SEED when it is set, else a new one.
+unsigned CrashSeed() {
+    const QByteArray given = qgetenv("VAKTO_CRASH_SEED");
+    bool ok = false;
+    const unsigned seed = given.toUInt(&ok);
+    return ok ? seed : std::random_device{}();
+}
+
+// Reads what the driver says until pred is true of the last whole line; false when the driver
+// ended first.
+bool ReadUntil(QProcess& driver, QByteArray& output, const std::function<bool(const QByteArray&)>& pred) {
+    for (;;) {
+        while (driver.canReadLine()) {
+            const QByteArray line = driver.readLine();
+            output += line;
+            if (pred(line.trimmed())) return true;
+        }
+        if (!driver.waitForReadyRead(5000)) return false;
+    }
+}
+
 TEST_F(CrashTest, KillsAtRandomMomentsLoseNoAcknowledgedPostAndTearNoLine) {
-    const unsigned seed = std::random_device{}();
+    const unsigned seed = CrashSeed();
+    std::printf("[ crash ] seed %u (VAKTO_CRASH_SEED=%u runs these kills again)\n", seed, seed);
+    std::fflush(stdout);
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
+    // At least this many runs, and then more until enough kills landed in a rewrite (seen by the
+    // new file it leaves), up to the most: a machine on which they cannot be hit fails.
+    constexpr int LeastRuns = 100;
+    constexpr int MostRuns = 1000;
+    constexpr int LeastRewriteKills = 10;
     const QRegularExpression historyLine(R"(^1;[12];[01];r\d+p\d+;\d{4}$)");
     const QRegularExpression queueLine(R"(^1;[12];[01];r\d+p\d+$)");
 
@@ -82,19 +116,37 @@ TEST_F(CrashTest, KillsAtRandomMomentsLoseNoAcknowledgedPostAndTearNoLine) {
     int highestCount = 0;
     int killsWithTemporaryFile = 0;
     int totalAcks = 0;
-    for (int run = 0; run < 100; ++run) {
+    int runs = 0;
+    for (int run = 0; run < MostRuns && (run < LeastRuns || killsWithTemporaryFile < LeastRewriteKills); ++run) {
+        ++runs;
         SCOPED_TRACE("run " + std::to_string(run));
+        // The whole schedule of a run comes from the seed, drawn before the driver starts.
+        const bool aimAtRewrite = run % 2 == 1;
+        const int waitMs = std::uniform_int_distribution<int>(0, 20)(random);
+        const int rewrite = std::uniform_int_distribution<int>(1, 4)(random);
+        const int afterUs = std::uniform_int_distribution<int>(0, 60)(random);
         QProcess driver;
         const int start = Start(driver, QStringLiteral("r%1").arg(run), "post");
         ASSERT_GE(start, 0) << driver.readAllStandardError().toStdString();
         EXPECT_GE(start, highestCount) << "the counter went back";
 
-        // Somewhere between at once and a few posts later: a random moment for the kill, part
-        // of the scenario, not a wait for anything.
-        driver.waitForFinished(std::uniform_int_distribution<int>(0, 20)(random));
+        QByteArray output;
+        if (aimAtRewrite) {
+            // Just after the driver said that its rewrite-th save of the settings or removal of
+            // what went up begins (a marking rewrites nothing when the queue is marked already).
+            int begun = 0;
+            ReadUntil(driver, output, [&](const QByteArray& line) {
+                return (line == "begin save" || line == "begin remove") && ++begun == rewrite;
+            });
+            ::usleep(static_cast<useconds_t>(afterUs));
+        } else {
+            // Somewhere between at once and a few posts later: a random moment for the kill,
+            // part of the scenario, not a wait for anything.
+            driver.waitForFinished(waitMs);
+        }
         ::kill(static_cast<pid_t>(driver.processId()), SIGKILL);
         driver.waitForFinished(5000);
-        const QByteArray output = driver.readAllStandardOutput();
+        output += driver.readAllStandardOutput();
         const QByteArray errors = driver.readAllStandardError();
         ASSERT_TRUE(errors.isEmpty()) << errors.toStdString();
         for (const QByteArray& line : output.split('\n')) {
@@ -129,8 +181,9 @@ TEST_F(CrashTest, KillsAtRandomMomentsLoseNoAcknowledgedPostAndTearNoLine) {
     EXPECT_GE(start, highestCount);
     EXPECT_EQ(TemporaryFiles(dirPath()), QStringList());
     EXPECT_GT(totalAcks, 100) << "the driver hardly posted: the kills tested little";
-    std::printf("[ crash ] %d acknowledged posts in 100 runs; %d kills left a temporary file\n",
-                totalAcks, killsWithTemporaryFile);
+    std::printf("[ crash ] %d acknowledged posts in %d runs; %d kills left a temporary file\n", totalAcks, runs,
+                killsWithTemporaryFile);
+    EXPECT_GE(killsWithTemporaryFile, LeastRewriteKills) << "too few kills landed in a rewrite: they tested little";
 }
 
 }  // namespace

@@ -192,53 +192,48 @@ TEST_P(FullDiskTest, MarkingKeepsQueueAndHistoryAndUploadsNothingOnLogIn) {
     EXPECT_TRUE(ReadBytes(journal.HistoryFile()).endsWith("1;1;0;waiting one;1200\r\n1;2;0;waiting two;1201\r\n"));
 }
 
-TEST_P(FullDiskTest, PostLeavesBothFilesAsTheyWereAndCountsNothing) {
-    const QByteArray history = PageSized({"1;1;0;earlier;1100"}, "1;1;0;older ");
-    const QByteArray queue = PageSized({"1;1;0;earlier"}, "1;1;0;older ");
-    WriteBytes(journal.HistoryFile(), history);
-    WriteBytes(journal.OutgoingQueue(), queue);
-    StationState state;
-    state.MsgCount = 9;
-    Poster poster(state, journal);
+TEST_P(FullDiskTest, APostWithoutRoomLeavesBothFilesAsTheyWereAndCountsNothing) {
+    struct Case {
+        const char* name;
+        QByteArray history, queue;
+        bool historyFits;  // the disk has room for the history line, not for the queue line
+        RecordKind kind;
+        const char* text;
+    } const cases[] = {
+        {"no room for the history line", PageSized({"1;1;0;earlier;1100"}, "1;1;0;older "),
+         PageSized({"1;1;0;earlier"}, "1;1;0;older "), false, RecordKind::Blog, "a line that finds no room"},
+        // The post is absent from both, never in the history alone.
+        {"room for the history line only", "1;1;0;earlier;1100\r\n", PageSized({"1;1;0;earlier"}, "1;1;0;older "), true,
+         RecordKind::Log, "OK1ABC 59 59"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(journal.HistoryFile(), c.history);
+        WriteBytes(journal.OutgoingQueue(), c.queue);
+        StationState state;
+        state.MsgCount = 9;
+        Poster poster(state, journal);
 
-    FillDisk(history.size());
-    try {
-        poster.Post(Record::Message(RecordKind::Blog, "a line that finds no room"), false);
-        ADD_FAILURE() << "the post must fail";
-    } catch (const VaktoError& e) {
-        EXPECT_TRUE(e.message().contains(journal.HistoryFile())) << e.message().toStdString();
-        EXPECT_TRUE(e.message().endsWith(Reason())) << e.message().toStdString();
+        FillDisk(c.historyFits ? c.queue.size() : c.history.size());
+        try {
+            poster.Post(Record::Message(c.kind, c.text), false);
+            ADD_FAILURE() << "the post must fail";
+        } catch (const VaktoError& e) {
+            const QString failed = c.historyFits ? journal.OutgoingQueue() : journal.HistoryFile();
+            EXPECT_TRUE(e.message().contains(failed)) << e.message().toStdString();
+            if (c.historyFits) {
+                EXPECT_TRUE(e.message().contains(Reason())) << e.message().toStdString();
+                EXPECT_TRUE(e.message().contains("taken back")) << e.message().toStdString();
+            } else {
+                EXPECT_TRUE(e.message().endsWith(Reason())) << e.message().toStdString();
+            }
+        }
+        MakeRoom();
+        EXPECT_EQ(ReadBytes(journal.HistoryFile()), c.history);
+        EXPECT_EQ(ReadBytes(journal.OutgoingQueue()), c.queue);
+        EXPECT_EQ(state.MsgCount, 9);
+        EXPECT_EQ(Files(), (QStringList{Journal::HistoryName, Journal::QueueName}));
     }
-    MakeRoom();
-    EXPECT_EQ(ReadBytes(journal.HistoryFile()), history);
-    EXPECT_EQ(ReadBytes(journal.OutgoingQueue()), queue);
-    EXPECT_EQ(state.MsgCount, 9);
-}
-
-TEST_P(FullDiskTest, QueueWithoutRoomTakesTheHistoryLineBack) {
-    // The disk has room for the history line but not for the queue line: the post is absent
-    // from both, never in the history alone.
-    const QByteArray history = "1;1;0;earlier;1100\r\n";
-    const QByteArray queue = PageSized({"1;1;0;earlier"}, "1;1;0;older ");
-    WriteBytes(journal.HistoryFile(), history);
-    WriteBytes(journal.OutgoingQueue(), queue);
-    StationState state;
-    state.MsgCount = 9;
-    Poster poster(state, journal);
-
-    FillDisk(queue.size());
-    try {
-        poster.Post(Record::Message(RecordKind::Log, "OK1ABC 59 59"), false);
-        ADD_FAILURE() << "the post must fail";
-    } catch (const VaktoError& e) {
-        EXPECT_TRUE(e.message().contains(journal.OutgoingQueue())) << e.message().toStdString();
-        EXPECT_TRUE(e.message().contains(Reason())) << e.message().toStdString();
-        EXPECT_TRUE(e.message().contains("taken back")) << e.message().toStdString();
-    }
-    MakeRoom();
-    EXPECT_EQ(ReadBytes(journal.HistoryFile()), history);
-    EXPECT_EQ(ReadBytes(journal.OutgoingQueue()), queue);
-    EXPECT_EQ(state.MsgCount, 9);
 }
 
 TEST_P(FullDiskTest, AdifAppendKeepsTheOldLog) {

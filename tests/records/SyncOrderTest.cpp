@@ -20,9 +20,12 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <functional>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
 #include <sys/resource.h>
+#endif
 
 using namespace vakto;
 using namespace vakto::syncorder;
@@ -105,6 +108,10 @@ TEST_F(SyncOrderTest, AQueueLineThatFailsTakesTheHistoryLineBackOnTheDisk) {
     }
 }
 
+// The ways of making a write fail part-way, and a folder that refuses new files to the process,
+// are the system's own; the order they are held to is not.
+#ifdef Q_OS_UNIX
+
 // Every file written from now on is cut at limit bytes (a write past it fails), until the end of
 // the scope; SIGXFSZ is ignored, as the program does.
 class FileSizeLimit {
@@ -153,6 +160,8 @@ TEST_F(SyncOrderTest, AnAppendThatDoesNotGoInWholeIsTakenOutOnTheDisk) {
     }
 }
 
+#endif  // Q_OS_UNIX
+
 TEST_F(SyncOrderTest, ARewriteSyncsItsNewFileBeforeTheRenameAndTheFolderAfter) {
     ASSERT_TRUE(QDir().mkpath(path("shared")));
     struct Case {
@@ -164,12 +173,14 @@ TEST_F(SyncOrderTest, ARewriteSyncsItsNewFileBeforeTheRenameAndTheFolderAfter) {
         {"a file there", [&] { WriteBytes(path("f.txt"), "old\r\n"); },
          [&] { WriteTextLines(path("f.txt"), {"new"}); }, path("f.txt")},
         {"a new file", [] {}, [&] { WriteTextLines(path("f.txt"), {"new"}); }, path("f.txt")},
+#ifdef Q_OS_UNIX
         {"through a link to another folder",
          [&] {
              WriteBytes(path("shared/target.txt"), "old\r\n");
              ASSERT_TRUE(QFile::link(path("shared/target.txt"), path("link.txt")));
          },
          [&] { WriteFileBytes(path("link.txt"), "new\r\n"); }, path("shared/target.txt")},
+#endif
         {"the delayed marking of the queue",
          [&] {
              WriteBytes(journal.OutgoingQueue(), "1;1;1;a\r\n1;2;1;b\r\n");
@@ -213,6 +224,7 @@ TEST_F(SyncOrderTest, ARewriteSyncsItsNewFileBeforeTheRenameAndTheFolderAfter) {
     }
 }
 
+#ifdef Q_OS_UNIX
 TEST_F(SyncOrderTest, ARewriteInPlaceIsSyncedAndSoIsTheOldTextPutBack) {
     // A folder that takes no new file (a read-only program folder) holds a writable file: it is
     // rewritten in place. The super-user may make files in any folder, so the part runs as a user
@@ -250,6 +262,22 @@ TEST_F(SyncOrderTest, ARewriteInPlaceIsSyncedAndSoIsTheOldTextPutBack) {
         }
     });
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+#endif  // Q_OS_UNIX
+
+TEST_F(SyncOrderTest, AMarkingWithNothingToMarkWritesNothing) {
+    // Every log-in and every failed upload marks the queue: one already marked is not rewritten
+    // (no new file, no sync), and history flags that are 0 already are not written again.
+    WriteBytes(journal.OutgoingQueue(), "1;1;0;a\r\n1;0;3;180\r\n1;3;1;special\r\n1;2;0;b\r\n");
+    WriteBytes(journal.HistoryFile(), "1;1;0;a;1100\r\n1;0;3;180;1101\r\n1;3;1;special;1102\r\n1;2;0;b;1103\r\n");
+    platform::FileEventRecording recording;
+    journal.MarkQueuedDelayed();
+    const Events events = recording.events();
+    for (const FileEvent& e : events)
+        EXPECT_TRUE(e.kind != Kind::Created && e.kind != Kind::Written && e.kind != Kind::Renamed &&
+                    e.kind != Kind::Truncated)
+            << Describe(events);
 }
 
 TEST_F(SyncOrderTest, ARemovalSyncsTheFolderAfterIt) {

@@ -2,9 +2,11 @@
 // stands or refused, and a refused value blocks the connection instead of becoming the default.
 #include "Fakes.h"
 #include "TempDir.h"
+#include "Unprivileged.h"
 
 #include "common/StationState.h"
 #include "common/TextFile.h"
+#include "common/VaktoError.h"
 #include "settings/ServerSettings.h"
 #include "settings/Settings.h"
 
@@ -121,15 +123,30 @@ TEST_F(ServerSettingsLoad, ASettingsFileThatCannotBeReadIsNeverWrittenOver) {
     ASSERT_EQ(::stat(QFile::encodeName(path("vakto.ini")).constData(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the FIFO is left as it is";
 
-    if (::geteuid() != 0) {
-        ::unlink(QFile::encodeName(path("vakto.ini")).constData());
-        WriteBytes(path("vakto.ini"), "[Vakto]\r\nHost=ftp.example.org\r\nTLS=1\r\n");
-        ASSERT_EQ(::chmod(QFile::encodeName(path("vakto.ini")).constData(), 0), 0);
+    // A plain file without read permission, read by a user who is not the super-user (the
+    // super-user reads it anyway): unreadable, and a save refuses to write over it.
+    ::unlink(QFile::encodeName(path("vakto.ini")).constData());
+    const QByteArray lines = "[Vakto]\r\nHost=ftp.example.org\r\nTLS=1\r\n";
+    WriteBytes(path("vakto.ini"), lines);
+    ASSERT_EQ(::chmod(QFile::encodeName(path("vakto.ini")).constData(), 0), 0);
+    unprivileged::HandOver({dirPath(), path("vakto.ini")});
+    unprivileged::Run([&] {
         StationState other;
         LoadSettings(path("vakto.ini"), other, window);
         EXPECT_EQ(other.SettingsUnreadable, SystemReason(EACCES));
         EXPECT_EQ(other.ConnectionBlocked.size(), 1);
-    }
+        other.MsgCount = 5;
+        try {
+            SaveSettings(path("vakto.ini"), other, window);
+            ADD_FAILURE() << "the save must refuse to write over the file";
+        } catch (const VaktoError& e) {
+            EXPECT_TRUE(e.message().startsWith("Unable to write to " + path("vakto.ini"))) << e.message().toStdString();
+        }
+    });
+    EXPECT_EQ(ReadBytes(path("vakto.ini")), lines);
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(path("vakto.ini")).constData(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, 0u);
 }
 
 }  // namespace

@@ -263,46 +263,100 @@ TEST_F(Passwords, ARefusedPasswordThatIsNotKeptOffersNothing) {
     EXPECT_FALSE(keyring.calls.contains("remove " + Entry));
 }
 
+TEST_F(Passwords, ARefusedPasswordCanBeTypedAgainWhateverItsSource) {
+    // Kept in the keyring and refused; the offer to forget it answered No: typed again, the new
+    // one is used for the run and the kept one stays.
+    keyring.kept[Entry] = "kept pw";
+    ASSERT_TRUE(keeper.Provide(Options(), state));
+    prompts.forgetAnswers = {false};
+    EXPECT_FALSE(keeper.LogInRefused(nullptr, state));
+    prompts.passwords = {Typed("typed pw", false)};
+    ASSERT_TRUE(keeper.AskAgain(nullptr, state));
+    EXPECT_EQ(state.ServerPassword, "typed pw");
+    EXPECT_EQ(keyring.kept[Entry], "kept pw");
+    EXPECT_FALSE(keeper.UsingKeptPassword());
+    EXPECT_EQ(prompts.asked, (QStringList{"forget?", "password for QX7K"}));
+    EXPECT_EQ(prompts.problems.last(), "") << "the box can be ticked";
+    // Refused again: a password not kept brings no offer; Cancel keeps the one in use.
+    EXPECT_FALSE(keeper.LogInRefused(nullptr, state));
+    EXPECT_FALSE(keeper.AskAgain(nullptr, state));
+    EXPECT_EQ(state.ServerPassword, "typed pw");
+    // Typed with the box ticked: kept, and should it be refused the offer comes once more.
+    prompts.passwords = {Typed("kept anew", true)};
+    ASSERT_TRUE(keeper.AskAgain(nullptr, state));
+    EXPECT_EQ(keyring.kept[Entry], "kept anew");
+    prompts.forgetAnswers = {false};
+    keeper.LogInRefused(nullptr, state);
+    EXPECT_EQ(prompts.asked.filter("forget?").size(), 2);
+
+    // From the environment: the dialog asks all the same.
+    PasswordKeeper fromEnvironment(keyring, prompts, "vakto", "ftp.example.org");
+    StartupOptions o = Options();
+    o.password = "env pw";
+    o.passwordFromEnvironment = true;
+    StationState other;
+    other.StationCall = "QX7K";
+    ASSERT_TRUE(fromEnvironment.Provide(o, other));
+    prompts.passwords = {Typed("typed for env", false)};
+    ASSERT_TRUE(fromEnvironment.AskAgain(nullptr, other));
+    EXPECT_EQ(other.ServerPassword, "typed for env");
+
+    // Without a keyring at start: the box stays disabled, nothing is written.
+    FakeKeyring none;
+    none.available = false;
+    PasswordKeeper noKeyring(none, prompts, "vakto", "ftp.example.org");
+    prompts.passwords = {Typed("first", true), Typed("second", true)};
+    ASSERT_TRUE(noKeyring.Provide(Options(), other));
+    ASSERT_TRUE(noKeyring.AskAgain(nullptr, other));
+    EXPECT_EQ(other.ServerPassword, "second");
+    EXPECT_TRUE(prompts.problems.last().contains("org.freedesktop.secrets"));
+    EXPECT_FALSE(none.calls.contains("write " + Entry));
+}
+
 class Callsign : public InTempDir {
 protected:
     FakeIdentityPrompts prompts;
 };
 
-TEST_F(Callsign, TheCommandLineOrEnvironmentWins) {
-    WriteBytes(path("vakto.ini"), "[Vakto]\r\nCall=QY4TT\r\n");
-    EXPECT_EQ(ProvideStationCall(Options("QX7K"), path("vakto.ini"), prompts), "QX7K");
-    EXPECT_TRUE(prompts.asked.isEmpty());
-    EXPECT_EQ(ReadBytes(path("vakto.ini")), QByteArray("[Vakto]\r\nCall=QY4TT\r\n")) << "not stored";
-}
-
-TEST_F(Callsign, TheSettingsKeyIsUsedWithoutAsking) {
-    WriteBytes(path("vakto.ini"), "[Vakto]\r\nHost=h\r\nCall = SV5/DL1ABC/P \r\n");
-    EXPECT_EQ(ProvideStationCall(Options(), path("vakto.ini"), prompts), "SV5/DL1ABC/P");
-    EXPECT_TRUE(prompts.asked.isEmpty());
-}
-
-TEST_F(Callsign, WithoutAnyTheCallIsAskedOnceAndStored) {
-    WriteBytes(path("vakto.ini"), "[Vakto]\r\nHost=h\r\nBand=2\r\n");
-    prompts.calls = {"QX7K"};
-    EXPECT_EQ(ProvideStationCall(Options(), path("vakto.ini"), prompts), "QX7K");
-    EXPECT_EQ(prompts.asked, QStringList{"call []"});
-    EXPECT_EQ(ReadBytes(path("vakto.ini")), QByteArray("[Vakto]\r\nHost=h\r\nBand=2\r\nCall=QX7K\r\n"));
-    // The next start asks no more.
-    EXPECT_EQ(ProvideStationCall(Options(), path("vakto.ini"), prompts), "QX7K");
-    EXPECT_EQ(prompts.asked.size(), 1);
-}
-
-TEST_F(Callsign, AnInvalidStoredCallIsOfferedForCorrection) {
-    WriteBytes(path("vakto.ini"), "[Vakto]\r\nCall=QX 7K\r\n");
-    prompts.calls = {"QX7K"};
-    EXPECT_EQ(ProvideStationCall(Options(), path("vakto.ini"), prompts), "QX7K");
-    EXPECT_EQ(prompts.asked, QStringList{"call [QX 7K]"});
-    EXPECT_EQ(ReadCallKey(path("vakto.ini")), "QX7K");
-}
-
-TEST_F(Callsign, CancelGivesNoCallAndStoresNothing) {
-    EXPECT_EQ(ProvideStationCall(Options(), path("vakto.ini"), prompts), "");
-    EXPECT_FALSE(QFile::exists(path("vakto.ini")));
+TEST_F(Callsign, TheCallComesFromTheCommandLineTheSettingsOrTheOperatorOnce) {
+    struct Case {
+        const char* name;
+        std::optional<QByteArray> settings;  // none: no settings file
+        QString given;                       // on the command line or in the environment
+        QStringList typed;                   // the operator's answers (none left: Cancel)
+        QString call;
+        QStringList asked;
+        std::optional<QByteArray> settingsAfter;
+        bool nextStartAsks;
+    } const cases[] = {
+        {"the command line or environment wins, and is not stored", QByteArray("[Vakto]\r\nCall=QY4TT\r\n"), "QX7K",
+         {}, "QX7K", {}, QByteArray("[Vakto]\r\nCall=QY4TT\r\n"), false},
+        {"the settings key is used without asking", QByteArray("[Vakto]\r\nHost=h\r\nCall = SV5/DL1ABC/P \r\n"), "", {},
+         "SV5/DL1ABC/P", {}, QByteArray("[Vakto]\r\nHost=h\r\nCall = SV5/DL1ABC/P \r\n"), false},
+        {"without any, the call is asked once and stored", QByteArray("[Vakto]\r\nHost=h\r\nBand=2\r\n"), "", {"QX7K"},
+         "QX7K", {"call []"}, QByteArray("[Vakto]\r\nHost=h\r\nBand=2\r\nCall=QX7K\r\n"), false},
+        {"an invalid stored call is offered for correction", QByteArray("[Vakto]\r\nCall=QX 7K\r\n"), "", {"QX7K"},
+         "QX7K", {"call [QX 7K]"}, QByteArray("[Vakto]\r\nCall=QX7K\r\n"), false},
+        {"cancel gives no call and stores nothing", std::nullopt, "", {}, "", {"call []"}, std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path("vakto.ini"));
+        if (c.settings) WriteBytes(path("vakto.ini"), *c.settings);
+        FakeIdentityPrompts asking;
+        for (const QString& call : c.typed) asking.calls.push_back(call);
+        const StartupOptions options = Options(c.given);
+        EXPECT_EQ(ProvideStationCall(options, path("vakto.ini"), asking), c.call);
+        EXPECT_EQ(asking.asked, c.asked);
+        if (c.settingsAfter) {
+            EXPECT_EQ(ReadBytes(path("vakto.ini")), *c.settingsAfter);
+        } else {
+            EXPECT_FALSE(QFile::exists(path("vakto.ini")));
+        }
+        // The next start gives the same call, and asks only when nothing was stored.
+        EXPECT_EQ(ProvideStationCall(options, path("vakto.ini"), asking), c.call);
+        EXPECT_EQ(asking.asked.size(), c.asked.size() * (c.nextStartAsks ? 2 : 1));
+    }
 }
 
 TEST_F(Callsign, ACallThatCannotBeStoredIsReportedAndStillUsed) {

@@ -6,6 +6,7 @@
 #include "FakeTransport.h"
 #include "SyncOrder.h"
 #include "TempDir.h"
+#include "Unprivileged.h"
 
 #include "common/AnsiText.h"
 #include "common/TextFile.h"
@@ -23,6 +24,7 @@
 #include <QTest>
 
 #include <optional>
+#include <sys/stat.h>
 #include <vector>
 
 using namespace vakto;
@@ -132,7 +134,12 @@ TEST_F(StationTest, SendNormalisesAsksAndPostsAsTheTargetAndStyleSay) {
          QStringLiteral("1;2;0;0115 1234-1240 XX9ABC 59 57 SSB 144 MHz JO01AB ")},
         {"log fields, check off", 2, 1, false, " 0115 ", false, O::Posted,
          QStringLiteral("1;2;0;0115 1234-1240 XX9ABC 59 57 SSB 144 MHz JO01AB ")},
-        {"log fields, empty input line", 2, 1, true, "", false, O::Ignored, std::nullopt},
+        // The fields hold a contact but the date is missing: nothing is posted, and the window
+        // says why.
+        {"log fields, empty input line", 2, 1, true, "", false, O::NoDate, std::nullopt},
+        {"log fields, blanks in the input line", 2, 1, false, "   ", false, O::NoDate, std::nullopt},
+        {"blog, empty input line", 1, 1, true, "", false, O::Ignored, std::nullopt},
+        {"free input log, empty input line", 2, 0, true, "", false, O::Ignored, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -213,6 +220,27 @@ TEST_F(StationTest, SendReturnsWithTheHistoryLineAndTheQueueLineOnTheDisk) {
             EXPECT_LT(adifDone, Find(events, Kind::Written, journal.HistoryFile())) << Describe(events);
         }
     }
+}
+
+TEST_F(StationTest, TheSaveAtExitLeavesASettingsFileThatCouldNotBeReadAsItIs) {
+    // A plain file without read permission: unreadable to a user who is not the super-user, which
+    // the part runs as. The save at exit neither writes over it nor reports a failure: the
+    // operator was told at start.
+    const QByteArray lines = "[Vakto]\r\nMsgCount=41\r\nHost=ftp.example.org\r\n";
+    WriteBytes(station->SettingsPath(), lines);
+    ASSERT_EQ(::chmod(QFile::encodeName(station->SettingsPath()).constData(), 0), 0);
+    unprivileged::HandOver({dirPath(), station->SettingsPath()});
+    unprivileged::Run([&] {
+        WindowPlacement placement;
+        station->LoadSettings(placement);
+        EXPECT_EQ(state.SettingsUnreadable, SystemReason(EACCES));
+        state.MsgCount = 99;
+        EXPECT_NO_THROW(station->SaveSettings(placement));
+    });
+    EXPECT_EQ(ReadBytes(station->SettingsPath()), lines);
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(station->SettingsPath()).constData(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, 0u);
 }
 
 TEST_F(StationTest, AFailedPostTakesTheContactBackOutOfTheAdifLog) {

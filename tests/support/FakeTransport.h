@@ -27,19 +27,19 @@ class FakeTransport : public Transport {
 public:
     void Open(const QString& password) override {
         if (!Start(Op::Open, QStringLiteral("open ") + password)) return;
-        if (connected) return Refuse();
+        if (connected) return Refuse(LinkFailure::Step::LogIn, LinkFailure::Reason::StillOpen);
         Await(openOutcome);
     }
     void Store(const QByteArray& bytes, const QString& remoteName) override {
         if (!Start(Op::Store, QStringLiteral("store ") + remoteName)) return;
-        if (!connected) return Refuse();
+        if (!connected) return Refuse(LinkFailure::Step::Upload, LinkFailure::Reason::Unknown);
         stored << bytes;
         storedNames << remoteName;
         Await(storeOutcome);
     }
     void KeepAlive() override {
         if (!Start(Op::KeepAlive, QStringLiteral("noop"))) return;
-        if (!connected) return Refuse();
+        if (!connected) return Refuse(LinkFailure::Step::KeepAlive, LinkFailure::Reason::Unknown);
         Await(keepAliveOutcome);
     }
     void Close() override {
@@ -62,6 +62,11 @@ public:
         cancelled = false;
         ++generation_;
         emit Finished(outcome);
+    }
+    // Ends it as a failure for the reason given.
+    void Finish(Outcome outcome, const LinkFailure& failure) {
+        SetLastFailure(failure);
+        Finish(outcome);
     }
     int Count(const QString& prefix) const { return static_cast<int>(operations.filter(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(prefix))).size()); }
 
@@ -92,8 +97,13 @@ private:
     void Await(std::optional<Outcome> outcome) {
         if (outcome) FinishLater(*outcome);
     }
-    void Refuse() {
+    // Fails on the next turn as the real one does, with the failure it reports.
+    void Refuse(LinkFailure::Step step, LinkFailure::Reason reason) {
         refused_ = true;
+        LinkFailure failure;
+        failure.step = step;
+        failure.reason = reason;
+        SetLastFailure(failure);
         FinishLater(Outcome::Failed);
     }
     void FinishLater(Outcome outcome) {

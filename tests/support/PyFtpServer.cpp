@@ -10,9 +10,59 @@
 #include <QSslCertificate>
 #include <QThread>
 
+#ifdef Q_OS_WIN
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLibrary>
+#include <QTcpSocket>
+
+#include <windows.h>
+#endif
+
 namespace {
 QString LogPath(const QTemporaryDir& dir) { return dir.filePath(QStringLiteral("commands.log")); }
 QString PortPath(const QTemporaryDir& dir) { return dir.filePath(QStringLiteral("port")); }
+
+#ifdef Q_OS_WIN
+// Under Wine the servers and openssl run on the Linux side, started by tests/support/
+// linux_servers.py (a CTest fixture), since QProcess cannot read a Linux program's output there.
+// They are given Linux paths: the one Wine maps a Windows path to.
+QString LinuxPath(const QString& path) {
+    using ToUnix = char*(__cdecl*)(const wchar_t*);
+    static const auto toUnix =
+        reinterpret_cast<ToUnix>(QLibrary::resolve(QStringLiteral("kernel32"), "wine_get_unix_file_name"));
+    if (toUnix == nullptr) return path;
+    const QFileInfo info(path);
+    // The folder exists; the file may not yet.
+    const std::wstring folder = QDir::toNativeSeparators(info.absolutePath()).toStdWString();
+    char* unix = toUnix(folder.c_str());
+    if (unix == nullptr) return path;
+    const QString result = QString::fromUtf8(unix) + QLatin1Char('/') + info.fileName();
+    ::HeapFree(::GetProcessHeap(), 0, unix);
+    return result;
+}
+
+// One request to the Linux-side helper, whose port is in the file VAKTO_LINUX_SERVERS names.
+QJsonObject AskLinux(const QJsonObject& request) {
+    QFile portFile(qEnvironmentVariable("VAKTO_LINUX_SERVERS"));
+    if (!portFile.open(QIODevice::ReadOnly))
+        return {{QStringLiteral("error"), QStringLiteral("no Linux-side helper (VAKTO_LINUX_SERVERS)")}};
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(portFile.readAll().trimmed().toInt()));
+    if (!socket.waitForConnected(5000))
+        return {{QStringLiteral("error"), QStringLiteral("the Linux-side helper does not answer")}};
+    socket.write(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n');
+    const QDeadlineTimer deadline(60000);
+    while (!socket.canReadLine() && !deadline.hasExpired())
+        if (!socket.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) break;
+    return QJsonDocument::fromJson(socket.readLine()).object();
+}
+#else
+QString LinuxPath(const QString& path) { return path; }
+#endif
 }  // namespace
 
 PyFtpServer::PyFtpServer() = default;
@@ -27,19 +77,26 @@ QString PyFtpServer::ScriptPath() {
 QString MakeSelfSignedCertificate(const QString& folder) {
     const QString cert = folder + QStringLiteral("/cert.pem");
     const QString key = folder + QStringLiteral("/key.pem");
-    QProcess openssl;
-    openssl.setProcessChannelMode(QProcess::MergedChannels);
-    openssl.start(QStringLiteral("openssl"),
-                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+    const QStringList arguments{QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
                    QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
                    QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-                   QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert,
+                   QStringLiteral("-keyout"), LinuxPath(key), QStringLiteral("-out"), LinuxPath(cert),
                    QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
                    QStringLiteral("/CN=localhost"), QStringLiteral("-addext"),
-                   QStringLiteral("subjectAltName=DNS:localhost,IP:127.0.0.1")});
+                   QStringLiteral("subjectAltName=DNS:localhost,IP:127.0.0.1")};
+#ifdef Q_OS_WIN
+    const QJsonObject done = AskLinux({{QStringLiteral("op"), QStringLiteral("run")},
+                                       {QStringLiteral("argv"), QJsonArray::fromStringList(
+                                                                    QStringList{QStringLiteral("openssl")} + arguments)}});
+    if (done.value(QStringLiteral("code")).toInt(-1) != 0) return {};
+#else
+    QProcess openssl;
+    openssl.setProcessChannelMode(QProcess::MergedChannels);
+    openssl.start(QStringLiteral("openssl"), arguments);
     if (!openssl.waitForFinished(20000) || openssl.exitStatus() != QProcess::NormalExit ||
         openssl.exitCode() != 0)
         return {};
+#endif
     const QList<QSslCertificate> certs = QSslCertificate::fromPath(cert);
     if (certs.isEmpty()) return {};
     const QByteArray digest = certs.first().digest(QCryptographicHash::Sha256);
@@ -60,8 +117,8 @@ bool PyFtpServer::Start(const QString& rootDir, const QString& user, const QStri
             stderr_ = QStringLiteral("openssl could not make a certificate");
             return false;
         }
-        extra << QStringLiteral("--tls-cert") << work_.filePath(QStringLiteral("cert.pem"))
-              << QStringLiteral("--tls-key") << work_.filePath(QStringLiteral("key.pem"));
+        extra << QStringLiteral("--tls-cert") << LinuxPath(work_.filePath(QStringLiteral("cert.pem")))
+              << QStringLiteral("--tls-key") << LinuxPath(work_.filePath(QStringLiteral("key.pem")));
     }
     if (options.refusePort) extra << QStringLiteral("--refuse-port");
     const QString script =
@@ -73,6 +130,38 @@ bool PyFtpServer::Start(const QString& rootDir, const QString& user, const QStri
     root_ = QDir(rootDir).absolutePath();
     stderr_.clear();
 
+    const QStringList arguments = QStringList{script, QStringLiteral("--root"), LinuxPath(root_), QStringLiteral("--user"), user,
+                     QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
+                     QStringLiteral("0"), QStringLiteral("--port-file"), LinuxPath(PortPath(work_)),
+                     QStringLiteral("--command-log"), LinuxPath(LogPath(work_)),
+                     QStringLiteral("--auth-failed-delay"), QStringLiteral("0")} +
+                        extra;
+#ifdef Q_OS_WIN
+    const QJsonObject started = AskLinux(
+        {{QStringLiteral("op"), QStringLiteral("start")},
+         {QStringLiteral("argv"), QJsonArray::fromStringList(QStringList{QStringLiteral(VAKTO_TEST_PYTHON)} + arguments)},
+         {QStringLiteral("env"), QJsonObject{{QStringLiteral("PAGE_SERVER_PASSWORD"), password}}}});
+    if (!started.contains(QStringLiteral("id"))) {
+        stderr_ = started.value(QStringLiteral("error")).toString();
+        return false;
+    }
+    linuxId_ = started.value(QStringLiteral("id")).toInt();
+    QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired()) {
+        QFile f(PortPath(work_));
+        if (f.open(QIODevice::ReadOnly)) {
+            bool ok = false;
+            const int port = QString::fromLatin1(f.readAll()).trimmed().toInt(&ok);
+            if (ok && port > 0) {
+                port_ = port;
+                return true;
+            }
+        }
+        QThread::msleep(20);
+    }
+    Stop();
+    return false;
+#else
     process_ = std::make_unique<QProcess>();
     // The password goes through the environment, not the command line.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -80,13 +169,7 @@ bool PyFtpServer::Start(const QString& rootDir, const QString& user, const QStri
     process_->setProcessEnvironment(env);
     process_->setProcessChannelMode(QProcess::SeparateChannels);
     process_->setStandardOutputFile(QProcess::nullDevice());
-    process_->start(QStringLiteral(VAKTO_TEST_PYTHON),
-                    QStringList{script, QStringLiteral("--root"), root_, QStringLiteral("--user"), user,
-                     QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
-                     QStringLiteral("0"), QStringLiteral("--port-file"), PortPath(work_),
-                     QStringLiteral("--command-log"), LogPath(work_),
-                     QStringLiteral("--auth-failed-delay"), QStringLiteral("0")} +
-                        extra);
+    process_->start(QStringLiteral(VAKTO_TEST_PYTHON), arguments);
     if (!process_->waitForStarted(5000)) {
         stderr_ = process_->errorString();
         process_.reset();
@@ -109,6 +192,7 @@ bool PyFtpServer::Start(const QString& rootDir, const QString& user, const QStri
     ErrorOutput();
     Stop();
     return false;
+#endif
 }
 
 QString PyFtpServer::InputDir() const { return root_ + QStringLiteral("/dxp/dovaze/input"); }
@@ -125,6 +209,15 @@ QString PyFtpServer::ErrorOutput() {
 }
 
 void PyFtpServer::Stop() {
+#ifdef Q_OS_WIN
+    if (linuxId_ >= 0) {
+        stderr_ += AskLinux({{QStringLiteral("op"), QStringLiteral("stop")}, {QStringLiteral("id"), linuxId_}})
+                       .value(QStringLiteral("stderr"))
+                       .toString();
+        linuxId_ = -1;
+    }
+    port_ = 0;
+#endif
     if (!process_) return;
     if (process_->state() != QProcess::NotRunning) {
         process_->terminate();

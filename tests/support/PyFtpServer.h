@@ -47,6 +47,7 @@ public:
 
 private:
     std::unique_ptr<QProcess> process_;
+    int linuxId_ = -1;  // under Wine: the server the Linux-side helper started
     QTemporaryDir work_;
     QString root_;
     int port_ = 0;

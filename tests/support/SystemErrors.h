@@ -30,3 +30,4 @@ inline bool UnderWine() {
 #else
 #define SKIP_TEXT_MEASURES_ON_WINDOWS() (void)0
 #endif
+
