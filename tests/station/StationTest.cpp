@@ -223,6 +223,9 @@ TEST_F(StationTest, SendReturnsWithTheHistoryLineAndTheQueueLineOnTheDisk) {
 }
 
 TEST_F(StationTest, TheSaveAtExitLeavesASettingsFileThatCouldNotBeReadAsItIs) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "a file without read permission is a POSIX permission";
+#endif
     // A plain file without read permission: unreadable to a user who is not the super-user, which
     // the part runs as. The save at exit neither writes over it nor reports a failure: the
     // operator was told at start.

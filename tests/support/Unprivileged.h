@@ -14,8 +14,16 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <grp.h>
 #include <string>
+
+#ifdef _WIN32
+// Windows has neither the POSIX permissions these parts test nor a user to drop to.
+namespace vakto::unprivileged {
+inline void HandOver(const QStringList&) {}
+inline void Run(const std::function<void()>&) { GTEST_SKIP() << "Windows has no POSIX user to drop to"; }
+}  // namespace vakto::unprivileged
+#else
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -74,3 +82,4 @@ inline void Run(const std::function<void()>& part) {
 }
 
 }  // namespace vakto::unprivileged
+#endif
