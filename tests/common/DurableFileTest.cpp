@@ -2,6 +2,7 @@
 // its own, a byte-order mark left by an editor is skipped and not written back, a rewrite keeps
 // the file's permissions and leaves nothing beside it, and the leftovers of an interrupted
 // rewrite are found by their exact name pattern and nothing else.
+#include "SystemErrors.h"
 #include "TempDir.h"
 
 #include "common/TextFile.h"
@@ -67,9 +68,13 @@ TEST_F(DurableFileTest, ByteOrderMarkIsSkippedOnReadingAndNotWrittenBack) {
 
 TEST_F(DurableFileTest, RewriteKeepsPermissionsAndLeavesNothingBeside) {
     WriteBytes(path("f.txt"), "old\r\n");
+#ifndef Q_OS_WIN
     ASSERT_EQ(::chmod(QFile::encodeName(path("f.txt")).constData(), 0640), 0);
+#endif
     WriteTextLines(path("f.txt"), {"new", "lines"});
     EXPECT_EQ(ReadBytes(path("f.txt")), QByteArray("new\r\nlines\r\n"));
+#ifndef Q_OS_WIN
+    // Windows files have no permission bits of this kind.
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(path("f.txt")).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
@@ -79,10 +84,16 @@ TEST_F(DurableFileTest, RewriteKeepsPermissionsAndLeavesNothingBeside) {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     EXPECT_EQ(info.st_mode & 0777, 0666u & ~mask) << "a new file gets the usual permissions";
+#else
+    WriteTextLines(path("g.txt"), {"created"});
+#endif
     EXPECT_EQ(QDir(dirPath()).entryList(QDir::Files | QDir::Hidden), (QStringList{"f.txt", "g.txt"}));
 }
 
 TEST_F(DurableFileTest, OnlyTheProgramsOwnTemporaryFilesAreRemovedAtStart) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "makes a POSIX symbolic link (::symlink); on Windows a symbolic link needs a privilege the tests do not have";
+#else
     // A rewrite's new file has a name no person gives a file; an operator's backups and the files
     // an earlier version may have left all look like a name, a dot and six letters or digits.
     const QStringList stale{".vakto-tmp-vakto.ini.Ab3dE9", ".vakto-tmp-vakto.ini.zzzzzz",
@@ -111,9 +122,13 @@ TEST_F(DurableFileTest, OnlyTheProgramsOwnTemporaryFilesAreRemovedAtStart) {
     left = Entries();
     left.sort();
     EXPECT_EQ(left, expected);
+#endif
 }
 
 TEST_F(DurableFileTest, ARewriteThroughALinkKeepsTheLinkAndReplacesItsTarget) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "makes a POSIX symbolic link (::symlink); on Windows a symbolic link needs a privilege the tests do not have";
+#else
     // A log shared with another program, reached through a link in the journal folder.
     QDir().mkdir(path("shared"));
     WriteBytes(path("shared/log.adi"), "old\r\n");
@@ -141,9 +156,13 @@ TEST_F(DurableFileTest, ARewriteThroughALinkKeepsTheLinkAndReplacesItsTarget) {
     DeleteFileIfExists(path("VaktoLog.adi"));
     EXPECT_FALSE(QFileInfo(path("VaktoLog.adi")).isSymLink());
     EXPECT_TRUE(QFileInfo::exists(path("shared/log.adi")));
+#endif
 }
 
 TEST_F(DurableFileTest, ATakeBackThroughALinkThatLedNowhereRemovesTheFileMadeNotTheLink) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "makes a POSIX symbolic link (::symlink); on Windows a symbolic link needs a privilege the tests do not have";
+#else
     QDir().mkdir(path("shared"));
     ASSERT_EQ(::symlink("shared/queue.txt", QFile::encodeName(path("queue-link")).constData()), 0);
     const AppendedLine appended = AppendTextLine(path("queue-link"), "1;1;0;line", true);
@@ -151,9 +170,13 @@ TEST_F(DurableFileTest, ATakeBackThroughALinkThatLedNowhereRemovesTheFileMadeNot
     TakeBackLine(appended);
     EXPECT_TRUE(QFileInfo(path("queue-link")).isSymLink());
     EXPECT_EQ(QDir(path("shared")).entryList(QDir::Files | QDir::Hidden), QStringList{});
+#endif
 }
 
 TEST_F(DurableFileTest, SpecialFilesAreRefusedWithoutBlocking) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "makes a FIFO (mkfifo), which Windows does not have";
+#else
     // Each would block or never end if it were opened like a file: a FIFO without a writer (or a
     // reader), a device that has no end. None of the calls may wait, and each names the file.
     ASSERT_EQ(::mkfifo(QFile::encodeName(path("fifo")).constData(), 0600), 0);
@@ -164,7 +187,7 @@ TEST_F(DurableFileTest, SpecialFilesAreRefusedWithoutBlocking) {
     } cases[] = {
         {path("fifo"), "Is a named pipe (FIFO), not a regular file"},
         {QStringLiteral("/dev/zero"), "Is a device, not a regular file"},
-        {path("folder"), SystemReason(EISDIR)},
+        {path("folder"), SystemReason(IsAFolderError)},
     };
     using Call = std::function<void(const QString&)>;
     const std::pair<const char*, Call> calls[] = {
@@ -188,6 +211,7 @@ TEST_F(DurableFileTest, SpecialFilesAreRefusedWithoutBlocking) {
     }
     EXPECT_THROW(DeleteFileIfExists(path("fifo")), VaktoError) << "not a file the program made";
     EXPECT_TRUE(QFileInfo::exists(path("fifo")));
+#endif
 }
 
 TEST_F(DurableFileTest, ALineAppendedCanBeTakenBack) {
@@ -209,15 +233,15 @@ TEST_F(DurableFileTest, FailuresNameTheSystemsReason) {
         WriteTextLines(path("folder.txt"), {"x"});
         ADD_FAILURE() << "a folder cannot be replaced by a file";
     } catch (const VaktoError& e) {
-        EXPECT_EQ(e.message(), "Cannot write file \"" + path("folder.txt") + "\". " + SystemReason(EISDIR));
-        EXPECT_EQ(e.reason(), SystemReason(EISDIR));
+        EXPECT_EQ(e.message(), "Cannot write file \"" + path("folder.txt") + "\". " + SystemReason(IsAFolderError));
+        EXPECT_EQ(e.reason(), SystemReason(IsAFolderError));
     }
     EXPECT_EQ(QDir(dirPath()).entryList(QDir::Files | QDir::Hidden), QStringList()) << "no temporary file left";
     try {
         AppendTextLine(path("missing/f.txt"), "x");
         ADD_FAILURE() << "no folder, no file";
     } catch (const VaktoError& e) {
-        EXPECT_EQ(e.message(), "Cannot create file \"" + path("missing/f.txt") + "\". " + SystemReason(ENOENT));
+        EXPECT_EQ(e.message(), "Cannot create file \"" + path("missing/f.txt") + "\". " + SystemReason(NoSuchFolderError));
     }
 }
 

@@ -8,9 +8,15 @@
 #ifdef Q_OS_WIN
 // ERROR_PATH_NOT_FOUND: a file's folder is a file.
 inline constexpr int NotAFolderError = 3;
+// ERROR_PATH_NOT_FOUND: a file's folder is missing.
+inline constexpr int NoSuchFolderError = 3;
+// ERROR_ACCESS_DENIED: a folder opened or replaced as a file.
+inline constexpr int IsAFolderError = 5;
 #else
 #include <cerrno>
 inline constexpr int NotAFolderError = ENOTDIR;
+inline constexpr int NoSuchFolderError = ENOENT;
+inline constexpr int IsAFolderError = EISDIR;
 #endif
 
 inline bool UnderWine() {
