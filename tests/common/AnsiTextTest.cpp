@@ -8,7 +8,9 @@
 #include <QFile>
 
 #include <csignal>
+#ifndef Q_OS_WIN
 #include <sys/resource.h>
+#endif
 
 using namespace vakto;
 
@@ -86,6 +88,7 @@ TEST(UtcStampTest, AllFormsWithLeadingZeros) {
     EXPECT_EQ(VersionText(), "1.0.0.0");
 }
 
+#ifndef Q_OS_WIN
 namespace {
 
 // Lets a file grow to at most `limit` bytes while it lives, as a full disk would.
@@ -109,8 +112,12 @@ private:
 };
 
 }  // namespace
+#endif
 
 TEST_F(TextFileTest, AnAppendThatDoesNotGoInWholeIsTakenOutAgain) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "limits the file size with RLIMIT_FSIZE, which Windows does not have";
+#else
     AppendTextLine(path("q.txt"), "1;1;0;first");
     const QByteArray before = ReadBytes(path("q.txt"));
     {
@@ -122,6 +129,7 @@ TEST_F(TextFileTest, AnAppendThatDoesNotGoInWholeIsTakenOutAgain) {
     EXPECT_FALSE(FileExists(path("new.txt"))) << "a file the failed append created is not left behind";
     AppendTextLine(path("q.txt"), "1;1;0;third");
     EXPECT_EQ(ReadTextLines(path("q.txt")), (QStringList{"1;1;0;first", "1;1;0;third"}));
+#endif
 }
 
 TEST(AnsiText, TellsWhetherEveryCharacterHasItsByte) {
