@@ -246,6 +246,9 @@ TEST_F(AdifFile, AppendsToALongLogWithoutRewritingIt) {
 }
 
 TEST_F(AdifFile, AppendReadsNothingOfTheLogButItsEnd) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "makes a sparse file of 64 GiB with truncate(), whose offset is 32 bits with MinGW";
+#else
     // A log of 64 GiB (a hole of zero bytes after its header, which takes no room on the disk):
     // a contact that read or copied the log could not be written.
     QByteArray head;
@@ -266,6 +269,7 @@ TEST_F(AdifFile, AppendReadsNothingOfTheLogButItsEnd) {
     EXPECT_EQ(file.read(4 + added.size()), QByteArray(4, '\0') + added);
     ASSERT_TRUE(file.seek(0));
     EXPECT_EQ(file.read(head.size()), head);
+#endif
 }
 
 TEST_F(AdifFile, RecordCarriesTheUtcYearAtTheMomentOfSending) {
@@ -292,6 +296,9 @@ TEST_F(AdifFile, WriteFailureThrowsAndLeavesTheFileAlone) {
 }
 
 TEST_F(AdifFile, ATakeBackOfANewLogThroughALinkThatLedNowhereKeepsTheLink) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "makes a POSIX symbolic link (::symlink); on Windows a symbolic link needs a privilege the tests do not have";
+#else
     // The operator's link to a log shared with another program, made before that log exists.
     QDir().mkdir(path("shared"));
     ASSERT_EQ(::symlink("shared/log.adi", QFile::encodeName(journal.AdifLogFile()).constData()), 0);
@@ -301,4 +308,5 @@ TEST_F(AdifFile, ATakeBackOfANewLogThroughALinkThatLedNowhereKeepsTheLink) {
     TakeBackLine(appended);
     EXPECT_TRUE(QFileInfo(journal.AdifLogFile()).isSymLink());
     EXPECT_FALSE(QFileInfo::exists(path("shared/log.adi")));
+#endif
 }
