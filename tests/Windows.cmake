@@ -28,7 +28,6 @@ set_tests_properties(linux_servers.stop PROPERTIES FIXTURES_CLEANUP LinuxServers
 
 # Test files that do not run on Windows, and why.
 set(VAKTO_WINDOWS_SKIPS
-  "adif/AdifLogEditsTest.cpp|uses POSIX permissions and file-size limits"
   "records/CrashTest.cpp|kills a Linux helper process at random moments (fork, signals)"
   "records/FullDiskTest.cpp|mounts a small tmpfs (Linux mount namespaces)"
   "intake/ContactArrivalTest.cpp|needs Linux network namespaces"

@@ -11,7 +11,9 @@
 #include <QFile>
 
 #include <csignal>
+#ifndef Q_OS_WIN
 #include <sys/resource.h>
+#endif
 #include <sys/stat.h>
 
 using namespace vakto;
@@ -135,7 +137,9 @@ TEST_F(AdifEdits, ReplaceChangesOnlyTheRecordsBytes) {
     const QByteArray before = Header + Line("A1A", "1200", Id1) + "\r\n" + others + Line("B2B", "1201") + "\r" +
                               Line("C3C", "1202", Id2) + "\r\n";
     WriteBytes(Log(), before);
+#ifndef Q_OS_WIN
     ::chmod(QFile::encodeName(Log()).constData(), 0640);
+#endif
 
     struct Case {
         const char* name;
@@ -164,10 +168,12 @@ TEST_F(AdifEdits, ReplaceChangesOnlyTheRecordsBytes) {
         QByteArray expected = before;
         expected.replace(before.indexOf(c.replaced), c.replaced.size(), AdifRecordLine(edited, StationState{}).toLatin1());
         EXPECT_EQ(ReadBytes(Log()), expected) << c.name;
-        // The file keeps its permissions; no temporary file is left.
+        // The file keeps its permissions (Windows files have no such bits); no temporary file is left.
+#ifndef Q_OS_WIN
         EXPECT_EQ(QFile::permissions(Log()), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
                                                  QFile::WriteUser | QFile::ReadGroup)
             << c.name;
+#endif
         EXPECT_EQ(Entries(), QStringList{Journal::AdifLogName}) << c.name;
     }
 }
@@ -244,6 +250,9 @@ TEST_F(AdifEdits, NoSuchRecordLeavesTheLogAlone) {
 }
 
 TEST_F(AdifEdits, AFailedRewriteLeavesTheOldLog) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "limits the file size with RLIMIT_FSIZE, which Windows does not have";
+#else
     QByteArray before = Header;
     for (int i = 0; i < 50; ++i) before += Line(QStringLiteral("A%1A").arg(i), QStringLiteral("12%1").arg(i, 2, 10, QLatin1Char('0'))) + "\r\n";
     WriteBytes(Log(), before);
@@ -267,4 +276,5 @@ TEST_F(AdifEdits, AFailedRewriteLeavesTheOldLog) {
     EXPECT_TRUE(message.endsWith(SystemReason(EFBIG))) << message.toStdString();
     EXPECT_EQ(ReadBytes(Log()), before);
     EXPECT_EQ(Entries(), QStringList{Journal::AdifLogName});
+#endif
 }
