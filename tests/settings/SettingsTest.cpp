@@ -9,6 +9,7 @@
 
 #include "Fakes.h"
 #include "FirstStartSettings.h"
+#include "SystemErrors.h"
 #include "TempDir.h"
 
 #include <QDir>
@@ -251,7 +252,7 @@ TEST_F(SettingsTest, FailedFirstWritePassesOutBeforeAnyKeyIsRead) {
         ADD_FAILURE() << "loading " << file.toStdString() << " must fail";
     } catch (const VaktoError& e) {
         // The system's reason follows: no folder there.
-        EXPECT_EQ(e.message(), "Unable to write to " + file + ". " + SystemReason(ENOTDIR)) << e.message().toStdString();
+        EXPECT_EQ(e.message(), "Unable to write to " + file + ". " + SystemReason(NotAFolderError)) << e.message().toStdString();
     }
     EXPECT_TRUE(w.calls.isEmpty());
     EXPECT_EQ(s.StartDate, "");
@@ -261,6 +262,9 @@ TEST_F(SettingsTest, FailedFirstWritePassesOutBeforeAnyKeyIsRead) {
 }
 
 TEST_F(SettingsTest, AFirstWriteThroughALinkToAMissingFolderKeepsThePageServerAway) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "makes a POSIX symbolic link (::symlink); on Windows a symbolic link needs a privilege the tests do not have";
+#else
     // The link leads to a share that is not mounted: the file there may ask for TLS.
     const QString file = path("vakto.ini");
     ASSERT_EQ(::symlink("share/vakto.ini", QFile::encodeName(file).constData()), 0);
@@ -271,6 +275,7 @@ TEST_F(SettingsTest, AFirstWriteThroughALinkToAMissingFolderKeepsThePageServerAw
     ASSERT_EQ(s.ConnectionBlocked.size(), 1);
     EXPECT_TRUE(s.ConnectionBlocked[0].contains(file)) << s.ConnectionBlocked[0].toStdString();
     EXPECT_TRUE(QFileInfo(file).isSymLink());
+#endif
 }
 
 TEST_F(SettingsTest, AFolderInTheFilesPlaceIsUnreadableNotNew) {
@@ -280,7 +285,7 @@ TEST_F(SettingsTest, AFolderInTheFilesPlaceIsUnreadableNotNew) {
     StationState s;
     FakeWindow w;
     LoadSettings(path("folder.ini"), s, w);
-    EXPECT_EQ(s.SettingsUnreadable, SystemReason(EISDIR));
+    EXPECT_EQ(s.SettingsUnreadable, SystemReason(IsAFolderError));
     EXPECT_EQ(s.ConnectionBlocked.size(), 1);
     EXPECT_EQ(s.FontSize, 8);
     EXPECT_TRUE(QFileInfo(path("folder.ini")).isDir());
