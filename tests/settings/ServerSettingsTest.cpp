@@ -110,6 +110,9 @@ TEST_F(ServerSettingsLoad, AValueThatCannotBeUsedBlocksTheConnectionAndNamesKeyA
 }
 
 TEST_F(ServerSettingsLoad, ASettingsFileThatCannotBeReadIsNeverWrittenOver) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "makes a FIFO (mkfifo), which Windows does not have";
+#else
     // A FIFO reads like a file that cannot be read even for the super-user; a plain file without
     // read permission does the same for anyone else.
     ASSERT_EQ(::mkfifo(QFile::encodeName(path("vakto.ini")).constData(), 0600), 0);
@@ -147,6 +150,7 @@ TEST_F(ServerSettingsLoad, ASettingsFileThatCannotBeReadIsNeverWrittenOver) {
     struct stat after {};
     ASSERT_EQ(::stat(QFile::encodeName(path("vakto.ini")).constData(), &after), 0);
     EXPECT_EQ(after.st_mode & 07777, 0u);
+#endif
 }
 
 }  // namespace
