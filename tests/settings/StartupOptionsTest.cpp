@@ -109,7 +109,11 @@ TEST(StartupOptions, HelpAndVersion) {
     EXPECT_EQ(o.action, Action::Help);
     EXPECT_EQ(o.exitCode, 0);
     for (const char* word : {"--call", "VAKTO_CALL", "VAKTO_PASSWORD", "--version", "Call",
+#ifdef Q_OS_WIN
+                             "--in-data-folder", "Credential Manager"})
+#else
                              "--in-data-folder", "keyring"})
+#endif
         EXPECT_TRUE(o.message.contains(word)) << word;
 
     o = Parse({"--call", "bad call", "--help"});
@@ -147,6 +151,9 @@ TEST(StartupOptions, PasswordComesFromTheEnvironmentWhenSet) {
 }
 
 TEST(SignalCloser, ASignalBecomesACallOnTheEventLoop) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "raises POSIX signals (SIGHUP, sigaction), which Windows does not have";
+#else
     int calls = 0;
     {
         SignalCloser closer([&] { ++calls; });
@@ -172,6 +179,7 @@ TEST(SignalCloser, ASignalBecomesACallOnTheEventLoop) {
     EXPECT_EQ(now.sa_handler, SIG_DFL);
     SignalCloser again([&] { ++calls; });
     EXPECT_TRUE(again.IsActive()) << "a new closer can be made after the first is gone";
+#endif
 }
 
 }  // namespace
