@@ -44,7 +44,6 @@ set(VAKTO_WINDOWS_SKIPS
   "app/NetworkContactsTest.cpp|under Wine its process intermittently does not end after the FTP transport's thread ran against a real server (the tests themselves pass)"
   "link/PageServerLinkTest.cpp|makes symbolic links with POSIX calls (::symlink)"
   "settings/SystemKeyringTest.cpp|needs the Secret Service (D-Bus, GNOME keyring)"
-  "station/RecentContactsTest.cpp|uses POSIX permissions and FIFOs"
   "app/CloseDuringOperationTest.cpp|sends POSIX signals to a child process"
   "app/MainWindowInputTest.cpp|uses POSIX permissions"
   "app/MainWindowStartTest.cpp|uses POSIX permissions"

@@ -106,8 +106,12 @@ TEST_F(AdifTail, NoLogNoKeys) {
 }
 
 TEST_F(AdifTail, AFifoInTheLogsPlaceIsAnErrorNotAWait) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "makes a FIFO (mkfifo), which Windows does not have";
+#else
     ASSERT_EQ(::mkfifo(QFile::encodeName(Log()).constData(), 0600), 0);
     EXPECT_THROW(RecentContactKeys(Log(), Now), VaktoError);
+#endif
 }
 
 TEST_F(AdifTail, TheContactsOfTheLastDay) {
