@@ -32,7 +32,6 @@ set(VAKTO_WINDOWS_SKIPS
   "records/FullDiskTest.cpp|mounts a small tmpfs (Linux mount namespaces)"
   "intake/ContactArrivalTest.cpp|needs Linux network namespaces"
   "intake/LinkedNamespaces.cpp|needs Linux network namespaces"
-  "intake/PendingContactsFileTest.cpp|uses POSIX permissions and FIFOs"
   "link/FtpBoundsTest.cpp|its scripted servers use POSIX sockets and Linux thread calls"
   "link/LinkReentryTest.cpp|makes a FIFO (mkfifo)"
   "link/LinkHintsTest.cpp|under Wine its process intermittently does not end after the FTP transport's thread ran against a real server (the tests themselves pass)"

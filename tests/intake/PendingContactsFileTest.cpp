@@ -116,6 +116,10 @@ TEST_F(PendingContactsFileTest, AFolderInItsPlaceIsNoFileAndStays) {
 }
 
 TEST_F(PendingContactsFileTest, ANamedPipeInItsPlaceIsAnErrorNotAWait) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "makes a FIFO (mkfifo), which Windows does not have";
+#else
     ASSERT_EQ(mkfifo(QFile::encodeName(file()).constData(), 0600), 0);
     EXPECT_THROW(LoadPendingContacts(file()), VaktoError);
+#endif
 }
