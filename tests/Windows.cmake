@@ -50,7 +50,6 @@ set(VAKTO_WINDOWS_SKIPS
   "app/WindowPlaceTest.cpp|runs the program itself through tests/support/ProgramRun, not built for Windows yet"
   "app/ProgramProcessTest.cpp|runs the program with POSIX limits and signals"
   "app/ServerSettingsWindowTest.cpp|uses POSIX permissions"
-  "records/SyncOrderTest.cpp|not yet built for Windows"
 )
 set(VAKTO_WINDOWS_SKIPPED_FILES "")
 foreach(entry ${VAKTO_WINDOWS_SKIPS})
