@@ -33,7 +33,6 @@ set(VAKTO_WINDOWS_SKIPS
   "intake/ContactArrivalTest.cpp|needs Linux network namespaces"
   "intake/LinkedNamespaces.cpp|needs Linux network namespaces"
   "link/FtpBoundsTest.cpp|its scripted servers use POSIX sockets and Linux thread calls"
-  "link/LinkReentryTest.cpp|makes a FIFO (mkfifo)"
   "link/LinkHintsTest.cpp|under Wine its process intermittently does not end after the FTP transport's thread ran against a real server (the tests themselves pass)"
   "link/LinkRetryTest.cpp|under Wine its process intermittently does not end after the FTP transport's thread ran against a real server (the tests themselves pass)"
   "app/ConnectionHintsTest.cpp|under Wine its process intermittently does not end after the FTP transport's thread ran against a real server (the tests themselves pass)"

@@ -20,6 +20,9 @@ namespace {
 class LinkReentryTest : public InTempDir {};
 
 TEST_F(LinkReentryTest, ARecordPostedWhileAFailureIsReportedStartsTheOnlyStore) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "makes a FIFO (mkfifo), which Windows does not have";
+#else
     StationState state;
     state.ServerPassword = "pw";
     state.UploadBase = "xx9abc";
@@ -63,6 +66,7 @@ TEST_F(LinkReentryTest, ARecordPostedWhileAFailureIsReportedStartsTheOnlyStore) 
     EXPECT_FALSE(FileExists(journal.OutgoingQueue())) << "what went up, and only that, left the queue";
     EXPECT_TRUE(transport.refusedWhileBusy.isEmpty());
     EXPECT_FALSE(link.Busy());
+#endif
 }
 
 }  // namespace
