@@ -45,7 +45,6 @@ set(VAKTO_WINDOWS_SKIPS
   "app/CloseDuringOperationTest.cpp|sends POSIX signals to a child process"
   "app/MainWindowInputTest.cpp|uses POSIX permissions"
   "app/MainWindowStartTest.cpp|uses POSIX permissions"
-  "app/OpenBoxTest.cpp|makes a FIFO (mkfifo)"
   "app/WindowPlaceTest.cpp|runs the program itself through tests/support/ProgramRun, not built for Windows yet"
   "app/ProgramProcessTest.cpp|runs the program with POSIX limits and signals"
   "app/ServerSettingsWindowTest.cpp|uses POSIX permissions"

@@ -44,6 +44,9 @@ protected:
 };
 
 TEST_F(OpenBox, AFailureOfTheCoreIsShownOnceItsStepHasEnded) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "makes a FIFO (mkfifo), which Windows does not have";
+#else
     // Records wait, and the history cannot be marked: the log-in's marking fails.
     WriteBytes(journal.OutgoingQueue(), "1;1;0;waiting\r\n");
     ASSERT_EQ(::mkfifo(QFile::encodeName(journal.HistoryFile()).constData(), 0600), 0);
@@ -60,6 +63,7 @@ TEST_F(OpenBox, AFailureOfTheCoreIsShownOnceItsStepHasEnded) {
     EXPECT_TRUE(transport->stored.isEmpty());
     EXPECT_FALSE(state.Connected);
     EXPECT_TRUE(transport->refusedWhileBusy.isEmpty()) << transport->refusedWhileBusy.join(", ").toStdString();
+#endif
 }
 
 TEST_F(OpenBox, ARefusedLogInIsHandledOnceItsStepHasEnded) {
