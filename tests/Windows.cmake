@@ -47,7 +47,6 @@ set(VAKTO_WINDOWS_SKIPS
   "app/MainWindowStartTest.cpp|uses POSIX permissions"
   "app/WindowPlaceTest.cpp|runs the program itself through tests/support/ProgramRun, not built for Windows yet"
   "app/ProgramProcessTest.cpp|runs the program with POSIX limits and signals"
-  "app/ServerSettingsWindowTest.cpp|uses POSIX permissions"
 )
 set(VAKTO_WINDOWS_SKIPPED_FILES "")
 foreach(entry ${VAKTO_WINDOWS_SKIPS})

@@ -91,6 +91,9 @@ TEST_F(ServerSettingsWindow, BadPortOrHostValuesAreReportedAndNeverUsed) {
 }
 
 TEST_F(ServerSettingsWindow, AnUnreadableSettingsFileIsReportedAtStartAndNotWrittenAtExit) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "makes a FIFO (mkfifo), which Windows does not have";
+#else
     PyFtpServer server;
     ASSERT_TRUE(StartPageServer(server));
     // A FIFO in the file's place: unreadable even for the super-user, and it would hold the
@@ -114,6 +117,7 @@ TEST_F(ServerSettingsWindow, AnUnreadableSettingsFileIsReportedAtStartAndNotWrit
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(SettingsPath()).constData(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the file in place is not written over";
+#endif
 }
 
 }  // namespace
