@@ -44,7 +44,6 @@ set(VAKTO_WINDOWS_SKIPS
   "settings/SystemKeyringTest.cpp|needs the Secret Service (D-Bus, GNOME keyring)"
   "app/CloseDuringOperationTest.cpp|sends POSIX signals to a child process"
   "app/MainWindowInputTest.cpp|uses POSIX permissions"
-  "app/MainWindowStartTest.cpp|uses POSIX permissions"
   "app/WindowPlaceTest.cpp|runs the program itself through tests/support/ProgramRun, not built for Windows yet"
   "app/ProgramProcessTest.cpp|runs the program with POSIX limits and signals"
 )

@@ -2,6 +2,7 @@
 #include "FakeTransport.h"
 #include "FormGeometry.h"
 #include "MainWindowFixture.h"
+#include "SystemErrors.h"
 
 #include "adif/Bands.h"
 #include "app/WindowLayout.h"
@@ -37,6 +38,7 @@ protected:
 }  // namespace
 
 TEST_F(MainWindowStart, FirstStartCreatesTheSettingsAndShowsAnEmptyView) {
+    SKIP_TEXT_MEASURES_ON_WINDOWS();
     MainWindow& w = Start();
 
     ASSERT_TRUE(QFile::exists(SettingsPath()));
@@ -82,6 +84,7 @@ TEST_F(MainWindowStart, FirstStartCreatesTheSettingsAndShowsAnEmptyView) {
 }
 
 TEST_F(MainWindowStart, IsBuiltAsTheFormDescribes) {
+    SKIP_TEXT_MEASURES_ON_WINDOWS();
     MainWindow& w = Make();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Vakto by QX7K"));
     EXPECT_EQ(Edit("inputEdit")->palette().color(QPalette::Base), QColor(128, 128, 0));
@@ -269,6 +272,7 @@ TEST_F(MainWindowStart, MenuBarCarriesEveryItemInOrder) {
 }
 
 TEST_F(MainWindowStart, HistoryAndQueueAreShownNewestFirst) {
+    SKIP_TEXT_MEASURES_ON_WINDOWS();
     WriteHistory("1;1;0;first blog;1000\r\n"
                  "1;0;2;QX7K, JO01AB, 2024-01-01 to 2024-01-31;1001\r\n"
                  "1;2;0;1234 XX9ABC 59 59;1002\r\n"
@@ -299,6 +303,7 @@ TEST_F(MainWindowStart, HistoryAndQueueAreShownNewestFirst) {
 }
 
 TEST_F(MainWindowStart, SettingsDecideMarksFontAndLists) {
+    SKIP_TEXT_MEASURES_ON_WINDOWS();
     WriteSettings("Host=127.0.0.2\r\nPort=2121\r\nAutoConnect=1\r\nLogStyle=1\r\nCNCCheck=1\r\n"
                   "FontSize=10\r\nLocator=JO01AB\r\nStartDate=2024-01-01\r\nEndDate=2024-01-31\r\n"
                   "Mode=3\r\nBand=4\r\n");
@@ -344,6 +349,7 @@ TEST_F(MainWindowStart, FifteenSecondRefreshOnlyForTheTwoHomeCalls) {
 // Where each kind and code goes is RouteHistoryLine's table test; here the routes reach the
 // columns, the information line and the refresh marks.
 TEST_F(MainWindowStart, ShowRecordReachesTheColumnsTheInformationLineAndTheMarks) {
+    SKIP_TEXT_MEASURES_ON_WINDOWS();
     MainWindow& w = Start();
     const QString startText = Label("infoLineLabel")->text();
     w.ShowRecord(QStringLiteral("1;1;0;blog;1200"));
@@ -429,6 +435,9 @@ TEST_F(MainWindowStart, BadHistoryBytesStartWithoutACrash) {
 }
 
 TEST_F(MainWindowStart, AHistoryThatIsNoFileIsReportedAndTheWindowWorks) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "makes a FIFO (mkfifo), which Windows does not have";
+#else
     // A FIFO in the history's place would hold the start forever if it were opened like a file.
     ASSERT_EQ(::mkfifo(QFile::encodeName(journal.HistoryFile()).constData(), 0600), 0);
     Start();
@@ -441,6 +450,7 @@ TEST_F(MainWindowStart, AHistoryThatIsNoFileIsReportedAndTheWindowWorks) {
     Button("sendButton")->click();
     EXPECT_EQ(prompts.Count(RecordingPrompts::Kind::Error), 2);
     EXPECT_EQ(Edit("inputEdit")->text(), "hello");
+#endif
 }
 
 TEST_F(MainWindowStart, FontSizesSetWidthsRowHeightsMarksAndTheWindowFont) {
