@@ -43,7 +43,6 @@ set(VAKTO_WINDOWS_SKIPS
   "link/PageServerLinkTest.cpp|makes symbolic links with POSIX calls (::symlink)"
   "settings/SystemKeyringTest.cpp|needs the Secret Service (D-Bus, GNOME keyring)"
   "app/CloseDuringOperationTest.cpp|sends POSIX signals to a child process"
-  "app/MainWindowInputTest.cpp|uses POSIX permissions"
   "app/WindowPlaceTest.cpp|runs the program itself through tests/support/ProgramRun, not built for Windows yet"
   "app/ProgramProcessTest.cpp|runs the program with POSIX limits and signals"
 )

@@ -1,6 +1,7 @@
 // The input area driven by keys and clicks, the layout of the bottom strip, and the connection
 // button against a local page server.
 #include "MainWindowFixture.h"
+#include "SystemErrors.h"
 
 #include "app/WindowLayout.h"
 #include "adif/AdifLog.h"
@@ -362,6 +363,10 @@ TEST_F(MainWindowInput, BottomStripFollowsTheWindowHeight) {
 }
 
 TEST_F(MainWindowInput, ConnectionButtonLogsInAndPostsAreUploaded) {
+#ifdef Q_OS_WIN
+    if (UnderWine())
+        GTEST_SKIP() << "under Wine this process intermittently does not end after the FTP transport's thread ran against a real server";
+#endif
     PyFtpServer server;
     ASSERT_TRUE(StartPageServerWithSettings(server, "MsgCount=5\r\n"));
     Start();
@@ -420,6 +425,10 @@ TEST_F(MainWindowInput, ConnectionButtonLogsInAndPostsAreUploaded) {
 }
 
 TEST_F(MainWindowInput, AutoConnectLogsInWhenALineIsSent) {
+#ifdef Q_OS_WIN
+    if (UnderWine())
+        GTEST_SKIP() << "under Wine this process intermittently does not end after the FTP transport's thread ran against a real server";
+#endif
     PyFtpServer server;
     ASSERT_TRUE(StartPageServerWithSettings(server, "AutoConnect=1\r\n"));
     Start();
@@ -438,6 +447,10 @@ TEST_F(MainWindowInput, AutoConnectLogsInWhenALineIsSent) {
 }
 
 TEST_F(MainWindowInput, AFailedLogInStaysSilentAndKeepsTheQueue) {
+#ifdef Q_OS_WIN
+    if (UnderWine())
+        GTEST_SKIP() << "under Wine this process intermittently does not end after the FTP transport's thread ran against a real server";
+#endif
     PyFtpServer server;
     ASSERT_TRUE(StartPageServerWithSettings(server, {}, QStringLiteral("other password")));
     Start();
