@@ -40,7 +40,7 @@ set(VAKTO_WINDOWS_SKIPS
   "link/LogInRefusedTest.cpp|under Wine its process intermittently does not end after the FTP transport's thread ran against a real server (the tests themselves pass)"
   "link/TransportContractTest.cpp|under Wine its process intermittently does not end after the FTP transport's thread ran against a real server (the tests themselves pass)"
   "app/NetworkContactsTest.cpp|under Wine its process intermittently does not end after the FTP transport's thread ran against a real server (the tests themselves pass)"
-  "link/PageServerLinkTest.cpp|makes symbolic links with POSIX calls (::symlink)"
+  "link/PageServerLinkTest.cpp|under Wine its process intermittently does not end after the FTP transport's thread ran against a real server (the tests themselves pass)"
   "settings/SystemKeyringTest.cpp|needs the Secret Service (D-Bus, GNOME keyring)"
   "app/CloseDuringOperationTest.cpp|sends POSIX signals to a child process"
   "app/WindowPlaceTest.cpp|runs the program itself through tests/support/ProgramRun, not built for Windows yet"

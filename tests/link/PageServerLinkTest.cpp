@@ -575,11 +575,18 @@ protected:
     // root (a read-only kernel attribute): the marking changes the history's flags in place.
     void MakeHistoryUnwritable() {
         QFile::remove(journal.HistoryFile());
+#ifdef Q_OS_WIN
+        FAIL() << "no read-only kernel file to link to on Windows";
+#else
         ASSERT_EQ(::symlink("/sys/devices/system/cpu/online", QFile::encodeName(journal.HistoryFile()).constData()), 0);
+#endif
     }
 };
 
 TEST_F(JournalFailureTest, TheErrorIsRaisedTheConnectionStaysDownAndNothingGoesUpPastIt) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "makes a POSIX symbolic link (::symlink) to a read-only kernel file, which Windows does not have";
+#else
     struct Case {
         const char* name;
         bool storeFails;  // the history can be written until the store fails, which the server refuses
@@ -622,6 +629,7 @@ TEST_F(JournalFailureTest, TheErrorIsRaisedTheConnectionStaysDownAndNothingGoesU
         server.reset();
     }
     QFile::remove(journal.HistoryFile());
+#endif
 }
 
 namespace {
