@@ -160,6 +160,10 @@ TEST_F(SyncOrderTest, AnAppendThatDoesNotGoInWholeIsTakenOutOnTheDisk) {
     }
 }
 
+#else
+TEST_F(SyncOrderTest, AnAppendThatDoesNotGoInWholeIsTakenOutOnTheDisk) {
+    GTEST_SKIP() << "limits the file size with RLIMIT_FSIZE, which Windows does not have";
+}
 #endif  // Q_OS_UNIX
 
 TEST_F(SyncOrderTest, ARewriteSyncsItsNewFileBeforeTheRenameAndTheFolderAfter) {
@@ -264,6 +268,10 @@ TEST_F(SyncOrderTest, ARewriteInPlaceIsSyncedAndSoIsTheOldTextPutBack) {
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
+#else
+TEST_F(SyncOrderTest, ARewriteInPlaceIsSyncedAndSoIsTheOldTextPutBack) {
+    GTEST_SKIP() << "needs a folder that refuses new files, made with POSIX permissions for an unprivileged user";
+}
 #endif  // Q_OS_UNIX
 
 TEST_F(SyncOrderTest, AMarkingWithNothingToMarkWritesNothing) {
