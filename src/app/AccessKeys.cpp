@@ -3,8 +3,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
-#include <QPointer>
-#include <QShortcutEvent>
 
 namespace vakto {
 namespace {
@@ -15,16 +13,12 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::Shortcut || !watched->isWidgetType()) return false;
-        auto* button = qobject_cast<QAbstractButton*>(watched);
+        auto* button = event->type() == QEvent::Shortcut ? qobject_cast<QAbstractButton*>(watched) : nullptr;
         if (button == nullptr) return false;
-        // An access key that two buttons of a window share only moves the focus between them,
-        // as Qt does it.
-        if (static_cast<QShortcutEvent*>(event)->isAmbiguous()) return false;
         // The button acts now, before the keys typed after its access key. A radio button keeps
         // the focus where it was: its handler puts it on the input line when the choice
         // changes, and a choice that does not change leaves the typing where it went.
-        if (button->isEnabled()) button->click();
+        button->click();
         return true;
     }
 };
@@ -32,10 +26,12 @@ protected:
 }  // namespace
 
 void MakeAccessKeysImmediate() {
-    static QPointer<ImmediateAccessKeys> installed;
-    if (installed || qApp == nullptr) return;
-    installed = new ImmediateAccessKeys(qApp);
-    qApp->installEventFilter(installed);
+    static ImmediateAccessKeys* const filter = [] {
+        auto* made = new ImmediateAccessKeys(qApp);
+        qApp->installEventFilter(made);
+        return made;
+    }();
+    Q_UNUSED(filter);
 }
 
 }  // namespace vakto

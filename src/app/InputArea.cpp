@@ -140,7 +140,6 @@ void MainWindow::SetInputText(const QString& text) {
 void MainWindow::ReplaceText(QLineEdit* edit, const QString& text) {
     // An edit of the field's own, not a new text: Ctrl+Z brings back what it replaced, as after
     // any typing. A plain setText would forget the field's undo steps.
-    if (edit->text() == text) return;
     edit->selectAll();
     edit->insert(text);
 }

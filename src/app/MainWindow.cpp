@@ -351,15 +351,7 @@ void MainWindow::ReadSettingsFile() {
     ApplyPlacement(placement);
 }
 
-void MainWindow::WriteSettingsFile() {
-    WindowPlacement placement = CurrentPlacement();
-    if (closedPlacement_ && !isVisible()) {
-        placement.left = closedPlacement_->left;
-        placement.top = closedPlacement_->top;
-        placement.height = closedPlacement_->height;
-    }
-    station_.SaveSettings(placement);
-}
+void MainWindow::WriteSettingsFile() { station_.SaveSettings(CurrentPlacement()); }
 
 WindowPlacement MainWindow::CurrentPlacement() const {
     WindowPlacement placement;
@@ -397,13 +389,6 @@ void MainWindow::PlaceFrameAt(const QPoint& topLeft) {
         return;
     }
     move(topLeft);
-}
-
-void MainWindow::closeEvent(QCloseEvent* event) {
-    // The place is saved from where the window is as it closes: once hidden, the window system
-    // no longer says where its frame was.
-    closedPlacement_ = CurrentPlacement();
-    QMainWindow::closeEvent(event);
 }
 
 void MainWindow::ShowFailure(const QString& message) { CurrentPrompts().ShowError(this, message); }

@@ -16,7 +16,6 @@
 #include <QString>
 
 #include <functional>
-#include <optional>
 #include <utility>
 
 class QAction;
@@ -96,7 +95,6 @@ protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -228,8 +226,6 @@ private:
     // The information line's whole text (the label may show it shortened).
     QString infolineText_;
     bool loadingHistory_ = false;  // SetInfoline only keeps the text while LoadHistory runs
-    // Where the window was when it closed: what the settings save at exit.
-    std::optional<WindowPlacement> closedPlacement_;
 };
 
 template <class F>

@@ -377,8 +377,7 @@ void PageServerLink::Drop() {
 
 bool PageServerLink::Mark() {
     try {
-        const qsizetype marked = journal_.MarkQueuedDelayed();
-        if (marked > 0) emit QueueMarkedDelayed(marked);
+        emit QueueMarkedDelayed(journal_.MarkQueuedDelayed());
         return true;
     } catch (const VaktoError& error) {
         emit JournalFailure(error.message());

@@ -100,10 +100,6 @@ void Station::StartUp() {
         if (connected && !rows.isEmpty()) emit RecordsLive(rows);
     });
     connect(link_.get(), &PageServerLink::QueueMarkedDelayed, this, &Station::RecordsMarkedDelayed);
-    connect(link_.get(), &PageServerLink::OutgoingChanged, this, [this] {
-        // An empty queue: no line of the history is marked again.
-        if (!OutgoingPending()) historyTail_.clear();
-    });
 
     // The contacts announced again after a restart are not posted again: the last day of the
     // ADIF log (at most its last 10,000 records, read from its end) is remembered.
@@ -146,20 +142,14 @@ void Station::LoadHistory() {
         for (const QString& line : last) ShowHistoryLine(line, true);
         last.clear();
     };
-    qsizetype records = 0;
-    try {
-        records = journal_.ForEachHistoryRecord([&](const QString& line) {
-            if (queued == 0) return ShowHistoryLine(line, false);
-            last.push_back(line);
-            if (static_cast<qsizetype>(last.size()) > queued) {
-                ShowHistoryLine(last.front(), false);
-                last.pop_front();
-            }
-        });
-    } catch (...) {
-        showLast();
-        throw;
-    }
+    const qsizetype records = journal_.ForEachHistoryRecord([&](const QString& line) {
+        if (queued == 0) return ShowHistoryLine(line, false);
+        last.push_back(line);
+        if (static_cast<qsizetype>(last.size()) > queued) {
+            ShowHistoryLine(last.front(), false);
+            last.pop_front();
+        }
+    });
     showLast();
     RaiseMsgCountToHistory(state_, records);
 }
@@ -351,7 +341,6 @@ bool Station::OutgoingPending() const { return journal_.OutgoingPending(); }
 
 void Station::DeleteOutgoing() {
     journal_.DeleteOutgoingQueue();
-    historyTail_.clear();
     if (link_) link_->QueueDeleted();
     emit OutgoingChanged(OutgoingPending());
 }
@@ -360,7 +349,6 @@ void Station::DeleteHistory() {
     journal_.DeleteHistory(state_);
     if (link_) link_->HistoryDeleted();
     provisionalRows_.clear();
-    historyTail_.clear();
     emit HistoryDeleted();
 }
 

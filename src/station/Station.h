@@ -187,9 +187,10 @@ private:
 
     qint64 nextRecord_ = 1;
     QList<qint64> provisionalRows_;  // blog and log records posted while the link was busy
-    // The ids of the history's last lines, oldest first, one for each line since the queue was
-    // last empty (-1 for a line whose flag the marking leaves alone): the marking of the queue
-    // changes the flags of the history's last lines, one for each queued line.
+    // The ids of the history's last lines, oldest first, one for each line shown since the start
+    // (of the history read then, only the queued ones; -1 for a line whose flag the marking leaves
+    // alone): the marking of the queue changes the flags of the history's last lines, one for each
+    // queued line.
     std::deque<qint64> historyTail_;
 };
 

@@ -64,7 +64,11 @@ TEST_F(NativeWindow, NoMaximiseButtonAFixedWidthTheNativeStyleAndPerMonitorDpi) 
 
     // Dragging the right edge wider changes nothing.
     ::SetWindowPos(hwnd, nullptr, 0, 0, width + 150, frame.bottom - frame.top, SWP_NOMOVE | SWP_NOZORDER);
-    QTest::qWait(0);
+    // What the window system posted for the drag has been delivered once a zero-time timer started
+    // now has run.
+    bool delivered = false;
+    QTimer::singleShot(0, [&delivered] { delivered = true; });
+    QTRY_VERIFY(delivered);
     RECT after{};
     ::GetWindowRect(hwnd, &after);
     EXPECT_EQ(after.right - after.left, width);

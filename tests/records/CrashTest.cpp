@@ -138,6 +138,8 @@ TEST_F(CrashTest, KillsAtRandomMomentsLoseNoAcknowledgedPostAndTearNoLine) {
             ReadUntil(driver, output, [&](const QByteArray& line) {
                 return (line == "begin save" || line == "begin remove") && ++begun == rewrite;
             });
+            // The kill's moment within the rewrite, drawn from the seed: part of the scenario,
+            // not a wait for anything.
             ::usleep(static_cast<useconds_t>(afterUs));
         } else {
             // Somewhere between at once and a few posts later: a random moment for the kill,

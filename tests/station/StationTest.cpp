@@ -519,7 +519,6 @@ TEST_F(StationTest, AContactIsPostedOncePerCallDateStartAndBand) {
     last.call = QStringLiteral("ZZ9END");
     station->QueueContactDatagram(QsoLoggedDatagram(last));
     ASSERT_TRUE(QTest::qWaitFor([this] { return !History().filter("ZZ9END").isEmpty(); }, 5000));
-    QTest::qWait(0);
 
     const QStringList posted = History().filter("XX9ABC");
     EXPECT_EQ(posted.size(), 3) << posted.join('\n').toStdString();

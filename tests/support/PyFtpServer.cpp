@@ -8,7 +8,7 @@
 #include <QCryptographicHash>
 #include <QProcessEnvironment>
 #include <QSslCertificate>
-#include <QThread>
+#include <QTest>
 
 #ifdef Q_OS_WIN
 #include <QFileInfo>
@@ -105,6 +105,20 @@ QString MakeSelfSignedCertificate(const QString& folder) {
 
 QString PyFtpServer::CertificatePath() const { return work_.filePath(QStringLiteral("cert.pem")); }
 
+bool PyFtpServer::WaitForPortFile(const std::function<bool()>& running) {
+    port_ = 0;
+    const auto readPort = [this] {
+        QFile f(PortPath(work_));
+        if (!f.open(QIODevice::ReadOnly)) return false;
+        bool ok = false;
+        const int port = QString::fromLatin1(f.readAll()).trimmed().toInt(&ok);
+        if (ok && port > 0) port_ = port;
+        return ok && port > 0;
+    };
+    QTest::qWaitFor([&] { return readPort() || !running(); }, 10000);
+    return port_ > 0 || readPort();
+}
+
 bool PyFtpServer::Start(const QString& rootDir, const QString& user, const QString& password,
                         Options options) {
     Stop();
@@ -146,19 +160,7 @@ bool PyFtpServer::Start(const QString& rootDir, const QString& user, const QStri
         return false;
     }
     linuxId_ = started.value(QStringLiteral("id")).toInt();
-    QDeadlineTimer deadline(10000);
-    while (!deadline.hasExpired()) {
-        QFile f(PortPath(work_));
-        if (f.open(QIODevice::ReadOnly)) {
-            bool ok = false;
-            const int port = QString::fromLatin1(f.readAll()).trimmed().toInt(&ok);
-            if (ok && port > 0) {
-                port_ = port;
-                return true;
-            }
-        }
-        QThread::msleep(20);
-    }
+    if (WaitForPortFile([] { return true; })) return true;
     Stop();
     return false;
 #else
@@ -175,20 +177,7 @@ bool PyFtpServer::Start(const QString& rootDir, const QString& user, const QStri
         process_.reset();
         return false;
     }
-    QDeadlineTimer deadline(10000);
-    while (!deadline.hasExpired()) {
-        QFile f(PortPath(work_));
-        if (f.open(QIODevice::ReadOnly)) {
-            bool ok = false;
-            const int port = QString::fromLatin1(f.readAll()).trimmed().toInt(&ok);
-            if (ok && port > 0) {
-                port_ = port;
-                return true;
-            }
-        }
-        if (process_->state() == QProcess::NotRunning) break;
-        process_->waitForFinished(20);
-    }
+    if (WaitForPortFile([this] { return process_->state() != QProcess::NotRunning; })) return true;
     ErrorOutput();
     Stop();
     return false;

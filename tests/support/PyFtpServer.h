@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -46,6 +48,9 @@ public:
     static QString ScriptPath();
 
 private:
+    // Waits, at most ten seconds and while running() holds, until the server has written the port
+    // it listens on; true with Port() set.
+    bool WaitForPortFile(const std::function<bool()>& running);
     std::unique_ptr<QProcess> process_;
     int linuxId_ = -1;  // under Wine: the server the Linux-side helper started
     QTemporaryDir work_;
