@@ -6,24 +6,16 @@ set(VAKTO_COMPANY "QX7K" CACHE STRING "Company named in the program file and the
 set(VAKTO_FILE_DESCRIPTION "Vakto: a DX-pedition's blog lines and contacts to its web page")
 set(VAKTO_VERSION_TEXT "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.${VAKTO_VERSION_TWEAK}")
 
-# The icon, drawn from dist/vakto.svg at the sizes Windows shows (librsvg2-bin's rsvg-convert).
-find_program(VAKTO_RSVG_CONVERT rsvg-convert REQUIRED)
+# The icon file, from the images cmake/ProgramIcon.cmake draws.
 set(VAKTO_ICON_FILE ${CMAKE_BINARY_DIR}/generated/vakto.ico)
-set(vakto_icon_sizes 16 20 24 32 40 48 64 256)
-set(vakto_icon_pngs "")
-set(vakto_icon_commands "")
-foreach(size ${vakto_icon_sizes})
-  set(png ${CMAKE_BINARY_DIR}/generated/icon/vakto-${size}.png)
-  list(APPEND vakto_icon_pngs ${png})
-  list(APPEND vakto_icon_commands
-    COMMAND ${VAKTO_RSVG_CONVERT} -w ${size} -h ${size} -o ${png} ${CMAKE_SOURCE_DIR}/dist/vakto.svg)
+set(vakto_ico_pngs "")
+foreach(size 16 20 24 32 40 48 64 256)
+  list(APPEND vakto_ico_pngs ${VAKTO_ICON_DIR}/vakto-${size}.png)
 endforeach()
 add_custom_command(OUTPUT ${VAKTO_ICON_FILE}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated/icon
-  ${vakto_icon_commands}
-  COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/dist/windows/make_ico.py ${VAKTO_ICON_FILE} ${vakto_icon_pngs}
-  DEPENDS ${CMAKE_SOURCE_DIR}/dist/vakto.svg ${CMAKE_SOURCE_DIR}/dist/windows/make_ico.py
-  COMMENT "Drawing the program's icon"
+  COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/dist/windows/make_ico.py ${VAKTO_ICON_FILE} ${vakto_ico_pngs}
+  DEPENDS ${vakto_ico_pngs} ${CMAKE_SOURCE_DIR}/dist/windows/make_ico.py
+  COMMENT "Packing the program's icon file"
   VERBATIM)
 add_custom_target(vakto_icon DEPENDS ${VAKTO_ICON_FILE})
 

@@ -2,7 +2,8 @@
 # missing. Sourced by run.sh and test.sh. The keychain library keeps the password in the system
 # keyring; the desktop-file, AppStream and dpkg tools check the installed files and the package;
 # D-Bus, the GNOME keyring and secret-tool run the keyring test against a real Secret Service;
-# Xvfb, openbox and the X utilities show the window on a real window system, with a frame.
+# Xvfb, openbox and the X utilities show the window on a real window system, with a frame, and
+# close it as the operator does (wmctrl, xdotool); rsvg-convert draws the program's icon.
 vakto_install_deps() {
     # fonts-dejavu-core: the fonts of a stock Debian desktop, which the window's texts are
     # measured against (the offscreen tests find them through fontconfig).
@@ -13,7 +14,7 @@ vakto_install_deps() {
                   qtkeychain-qt6-dev
                   desktop-file-utils appstream dpkg-dev file
                   dbus gnome-keyring libsecret-1-0 libsecret-tools util-linux
-                  xvfb openbox x11-utils "$@")
+                  xvfb openbox x11-utils wmctrl xdotool librsvg2-bin "$@")
     local missing=()
     local p
     for p in "${wanted[@]}"; do

@@ -1,4 +1,5 @@
 #include "app/MainWindow.h"
+#include "app/ProgramIcon.h"
 
 #include "BuildConfig.h"
 #include "adif/Bands.h"
@@ -108,6 +109,7 @@ MainWindow::MainWindow(StationState& state, const QString& settingsPath, const J
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Vakto by QX7K"));
+    setWindowIcon(ProgramIcon());
     setFont(QFont(FixedFontFamily, 8));
 
     BuildMenus();

@@ -2,6 +2,7 @@
 // runs the event loop and writes the settings back when the window has been closed.
 #include "BuildConfig.h"
 #include "app/MainWindow.h"
+#include "app/ProgramIcon.h"
 #include "platform/Platform.h"
 #include "app/Prompts.h"
 #include "platform/SignalCloser.h"
@@ -83,6 +84,8 @@ int main(int argc, char** argv) {
     // desktop entry; the error box keeps the application title as its caption.
     QApplication::setApplicationName(QStringLiteral("vakto"));
     QGuiApplication::setDesktopFileName(QStringLiteral("vakto"));
+    // Every window and box of the program carries its icon.
+    QApplication::setWindowIcon(vakto::ProgramIcon());
 
     if (options.inDataFolder) {
         QString problem;
@@ -93,9 +96,13 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    const QString settingsPath = vakto::ChooseSettingsPath(
-        QCoreApplication::applicationFilePath(),
-        QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+    // The installed copy keeps its settings in the user's configuration folder; a portable copy
+    // (the ZIP's folder, a build) beside the program.
+    const QString configFolder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    const QString settingsPath =
+        options.inDataFolder
+            ? vakto::InstalledSettingsPath(QCoreApplication::applicationFilePath(), configFolder)
+            : vakto::ChooseSettingsPath(QCoreApplication::applicationFilePath(), configFolder);
 
     // The journal files live in the working folder: the current directory at start, or the
     // data folder just entered.

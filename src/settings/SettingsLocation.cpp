@@ -2,6 +2,9 @@
 
 #include "platform/Platform.h"
 #include "settings/Settings.h"
+#include "settings/SettingsLog.h"
+#include "common/TextFile.h"
+#include "common/VaktoError.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,6 +24,20 @@ QString ChooseSettingsPath(const QString& programPath, const QString& configFold
 
     QDir().mkpath(configFolder);
     return QDir(configFolder).filePath(besideInfo.fileName());
+}
+
+QString InstalledSettingsPath(const QString& programPath, const QString& configFolder) {
+    const QString beside = SettingsPathForProgram(programPath);
+    const QString own = QDir(configFolder).filePath(QFileInfo(beside).fileName());
+    QDir().mkpath(configFolder);
+    if (QFileInfo::exists(own) || !QFileInfo(beside).isFile()) return own;
+    try {
+        WriteFileBytes(own, ReadFileBytes(beside));
+    } catch (const VaktoError& error) {
+        qCWarning(lcSettings) << "the settings beside the program could not be taken over:" << error.message();
+        return beside;
+    }
+    return own;
 }
 
 bool EnterDataFolder(const QString& folder, QString* problem) {

@@ -120,3 +120,29 @@ TEST_F(SettingsLocation, ADataFolderThatCannotBeMadeIsReported) {
 }
 
 }  // namespace
+
+// The installed copy: its settings are the user's, whatever the program folder allows; a file an
+// earlier start left beside the program is taken over once, and never read again after that.
+TEST_F(SettingsLocation, AnInstalledCopyKeepsItsSettingsInTheUsersFolder) {
+    const QString own = path("home/.config/vakto/vakto.ini");
+    EXPECT_EQ(InstalledSettingsPath(program, config), own) << "a writable program folder is not used";
+    EXPECT_TRUE(QFileInfo(config).isDir());
+    EXPECT_FALSE(QFileInfo::exists(own)) << "nothing is written when there is nothing to take over";
+
+    const QByteArray left = "[Vakto]\r\nHost=ftp.example.org\r\nMsgCount=42\r\n";
+    WriteBytes(path("opt/vakto/vakto.ini"), left);
+    EXPECT_EQ(InstalledSettingsPath(program, config), own);
+    EXPECT_EQ(ReadBytes(own), left) << "the settings left beside the program are taken over";
+
+    WriteBytes(path("opt/vakto/vakto.ini"), "[Vakto]\r\nMsgCount=1\r\n");
+    WriteBytes(own, "[Vakto]\r\nMsgCount=7\r\n");
+    EXPECT_EQ(InstalledSettingsPath(program, config), own);
+    EXPECT_EQ(ReadBytes(own), QByteArray("[Vakto]\r\nMsgCount=7\r\n")) << "the user's own file wins";
+}
+
+TEST_F(SettingsLocation, AnInstalledCopyThatCannotTakeOverItsSettingsKeepsUsingThem) {
+    WriteBytes(path("opt/vakto/vakto.ini"), "[Vakto]\r\nMsgCount=42\r\n");
+    ASSERT_TRUE(QDir().mkpath(path("home")));
+    WriteBytes(path("home/.config"), "a file where the folder should be");
+    EXPECT_EQ(InstalledSettingsPath(program, config), path("opt/vakto/vakto.ini"));
+}
