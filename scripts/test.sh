@@ -8,6 +8,6 @@ vakto_install_deps
 vakto_build
 (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)")
 bash scripts/windows.sh
-# On a fully loaded machine a test under Wine now and then fails once and passes when run again:
-# a test that fails is run up to three times in all, so that a fault that holds fails the run.
-ctest --test-dir build-windows --output-on-failure -j8 --repeat until-pass:3
+# A test known to fail now and then under Wine (tests/flaky-under-wine.txt, each with its
+# reason) is run again and named; any other failure fails the run.
+bash scripts/ctest-flaky.sh build-windows tests/flaky-under-wine.txt -j8

@@ -3,8 +3,11 @@
 #include "link/LinkLog.h"
 
 #include <QMetaObject>
+#include <QMutex>
+#include <QSemaphore>
 
 #include <memory>
+#include <vector>
 
 namespace vakto {
 
@@ -41,6 +44,46 @@ LinkFailure FailureOf(const FtpError& error, LinkFailure::Step step) {
     }
     return failure;
 }
+
+// The link's threads last as long as the process: a transport that goes away leaves its thread
+// idle in its event loop for the next transport, and no link thread ever ends before the
+// process does. Under Wine, a thread that has run the network code and then ended leaves the
+// C++ runtime's own teardown at process exit waiting for ever (the process lingers without a
+// window after its window closed); an idle thread that the process's end takes with it does not.
+class LinkThreads {
+public:
+    // An idle thread, or a new one started for the link.
+    static QThread* Take() {
+        {
+            QMutexLocker lock(&Mutex());
+            if (!Idle().empty()) {
+                QThread* thread = Idle().back();
+                Idle().pop_back();
+                return thread;
+            }
+        }
+        auto* thread = new QThread;
+        thread->setObjectName(QStringLiteral("vakto link"));
+        thread->start();
+        return thread;
+    }
+    // The thread's transport is gone and nothing of it runs there any more.
+    static void Give(QThread* thread) {
+        QMutexLocker lock(&Mutex());
+        Idle().push_back(thread);
+    }
+
+private:
+    // Never destroyed: the threads run until the process ends.
+    static QMutex& Mutex() {
+        static auto* mutex = new QMutex;
+        return *mutex;
+    }
+    static std::vector<QThread*>& Idle() {
+        static auto* idle = new std::vector<QThread*>;
+        return *idle;
+    }
+};
 
 }  // namespace
 
@@ -122,23 +165,26 @@ private:
 
 FtpTransport::FtpTransport(const FtpLinkSettings& settings, QObject* parent) : Transport(parent) {
     qRegisterMetaType<LinkFailure>();
-    thread_.setObjectName(QStringLiteral("vakto link"));
+    thread_ = LinkThreads::Take();
     worker_ = new FtpWorker(settings, &cancel_);
-    worker_->moveToThread(&thread_);
+    worker_->moveToThread(thread_);
     connect(worker_, &FtpWorker::Finished, this, &FtpTransport::OnWorkerFinished, Qt::QueuedConnection);
-    thread_.start();
 }
 
 FtpTransport::~FtpTransport() {
     cancel_.store(true);
-    // The worker and its client go on the link's thread, then the thread ends. A running wait
-    // sees the cancel within one slice.
+    // The worker and its client go on the link's thread, which then waits for the next
+    // transport. A running wait sees the cancel within one slice.
+    auto gone = std::make_shared<QSemaphore>();
     FtpWorker* worker = worker_;
-    QMetaObject::invokeMethod(worker, [worker] {
+    QMetaObject::invokeMethod(worker, [worker, gone] {
         delete worker;
-        QThread::currentThread()->quit();
+        gone->release();
     });
-    if (!thread_.wait(5000)) qCWarning(lcLink) << "the link's thread did not end in time";
+    if (gone->tryAcquire(1, 5000))
+        LinkThreads::Give(thread_);
+    else
+        qCWarning(lcLink) << "the link's thread did not finish its operation in time";
 }
 
 template <class F>

@@ -33,7 +33,8 @@ class FtpTransport : public Transport {
 
 public:
     explicit FtpTransport(const FtpLinkSettings& settings, QObject* parent = nullptr);
-    // Cancels what runs and ends the link's thread (within about a second).
+    // Cancels what runs (within about a second) and leaves the link's thread to the next
+    // transport.
     ~FtpTransport() override;
 
     void Open(const QString& password) override;
@@ -49,7 +50,7 @@ private:
     void Run(F&& operation);
     void OnWorkerFinished(Transport::Outcome outcome, const LinkFailure& failure);
 
-    QThread thread_;
+    QThread* thread_ = nullptr;    // lasts as long as the process
     FtpWorker* worker_ = nullptr;  // lives on thread_
     std::atomic<bool> cancel_{false};
     bool running_ = false;

@@ -363,10 +363,6 @@ TEST_F(MainWindowInput, BottomStripFollowsTheWindowHeight) {
 }
 
 TEST_F(MainWindowInput, ConnectionButtonLogsInAndPostsAreUploaded) {
-#ifdef Q_OS_WIN
-    if (UnderWine())
-        GTEST_SKIP() << "under Wine this process intermittently does not end after the FTP transport's thread ran against a real server";
-#endif
     PyFtpServer server;
     ASSERT_TRUE(StartPageServerWithSettings(server, "MsgCount=5\r\n"));
     Start();
@@ -425,10 +421,6 @@ TEST_F(MainWindowInput, ConnectionButtonLogsInAndPostsAreUploaded) {
 }
 
 TEST_F(MainWindowInput, AutoConnectLogsInWhenALineIsSent) {
-#ifdef Q_OS_WIN
-    if (UnderWine())
-        GTEST_SKIP() << "under Wine this process intermittently does not end after the FTP transport's thread ran against a real server";
-#endif
     PyFtpServer server;
     ASSERT_TRUE(StartPageServerWithSettings(server, "AutoConnect=1\r\n"));
     Start();
@@ -447,10 +439,6 @@ TEST_F(MainWindowInput, AutoConnectLogsInWhenALineIsSent) {
 }
 
 TEST_F(MainWindowInput, AFailedLogInStaysSilentAndKeepsTheQueue) {
-#ifdef Q_OS_WIN
-    if (UnderWine())
-        GTEST_SKIP() << "under Wine this process intermittently does not end after the FTP transport's thread ran against a real server";
-#endif
     PyFtpServer server;
     ASSERT_TRUE(StartPageServerWithSettings(server, {}, QStringLiteral("other password")));
     Start();
