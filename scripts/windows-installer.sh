@@ -40,6 +40,12 @@ done >"$work/files.nsh"
         printf 'RMDir "$INSTDIR\\%s"\n' "${rel//\//\\}"
     done
 } >"$work/unfiles.nsh"
+# Before anything changes: each installed file that is already there can be written.
+( cd "$dist" && find . -type f | sort ) | while read -r f; do
+    rel=${f#./}
+    printf 'StrCpy $1 "$INSTDIR\\%s"\n${WAIT_UNTIL_WRITABLE_CALL}\n' "${rel//\//\\}"
+done >"$work/writable.nsh"
 makensis -V2 -NOCD -DVERSION="$version" -DPUBLISHER="$publisher" -DICON="$icon" \
-    -DFILES="$work/files.nsh" -DUNFILES="$work/unfiles.nsh" -DOUTFILE="$out" "$nsi"
+    -DFILES="$work/files.nsh" -DUNFILES="$work/unfiles.nsh" -DWRITABLE="$work/writable.nsh" \
+    -DOUTFILE="$out" "$nsi"
 echo "Made $out"

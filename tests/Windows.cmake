@@ -131,3 +131,9 @@ add_test(NAME console.help_version_and_errors
           $<TARGET_FILE:console_parent>)
 set_tests_properties(console.help_version_and_errors PROPERTIES TIMEOUT 300 SKIP_REGULAR_EXPRESSION "^SKIPPED:"
                                                                  RESOURCE_LOCK xvfb_run)
+
+# vakto.exe ends within 5 s of its window closing, in every state of the link: under Wine on
+# Xvfb with a window manager, whose close reaches the program as WM_CLOSE.
+add_test(NAME exit.window_close
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/exit/check_exit.sh windows ${CMAKE_BINARY_DIR})
+set_tests_properties(exit.window_close PROPERTIES TIMEOUT 300 SKIP_REGULAR_EXPRESSION "^SKIPPED:")

@@ -71,6 +71,9 @@ int main(int argc, char** argv) {
         break;
     }
 
+    // The installer and the uninstaller wait while a copy runs.
+    vakto::platform::MarkRunning();
+
     if (!DisplayAvailable(env)) {
         Print(stderr, QStringLiteral(
                           "vakto: no display to show the window on: neither DISPLAY nor "

@@ -26,6 +26,10 @@ namespace vakto::platform {
 // from another process of the user, and a write past a file-size limit fails like a full disk
 // instead of killing the program in the middle of a line. Called first thing in main.
 void HardenProcess();
+// Marks the process as a running Vakto for the rest of its life, for the installer and the
+// uninstaller to see (on Windows the named mutex "VaktoRunning", in the session's and the
+// global namespace); nothing elsewhere.
+void MarkRunning();
 // A program started from a console writes its messages (--help, errors) there, also when it is
 // a window program on Windows. Called before anything is printed.
 void UseParentConsole();

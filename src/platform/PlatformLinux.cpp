@@ -72,6 +72,8 @@ void HardenProcess() {
 
 void UseParentConsole() {}
 
+void MarkRunning() {}
+
 void RequestStop() noexcept { stopRequested.store(true); }
 bool StopRequested() noexcept { return stopRequested.load(); }
 void ClearStop() noexcept { stopRequested.store(false); }

@@ -176,6 +176,13 @@ void HardenProcess() {
     RestrictProcessAccess();
 }
 
+void MarkRunning() {
+    // Held until the process ends; the setup program checks for either name (a global one may
+    // be refused, and a setup run by another user sees only that one).
+    ::CreateMutexW(nullptr, FALSE, L"Local\\VaktoRunning");
+    ::CreateMutexW(nullptr, FALSE, L"Global\\VaktoRunning");
+}
+
 void UseParentConsole() {
     // A window program has no standard output unless it was redirected; when started from a
     // console it writes there.

@@ -103,6 +103,56 @@ said=$(wine "$programs/vakto.exe" --version 2>/dev/null | tr -d '\r')
 wineserver -w
 [ "$said" = "Vakto $version" ] || fail "the installed program says: $said"
 
+# --- While Vakto runs, or while another program holds one of its files, neither the setup nor the
+# uninstaller changes anything: silent, they end with exit code 2 or 3.
+installed_sums() { ( cd "$programs" && find . -type f | sort | xargs -d '\n' sha256sum ); }
+unchanged() {
+    [ "$(installed_sums)" = "$before" ] || fail "$1: the installed files changed"
+    [ "$(value DisplayVersion)" = "$version" ] || fail "$1: the installed programs' entry changed"
+    [ -f "$menu" ] || fail "$1: the Start-menu entry is gone"
+}
+before=$(installed_sums)
+if command -v Xvfb >/dev/null; then
+    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+    xvfb=$!
+    for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+    ( export DISPLAY=:$(cat "$work/display"); VAKTO_CALL=AB1CD VAKTO_PASSWORD=secret exec wine "$programs/vakto.exe" --in-data-folder ) >/dev/null 2>&1 &
+    vakto=$!
+    # It runs once its mutex is there: the setup, asked, says so.
+    for _ in $(seq 1 100); do
+        rc=0; wine "$setup" /S >/dev/null 2>&1 || rc=$?
+        [ "$rc" = 2 ] && break
+        sleep 0.2
+    done
+    [ "$rc" = 2 ] || fail "the silent install while Vakto runs ended with $rc, not 2"
+    unchanged "the install while Vakto runs"
+    kill -0 "$vakto" 2>/dev/null || fail "Vakto ended before the uninstall was tried"
+    # Run in place (_?=, a path without blanks: Wine quotes an argument that has one), so that
+    # its exit code is its own, not that of the copy it starts.
+    rc=0; wine "$programs/uninstall.exe" /S '_?=C:\PROGRA~1\Vakto' >/dev/null 2>&1 || rc=$?
+    for _ in $(seq 1 25); do [ "$(installed_sums)" = "$before" ] || break; sleep 0.2; done
+    [ "$rc" = 2 ] || fail "the silent uninstall while Vakto runs ended with $rc, not 2"
+    unchanged "the uninstall while Vakto runs"
+    kill "$vakto" 2>/dev/null || true; wait "$vakto" 2>/dev/null || true
+    kill "$xvfb" 2>/dev/null || true
+    echo "while Vakto runs: the silent install and uninstall end with 2 and change nothing"
+else
+    echo "not checked: the setup while Vakto runs (Xvfb is not installed)"
+fi
+if [ -f "$build/hold_file.exe" ]; then
+    WINEPATH=$(sed -n 's/^export WINEPATH="\(.*\)"$/\1/p' "$build/wine-run.sh") \
+        wine "$build/hold_file.exe" 'C:\Program Files\Vakto\Qt6Core.dll' 30000 >"$work/held" 2>/dev/null &
+    holder=$!
+    for _ in $(seq 1 100); do grep -qs held "$work/held" && break; sleep 0.1; done
+    grep -qs held "$work/held" || fail "the file could not be held: $(cat "$work/held")"
+    rc=0; wine "$setup" /S >/dev/null 2>&1 || rc=$?
+    [ "$rc" = 3 ] || fail "the silent install over a held file ended with $rc, not 3"
+    unchanged "the install over a held file"
+    kill "$holder" 2>/dev/null || true; wait "$holder" 2>/dev/null || true
+    wineserver -w
+    echo "a held file: the silent install ends with 3 and changes nothing"
+fi
+
 # --- The silent uninstall: the program, its entries and nothing else.
 run "$programs/uninstall.exe" /S || fail "the silent uninstall failed"
 # The uninstaller runs from a copy of itself that ends after this one.

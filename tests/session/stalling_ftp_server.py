@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """An FTP server that logs in every client and then never answers a store: STOR gets its 150
-reply and then silence, so the client's store stays running until its own bound.
+reply and then silence, so the client's store stays running until its own bound. With the mode
+"greeting" it never greets: the log-in stays running instead ("CONNECT" is logged).
 
-    stalling_ftp_server.py PORT_FILE STORE_MARKER
+    stalling_ftp_server.py PORT_FILE STORE_MARKER [store|greeting]
 
 Writes the port it listens on (127.0.0.1) to PORT_FILE, each command's name to STORE_MARKER.log
 as it comes, and creates STORE_MARKER when a STOR arrives."""
@@ -26,7 +27,12 @@ REPLIES = {
 }
 
 
-def serve(conn, marker):
+def serve(conn, marker, mode):
+    if mode == 'greeting':
+        with open(marker + '.log', 'a') as log:
+            log.write('CONNECT\n')
+        conn.recv(1)  # until the client goes
+        return
     conn.sendall(b'220 Ready.\r\n')
     for line in conn.makefile('rb'):
         command = line.decode('latin-1').strip().split(' ', 1)[0].upper()
@@ -41,6 +47,7 @@ def serve(conn, marker):
 
 def main():
     port_file, marker = sys.argv[1], sys.argv[2]
+    mode = sys.argv[3] if len(sys.argv) > 3 else 'store'
     server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     server.bind(('127.0.0.1', 0))
@@ -50,7 +57,7 @@ def main():
     os.replace(port_file + '.tmp', port_file)
     while True:
         conn, _ = server.accept()
-        threading.Thread(target=serve, args=(conn, marker), daemon=True).start()
+        threading.Thread(target=serve, args=(conn, marker, mode), daemon=True).start()
 
 
 if __name__ == '__main__':
