@@ -216,12 +216,18 @@ windows_dist() {
     for lib in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
         files+=("$(x86_64-w64-mingw32-g++-posix -print-file-name="$lib"):")
     done
+    # Copied without their symbols (the compiler's DLLs carry them): what a DX-pedition downloads
+    # over a satellite link is what runs.
     local entry from to
     for entry in "${files[@]}"; do
         from=${entry%:*}
-        to=$dist/${entry##*:}
+        to=$dist/${entry##*:}/$(basename "$from")
         [ -f "$from" ] || { echo "Missing for the Windows folder: $from" >&2; exit 1; }
-        cp -u "$from" "$to/"
+        if [ ! -f "$to" ] || [ "$from" -nt "$to" ]; then
+            x86_64-w64-mingw32-strip --strip-unneeded -o "$to.new" "$from"
+            touch -r "$from" "$to.new"
+            mv -f "$to.new" "$to"
+        fi
     done
     # Every DLL the program and its plugins import is either in the folder or Windows' own.
     local missing
@@ -235,7 +241,7 @@ windows_dist() {
     local zip=build-windows/vakto-$version-windows-x64.zip
     if [ ! -f "$zip" ] || [ -n "$(find "$dist" -newer "$zip" -type f | head -1)" ]; then
         rm -f "$zip"
-        ( cd build-windows/dist && zip -qr -X "../$(basename "$zip")" vakto )
+        ( cd build-windows/dist && zip -9 -qr -X "../$(basename "$zip")" vakto )
         log "Made $zip"
     fi
 }
