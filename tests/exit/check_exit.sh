@@ -18,6 +18,9 @@ for tool in "${tools[@]}"; do
     command -v "$tool" >/dev/null || { echo "SKIPPED: $tool is not installed"; exit 0; }
 done
 
+# The program shows its window on the X server, whatever platform the test run chose for others.
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+
 work=$(mktemp -d)
 pids=()
 cleanup() {
