@@ -28,7 +28,6 @@ set_tests_properties(linux_servers.stop PROPERTIES FIXTURES_CLEANUP LinuxServers
 
 # Test files that do not run on Windows, and why.
 set(VAKTO_WINDOWS_SKIPS
-  "records/CrashTest.cpp|kills a Linux helper process at random moments (fork, signals)"
   "records/FullDiskTest.cpp|mounts a small tmpfs (Linux mount namespaces)"
   "intake/ContactArrivalTest.cpp|needs Linux network namespaces"
   "intake/LinkedNamespaces.cpp|needs Linux network namespaces"
@@ -68,6 +67,13 @@ foreach(area platform common records adif settings link intake station app windo
                  TIMEOUT 300)
   endif()
 endforeach()
+
+# A program over the core that posts in a loop; the crash test ends it at random moments.
+add_executable(journal_driver helpers/journal_driver.cpp)
+target_link_libraries(journal_driver PRIVATE vakto_core)
+target_include_directories(journal_driver PRIVATE support)
+add_dependencies(test_records journal_driver)
+target_compile_definitions(test_records PRIVATE VAKTO_JOURNAL_DRIVER="$<TARGET_FILE:journal_driver>")
 
 # What only Windows has: pipes and devices by name, files held by other programs.
 add_executable(hold_file helpers/hold_file.cpp)

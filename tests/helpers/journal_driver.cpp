@@ -24,7 +24,12 @@
 
 #include <csignal>
 #include <cstdio>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -34,7 +39,11 @@ void Say(const QByteArray& line) {
     const QByteArray out = line + '\n';
     qsizetype done = 0;
     while (done < out.size()) {
+#ifdef _WIN32
+        const int n = ::_write(1, out.constData() + done, static_cast<unsigned>(out.size() - done));
+#else
         const ssize_t n = ::write(1, out.constData() + done, static_cast<size_t>(out.size() - done));
+#endif
         if (n <= 0) return;
         done += n;
     }
@@ -49,7 +58,12 @@ struct Store {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    // Each line as it is written: no CR added.
+    ::_setmode(1, _O_BINARY);
+#else
     std::signal(SIGXFSZ, SIG_IGN);
+#endif
     if (argc != 4) {
         std::fputs("usage: journal_driver SETTINGS_PATH TAG post|start\n", stderr);
         return 2;

@@ -1,4 +1,5 @@
-// A program over the core posts in a loop and is killed with SIGKILL at random moments, also
+// A program over the core posts in a loop and is killed at random moments (SIGKILL; on Windows
+// TerminateProcess, which ends it as abruptly), also
 // while it marks the queue, saves the settings or "uploads"; after every kill the journal files
 // hold whole records only, every acknowledged post is in the history and in the queue (or was
 // uploaded), the counter never goes back, and the next start leaves no temporary file. Half the
@@ -7,6 +8,7 @@
 #include "TempDir.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -14,13 +16,11 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <random>
-#include <unistd.h>
 
 namespace {
 
@@ -107,8 +107,16 @@ TEST_F(CrashTest, KillsAtRandomMomentsLoseNoAcknowledgedPostAndTearNoLine) {
     // At least this many runs, and then more until enough kills landed in a rewrite (seen by the
     // new file it leaves), up to the most: a machine on which they cannot be hit fails.
     constexpr int LeastRuns = 100;
+#ifdef Q_OS_WIN
+    // Under Wine a kill reaches the driver later after its word than a signal does on Linux, and
+    // each run costs a process start of about 0.15 s: about one aimed kill in a hundred lands in
+    // the rewrite there.
+    constexpr int MostRuns = 700;
+    constexpr int LeastRewriteKills = 3;
+#else
     constexpr int MostRuns = 1000;
     constexpr int LeastRewriteKills = 10;
+#endif
     const QRegularExpression historyLine(R"(^1;[12];[01];r\d+p\d+;\d{4}$)");
     const QRegularExpression queueLine(R"(^1;[12];[01];r\d+p\d+$)");
 
@@ -139,14 +147,16 @@ TEST_F(CrashTest, KillsAtRandomMomentsLoseNoAcknowledgedPostAndTearNoLine) {
                 return (line == "begin save" || line == "begin remove") && ++begun == rewrite;
             });
             // The kill's moment within the rewrite, drawn from the seed: part of the scenario,
-            // not a wait for anything.
-            ::usleep(static_cast<useconds_t>(afterUs));
+            // not a wait for anything, and too short for a sleep.
+            QElapsedTimer moment;
+            moment.start();
+            while (moment.nsecsElapsed() < afterUs * 1000LL) {}
         } else {
             // Somewhere between at once and a few posts later: a random moment for the kill,
             // part of the scenario, not a wait for anything.
             driver.waitForFinished(waitMs);
         }
-        ::kill(static_cast<pid_t>(driver.processId()), SIGKILL);
+        driver.kill();
         driver.waitForFinished(5000);
         output += driver.readAllStandardOutput();
         const QByteArray errors = driver.readAllStandardError();
