@@ -94,34 +94,4 @@ std::optional<WinTestFrame> ReadWinTestFrame(QByteArrayView datagram, QString* w
     return frame;
 }
 
-QByteArray WinTestFrameBytes(const QByteArray& type, const QList<WinTestField>& fields, bool nul) {
-    QByteArray out = type + ':';
-    for (const WinTestField& field : fields) {
-        out += ' ';
-        if (!field.quoted) {
-            out += field.bytes;
-            continue;
-        }
-        out += '"';
-        for (char c : field.bytes) {
-            const auto u = static_cast<unsigned char>(c);
-            if (c == '"' || c == '\\') {
-                out += '\\';
-                out += c;
-            } else if (u > 127) {
-                out += '\\';
-                out += static_cast<char>('0' + (u >> 6));
-                out += static_cast<char>('0' + ((u >> 3) & 7));
-                out += static_cast<char>('0' + (u & 7));
-            } else {
-                out += c;
-            }
-        }
-        out += '"';
-    }
-    out += static_cast<char>(WinTestChecksum(out));
-    if (nul) out += '\0';
-    return out;
-}
-
 }  // namespace vakto

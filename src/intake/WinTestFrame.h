@@ -36,9 +36,4 @@ bool LooksLikeWinTestFrame(QByteArrayView datagram);
 // throws; any content and any size.
 std::optional<WinTestFrame> ReadWinTestFrame(QByteArrayView datagram, QString* why = nullptr);
 
-// A frame as Win-Test writes it, checksum and (when nul) NUL included: the bytes a test or a
-// benchmark sends. Quoted fields get their quotes and backslashes escaped and their bytes above
-// 127 written in octal.
-QByteArray WinTestFrameBytes(const QByteArray& type, const QList<WinTestField>& fields, bool nul = true);
-
 }  // namespace vakto
