@@ -487,6 +487,10 @@ void Station::LearnWholeAdifLog() {
 }
 
 bool Station::KnownContactAgain(const ReceivedContact& received) {
+    // Win-Test and DXLog.net name a contact by its id wherever they send it; N1MM Logger+'s
+    // <contactinfo> is a new contact each time, its id used by its edits and deletions only.
+    const ContactLogger logger = received.reading.logger;
+    if (logger != ContactLogger::WinTest && logger != ContactLogger::DXLog) return false;
     const LoggedContact& contact = *received.reading.contact;
     const QString id = IdOf(contact);
     if (id.isEmpty()) return false;

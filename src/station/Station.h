@@ -161,8 +161,8 @@ private:
     // A logger's edit: the record replaced, a new line when what it shows changed. False when
     // the log has no record of the contact.
     bool ReplaceLoggedContact(const ReceivedContact& received);
-    // The logger announces a contact whose id was posted before: true when it is the same again
-    // (nothing to do), else it is handled as an edit.
+    // Win-Test or DXLog.net announces a contact whose id was posted before: true when it is the
+    // same again (nothing to do), else it is handled as an edit.
     bool KnownContactAgain(const ReceivedContact& received);
     // Learns every contact of the ADIF log (once a run), for a logger that resends old contacts.
     void LearnWholeAdifLog();
