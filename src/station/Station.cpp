@@ -475,13 +475,16 @@ void Station::LearnWholeAdifLog() {
     if (wholeLogLearned_) return;
     const QString path = journal_.AdifLogFile();
     if (FileExists(path)) {
-        for (const QHash<QString, QString>& record : ReadAdifRecords(ReadFileBytes(path))) {
-            const std::optional<LoggedContact> contact = ContactOfAdifRecord(record);
-            if (!contact) continue;
-            LoggedContact known = *contact;
-            known.loggerId = record.value(QString::fromLatin1(LoggerIdField));
-            RememberPosted(known);
-        }
+        // Record by record: only the file's bytes and what is learned stay in memory.
+        const QByteArray bytes = ReadFileBytes(path);
+        ForEachAdifRecord(bytes, AdifRecordsStart(bytes), [this](const AdifRecordBytes& record) {
+            const QHash<QString, QString> fields = DecodeAdifRecord(record, AdifCoding::Windows1252);
+            if (std::optional<LoggedContact> contact = ContactOfAdifRecord(fields)) {
+                contact->loggerId = fields.value(QString::fromLatin1(LoggerIdField));
+                RememberPosted(*contact);
+            }
+            return true;
+        });
     }
     wholeLogLearned_ = true;
 }
