@@ -21,7 +21,7 @@ QList<QByteArray> Values(const WinTestFrame& frame) {
 
 }  // namespace
 
-TEST(WinTestFrame, TheNotesCapturedFramesWithAndWithoutTheirNul) {
+TEST(WinTestFrame, CapturedFramesWithAndWithoutTheirNul) {
     // Byte for byte as captured: the checksum byte, then a NUL.
     static const char runBytes[] = "GAB: \"RUN\" \"\" \"Seeeeeeegt\"\x96";
     static const char multBytes[] = "GAB: \"MULT\" \"\" \"\\345\\344\\366 \\\"test\\\"\"\xb8";
@@ -89,7 +89,7 @@ TEST(WinTestFrame, WhatIsNoFrameIsDroppedWithItsReason) {
     EXPECT_EQ(Values(*escaped), QList<QByteArray>({"a\\b", "", "q", QByteArray(1, '\0')}));
 }
 
-TEST(WinTestContact, TheNotesAddQsoIsAContactBuiltAsTheLogFieldsBuildOne) {
+TEST(WinTestContact, ThePublishedAddQsoIsAContactBuiltAsTheLogFieldsBuildOne) {
     for (bool nul : {true, false}) {
         SCOPED_TRACE(nul);
         const QByteArray frame = WinTestAddQso(WinTestQso{}, "", nul);

@@ -225,7 +225,7 @@ inline QByteArray WinTestFrameOf(const QByteArray& text, bool nul = true) {
     return out;
 }
 
-// A contact in the ADDQSO order; the defaults are the example of the notes on Win-Test
+// A contact in the ADDQSO order; the defaults are the published example that other listeners test with
 // (2025-11-03 20:38:17 UTC, 144.000 MHz, CW, band 12).
 struct WinTestQso {
     QByteArray station = "STN1";
