@@ -22,18 +22,14 @@ class QUdpSocket;
 namespace vakto {
 
 inline constexpr int DefaultContactsPort = 2237;
-// N1MM Logger+'s and DXLog.net's default port for their contacts.
-inline constexpr int DefaultLoggerPort = 12060;
-// Win-Test's default port of its stations' network.
-inline constexpr int DefaultWinTestPort = 9871;
 
 // Where to listen, as the settings say.
 struct ContactPorts {
-    QString listen;                   // ContactsListen: the address of the two logger ports; empty: 127.0.0.1
+    QString listen;                   // ContactsListen: the address of ContactsPort and LoggerPort; empty: 127.0.0.1
     int port = DefaultContactsPort;   // ContactsPort
     QString group;                    // ContactsGroup: empty for none
-    int loggerPort = 0;               // LoggerPort: 0 for none
-    int winTestPort = 0;              // WinTestPort: 0 for none
+    int loggerPort = 0;               // LoggerPort (N1MM Logger+, DXLog.net; 12060 by default): 0 for none
+    int winTestPort = 0;              // WinTestPort (Win-Test; 9871 by default): 0 for none
 };
 
 // One port listened on, for the operator: what it is, whether it receives, what it dropped.
