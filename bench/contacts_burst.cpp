@@ -1,8 +1,11 @@
 // Benchmark: contacts announced by the station's logging programs, posted by a window that
 // shows 100,000 records, while not connected. Three figures:
-//  - a burst of 1,000 contact datagrams (WSJT-X "QSO Logged" of schema 2 and 3, "Logged ADIF",
-//    N1MM <contactinfo>, a quarter each) sent over loopback UDP at once: every contact posted
-//    once (none lost, none doubled), the time per contact against the time of one typed Send in
+//  - a burst of 1,000 contacts (WSJT-X "QSO Logged" of schema 2 and 3 and "Logged ADIF" to
+//    ContactsPort, N1MM <contactinfo> and DXLog.net's own <contactinfo> to LoggerPort, Win-Test
+//    ADDQSO frames to WinTestPort, a sixth each; every DXLog.net contact sent twice and every
+//    Win-Test one sent again as the reply to another station's NEEDQSO) sent over loopback UDP
+//    at once: every contact posted once (none lost, none doubled), the time per contact against
+//    the time of one typed Send in
 //    the log-fields style on the same window (goal: at most 1.2). Both include the ADIF record,
 //    the history line, the queue line and the repaint;
 //  - the same burst with an ADIF log of 100,000 records (about 30 MB) against one without a log,
@@ -35,6 +38,7 @@
 #include <QRadioButton>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QUdpSocket>
 
 #include <algorithm>
 #include <memory>
@@ -48,24 +52,50 @@ namespace {
 
 QString CallOf(int i) { return QStringLiteral("B%1X").arg(i, 4, 10, QLatin1Char('0')); }
 
-QByteArray Datagram(int i) {
+// The ports of a window: ContactsPort, LoggerPort, WinTestPort.
+enum Port { Contacts, Logger, WinTest };
+
+// The datagrams that announce contact i, and the port they go to: one contact each.
+QList<QByteArray> Datagrams(int i, Port* port) {
     const QString call = CallOf(i);
-    switch (i % 4) {
+    switch (i % 6) {
     case 0:
     case 1: {
         QsoLogged q;
         q.call = call;
-        return QsoLoggedDatagram(q, i % 4 == 0 ? 2 : 3);
+        *port = Contacts;
+        return {QsoLoggedDatagram(q, i % 6 == 0 ? 2 : 3)};
     }
-    case 2: return LoggedAdifDatagram(WsjtxAdif(call));
-    default: return ContactInfoDatagram(call);
+    case 2: *port = Contacts; return {LoggedAdifDatagram(WsjtxAdif(call))};
+    case 3: *port = Logger; return {ContactInfoDatagram(call)};
+    case 4: {
+        DXLogQso q;
+        q.call = call;
+        q.guid = QStringLiteral("%1").arg(i, 32, 16, QLatin1Char('0'));
+        *port = Logger;
+        return {DXLogDatagram(q), DXLogDatagram(q)};
+    }
+    default: {
+        WinTestQso q;
+        q.call = call.toLatin1();
+        q.uniqueId = i;
+        *port = WinTest;
+        return {WinTestAddQso(q), WinTestAddQso(q, "STN3")};
+    }
     }
 }
 
 // A window of its own with 100,000 records shown and network contacts on, in the log-fields style.
 class ContactWindow {
 public:
-    explicit ContactWindow(const QByteArray& adifLog = {}) : journal_(dir_.path()), port_(FreeUdpPort()) {
+    explicit ContactWindow(const QByteArray& adifLog = {}) : journal_(dir_.path()) {
+        // Three ports of their own, never the programs' defaults.
+        QUdpSocket holds[3];
+        for (int p = 0; p < 3; ++p) {
+            holds[p].bind(QHostAddress::LocalHost, 0);
+            ports_[p] = holds[p].localPort();
+        }
+        for (QUdpSocket& hold : holds) hold.close();
         QFile history(journal_.HistoryFile());
         history.open(QIODevice::WriteOnly);
         history.write(MakeHistory(Records));
@@ -77,7 +107,9 @@ public:
         }
         QFile ini(dir_.filePath(QStringLiteral("vakto.ini")));
         ini.open(QIODevice::WriteOnly);
-        ini.write("[Vakto]\r\nLogStyle=1\r\nNetworkContacts=1\r\nContactsPort=" + QByteArray::number(port_) + "\r\n");
+        ini.write("[Vakto]\r\nLogStyle=1\r\nNetworkContacts=1\r\nContactsPort=" + QByteArray::number(ports_[Contacts]) +
+                  "\r\nLoggerPort=" + QByteArray::number(ports_[Logger]) + "\r\nWinTestPort=" +
+                  QByteArray::number(ports_[WinTest]) + "\r\n");
         ini.close();
         state_.StationCall = QStringLiteral("QX7K");
         window_ = std::make_unique<MainWindow>(state_, dir_.filePath(QStringLiteral("vakto.ini")), journal_);
@@ -93,14 +125,14 @@ public:
     }
     bool Receiving() const {
         const auto* item = window_->findChild<QAction*>(QStringLiteral("networkContactsAction"));
-        if (item->text() == vakto::NetworkContactsCaption) return true;
+        if (item->text() == vakto::NetworkContactsCaption && item->toolTip().count(QStringLiteral(": receiving")) == 3)
+            return true;
         std::printf("not receiving: %s\n", qPrintable(item->toolTip()));
         return false;
     }
     MainWindow& window() { return *window_; }
     const vakto::Journal& journal() const { return journal_; }
     vakto::StationState& state() { return state_; }
-    quint16 port() const { return port_; }
 
     // Sends the datagrams of contacts from..from+count, chunk at a time (all at once when chunk is
     // count), and waits until all are posted; the milliseconds it took.
@@ -110,7 +142,10 @@ public:
         timer.start();
         for (int sent = 0; sent < count;) {
             const int upTo = std::min(count, sent + chunk);
-            for (; sent < upTo; ++sent) sender.SendTo(Datagram(from + sent), port_);
+            for (; sent < upTo; ++sent) {
+                Port port = Contacts;
+                for (const QByteArray& d : Datagrams(from + sent, &port)) sender.SendTo(d, ports_[port]);
+            }
             // A stream: the next chunk follows once the window has posted most of this one.
             while (state_.MsgCount - countBefore < sent - chunk / 4 && timer.elapsed() < 300000) {
                 QApplication::processEvents();
@@ -129,7 +164,7 @@ public:
 private:
     QTemporaryDir dir_;
     vakto::Journal journal_;
-    quint16 port_;
+    quint16 ports_[3] = {};
     vakto::StationState state_;
     std::unique_ptr<MainWindow> window_;
 };

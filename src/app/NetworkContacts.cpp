@@ -5,19 +5,49 @@
 #include "app/MainWindow.h"
 
 #include <QAction>
+#include <QStringList>
 
 namespace vakto {
 
+QString NetworkContactsHintText(const NetworkContactsReport& report) {
+    QString hint = report.on && !report.problem.isEmpty() ? NetworkContactsFailedHint + report.problem
+                                                          : NetworkContactsHint;
+    // A listen address that could not be used is named beside what is received in its place.
+    if (report.on && !report.note.isEmpty()) hint += QStringLiteral(" (") + report.note + u')';
+    if (!report.on) return hint;
+    for (const ContactPortState& port : report.ports) {
+        QString line = QStringLiteral("%1 (%2): ").arg(port.where, port.programs);
+        line += port.receiving ? QStringLiteral("receiving") : QStringLiteral("not receiving, ") + port.problem;
+        if (port.foreign > 0)
+            line += QStringLiteral("; dropped %1 from outside this computer's networks").arg(port.foreign);
+        if (port.unreadable > 0) line += QStringLiteral("; dropped %1 not readable").arg(port.unreadable);
+        hint += u'\n' + line;
+    }
+    QStringList taken;
+    for (const auto& [program, count] : report.taken) taken << QStringLiteral("%1 from %2").arg(count).arg(program);
+    hint += QStringLiteral("\nContacts posted since the start: ") + taken.join(QStringLiteral(", "));
+    if (report.unknownEdits > 0)
+        hint += QStringLiteral("\nDropped %1 Win-Test edit(s) of contacts not in the ADIF log").arg(report.unknownEdits);
+    return hint;
+}
+
 void MainWindow::ShowNetworkContactsState() {
     // The operator learns here, not from a missing post, that a port or group does not receive.
-    const QString problem = station_.NetworkContactsProblem();
-    const bool failed = !problem.isEmpty();
+    NetworkContactsReport report;
+    report.on = state_.NetworkContacts;
+    report.problem = station_.NetworkContactsProblem();
+    report.note = station_.NetworkContactsNote();
+    report.ports = station_.NetworkContactsPorts();
+    report.taken = {
+        {QStringLiteral("WSJT-X, JTDX or MSHV"), station_.ContactsTaken(ContactLogger::DigitalMode)},
+        {QStringLiteral("N1MM Logger+"), station_.ContactsTaken(ContactLogger::N1mm)},
+        {QStringLiteral("DXLog.net"), station_.ContactsTaken(ContactLogger::DXLog)},
+        {QStringLiteral("Win-Test"), station_.ContactsTaken(ContactLogger::WinTest)},
+    };
+    report.unknownEdits = station_.UnknownEditsDropped();
+    const bool failed = !report.problem.isEmpty();
     networkContactsAction->setText(failed ? NetworkContactsFailedCaption : NetworkContactsCaption);
-    // A listen address that could not be used is named beside what is received in its place.
-    const QString note = station_.NetworkContactsNote();
-    QString hint = failed ? NetworkContactsFailedHint + problem : NetworkContactsHint;
-    if (!note.isEmpty()) hint += QStringLiteral(" (") + note + u')';
-    networkContactsAction->setToolTip(hint);
+    networkContactsAction->setToolTip(NetworkContactsHintText(report));
     QString title = windowTitle();
     if (title.endsWith(NetworkContactsFailedTitle)) title.chop(NetworkContactsFailedTitle.size());
     setWindowTitle(failed ? title + NetworkContactsFailedTitle : title);

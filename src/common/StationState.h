@@ -56,6 +56,8 @@ struct StationState {
     int ContactsPort = 2237;
     QString ContactsGroup;  // empty: the loopback port only
     QString ContactsListen; // the address the port is bound on; empty: 127.0.0.1
+    int LoggerPort = 12060; // N1MM Logger+'s and DXLog.net's port beside it, on the same address; 0: none
+    int WinTestPort = 9871; // Win-Test's port, on every IPv4 address; 0: none
 
     vakto::InputTarget InputTarget = vakto::InputTarget::Blog;
     bool Connected = false;  // logged in to the page server

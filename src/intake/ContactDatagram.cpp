@@ -1,5 +1,8 @@
 #include "intake/ContactDatagram.h"
 
+#include "intake/WinTestContact.h"
+#include "intake/WinTestFrame.h"
+
 #include "adif/Bands.h"
 #include "adif/AdifBytes.h"
 #include "adif/AdifLog.h"
@@ -15,13 +18,7 @@
 namespace vakto {
 namespace {
 
-// A value from another program: control characters become blanks, and the ends are trimmed.
-QString Clean(const QString& value) {
-    QString out = value;
-    for (QChar& c : out)
-        if (c.unicode() < 32 || c.unicode() == 127) c = u' ';
-    return out.trimmed();
-}
+QString Clean(const QString& value) { return CleanLoggerText(value); }
 
 bool PlausibleDate(const QDate& date) {
     return date.isValid() && date.year() >= 1900 && date.year() <= 9999;
@@ -140,8 +137,7 @@ DatagramReading Taken(LoggedContact contact, DatagramKind kind = DatagramKind::C
     return r;
 }
 
-// A call or a locator from another program: cleaned, the letters a to z in upper case.
-QString Call(const QString& value) { return UpperCaseLetters(Clean(value)); }
+QString Call(const QString& value) { return CleanLoggerCall(value); }
 
 // An ADIF PROP_MODE value: a short word of letters, digits and "_" ("MS", "EME", "F2"); empty
 // for anything else.
@@ -200,7 +196,7 @@ DatagramReading ReadQsoLogged(StreamReader& in) {
     return Taken(std::move(c));
 }
 
-DatagramReading ReadWsjtx(QByteArrayView datagram) {
+DatagramReading ReadWsjtxMessage(QByteArrayView datagram) {
     StreamReader in(datagram);
     quint32 magic = 0, schema = 0, type = 0;
     QString id;
@@ -217,6 +213,12 @@ DatagramReading ReadWsjtx(QByteArrayView datagram) {
         return Taken(std::move(*contact));
     }
     return Ignored(QStringLiteral("message type %1").arg(type));
+}
+
+DatagramReading ReadWsjtx(QByteArrayView datagram) {
+    DatagramReading reading = ReadWsjtxMessage(datagram);
+    if (reading.contact) reading.logger = ContactLogger::DigitalMode;
+    return reading;
 }
 
 // "HHMMSS" or "HHMM".
@@ -252,6 +254,13 @@ QString LoggerId(const QString& value) {
     return id.size() <= 64 ? id : QString();
 }
 
+// A band in MHz as a Windows locale may write it: "1,8" on a German Windows is 1.8.
+QString MegahertzWithPoint(const QString& text) {
+    QString t = text.trimmed();
+    if (t.count(u',') == 1 && !t.contains(u'.')) t.replace(u',', u'.');
+    return t;
+}
+
 DatagramReading ReadN1mm(QByteArrayView datagram) {
     QXmlStreamReader xml(QByteArray(datagram.data(), datagram.size()));
     xml.setEntityExpansionLimit(64);
@@ -277,6 +286,11 @@ DatagramReading ReadN1mm(QByteArrayView datagram) {
     }
     if (xml.hasError()) return Dropped(QStringLiteral("XML: ") + xml.errorString());
     const auto value = [&values](const char* name) { return values.value(QLatin1String(name)); };
+    // DXLog.net's own form names itself in <logger> where N1MM writes <app>, keys the contact by
+    // <guid>, and sends an edit as the contact again, with <newqso> False.
+    const bool dxlog = kind == DatagramKind::Contact && values.contains(QStringLiteral("logger"));
+    if (dxlog && Clean(value("newqso")).compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        kind = DatagramKind::ContactReplaced;
 
     LoggedContact c;
     c.call = Call(value("call"));
@@ -289,8 +303,8 @@ DatagramReading ReadN1mm(QByteArrayView datagram) {
     c.timeOn = shaped ? QTime::fromString(stamp.mid(11), QStringLiteral("HH:mm:ss")) : QTime();
     if (!c.date.isValid() || !c.timeOn.isValid() || !PlausibleDate(c.date))
         return Dropped(document + QStringLiteral(" without a valid timestamp"));
-    c.loggerId = LoggerId(value("id"));
-    c.band = AdifBandOfFrequency(HertzOfMegahertzText(value("band")));
+    c.loggerId = LoggerId(dxlog ? value("guid") : value("id"));
+    c.band = AdifBandOfFrequency(HertzOfMegahertzText(MegahertzWithPoint(value("band"))));
     if (kind == DatagramKind::ContactDeleted) {
         // A deletion names the contact and little else; other values may be stale.
         if (c.band.isEmpty()) c.band = AdifBandOfFrequency(TenHertzUnits(value("txfreq")));
@@ -305,10 +319,17 @@ DatagramReading ReadN1mm(QByteArrayView datagram) {
     c.sentReport = Clean(value("snt"));
     c.receivedReport = Clean(value("rcv"));
     c.locator = Call(value("gridsquare"));
+    // In a VHF contest DXLog.net carries the locator received in one of the exchange fields.
+    for (const char* exchange : {"exch1", "exch2", "exch3", "exch4"}) {
+        if (!c.locator.isEmpty()) break;
+        const QString field = Call(value(exchange));
+        if (IsMaidenheadLocator(field)) c.locator = field;
+    }
     c.comment = Clean(value("comment"));
     c.stationCall = Call(value("mycall"));
     c.operatorCall = Call(value("operator"));
     DatagramReading reading = Taken(std::move(c), kind);
+    reading.logger = dxlog ? ContactLogger::DXLog : ContactLogger::N1mm;
     if (kind == DatagramKind::ContactReplaced) {
         reading.oldCall = Call(value("oldcall"));
         if (reading.oldCall.isEmpty()) reading.oldCall = reading.contact->call;
@@ -317,6 +338,26 @@ DatagramReading ReadN1mm(QByteArrayView datagram) {
 }
 
 }  // namespace
+
+QString CleanLoggerText(const QString& value) {
+    QString out = value;
+    for (QChar& c : out)
+        if (c.unicode() < 32 || c.unicode() == 127) c = u' ';
+    return out.trimmed();
+}
+
+QString CleanLoggerCall(const QString& value) { return UpperCaseLetters(CleanLoggerText(value)); }
+
+bool IsMaidenheadLocator(QStringView text) {
+    if (text.size() != 4 && text.size() != 6) return false;
+    const auto letter = [](QChar c, char last) {
+        const QChar u = c.toUpper();
+        return u >= u'A' && u <= QChar::fromLatin1(last);
+    };
+    const auto digit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    return letter(text[0], 'R') && letter(text[1], 'R') && digit(text[2]) && digit(text[3]) &&
+           (text.size() == 4 || (letter(text[4], 'X') && letter(text[5], 'X')));
+}
 
 std::optional<LoggedContact> ContactOfAdifRecord(const QHash<QString, QString>& r) {
     const auto value = [&r](const char* name) { return r.value(QLatin1String(name)); };
@@ -370,6 +411,7 @@ DatagramReading ReadContactDatagram(QByteArrayView datagram) {
     // N1MM sends XML, with or without a UTF-8 byte-order mark.
     if (datagram.sliced(i).startsWith("\xEF\xBB\xBF")) i += 3;
     if (i < datagram.size() && datagram[i] == '<') return ReadN1mm(datagram);
+    if (LooksLikeWinTestFrame(datagram)) return ReadWinTestDatagram(datagram);
     return Dropped(datagram.size() >= 4 ? QStringLiteral("wrong magic") : QStringLiteral("too short"));
 }
 

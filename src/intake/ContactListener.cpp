@@ -51,9 +51,7 @@ QHostAddress ListenAddress(const QString& text) {
 
 ContactListener::ContactListener(QObject* parent) : QObject(parent), interfaces_(InterfacesThatAreUp) {}
 
-ContactListener::~ContactListener() {
-    delete socket_;
-}
+ContactListener::~ContactListener() = default;
 
 void ContactListener::SetGroupInterfaces(std::function<QList<QNetworkInterface>()> interfaces) {
     interfaces_ = interfaces ? std::move(interfaces) : std::function<QList<QNetworkInterface>()>(InterfacesThatAreUp);
@@ -65,32 +63,78 @@ void ContactListener::SetPendingLimit(qsizetype limit, qsizetype bytes) {
     ResumeWhenShrunk();
 }
 
-bool ContactListener::Listening() const { return socket_ != nullptr; }
+bool ContactListener::Listening() const {
+    for (const auto& port : ports_)
+        if (port->socket) return true;
+    return false;
+}
 
 quint16 ContactListener::UnicastPort() const {
-    return socket_ ? socket_->localPort() : 0;
+    for (const auto& port : ports_)
+        if (port->state.key == QLatin1String("ContactsPort") && port->socket) return port->socket->localPort();
+    return 0;
+}
+
+QList<ContactPortState> ContactListener::Ports() const {
+    QList<ContactPortState> states;
+    for (const auto& port : ports_) {
+        ContactPortState state = port->state;
+        const Drops drops = drops_.value(state.key);
+        state.foreign = drops.foreign;
+        state.unreadable = drops.unreadable;
+        states << state;
+    }
+    return states;
 }
 
 void ContactListener::Stop() {
     // What reached the sockets while listening was sent to this program: it is read, not lost.
     Drain();
-    delete socket_;
-    socket_ = nullptr;
+    for (const auto& port : ports_) delete port->socket;
+    ports_.clear();
     paused_ = false;
     problem_.clear();
     note_.clear();
 }
 
-bool ContactListener::Start(const QString& listenAddress, int port, const QString& group) {
-    Stop();
-    if (port < 1 || port > 65535) {
-        problem_ = QStringLiteral("ContactsPort %1 is not a port").arg(port);
-        return false;
-    }
-    const auto p = static_cast<quint16>(port);
-    QStringList problems;
+ContactListener::Port& ContactListener::AddPort(const QString& key, int number, const QString& where,
+                                                const QString& programs) {
+    auto port = std::make_unique<Port>();
+    port->state.key = key;
+    port->state.port = number;
+    port->state.where = where;
+    port->state.programs = programs;
+    ports_.push_back(std::move(port));
+    return *ports_.back();
+}
 
-    const QString listenText = listenAddress.trimmed();
+void ContactListener::Bind(Port& port, const QHostAddress& address, quint16 number, QAbstractSocket::BindMode mode,
+                           const QString& held, bool checked) {
+    auto* socket = new QUdpSocket(this);
+    if (!socket->bind(address, number, mode)) {
+        port.state.problem = socket->error() == QAbstractSocket::AddressInUseError
+                                 ? held
+                                 : port.state.where + QStringLiteral(": ") + socket->errorString();
+        delete socket;
+        return;
+    }
+    port.socket = socket;
+    port.checked = checked;
+    port.state.receiving = true;
+    socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, ReceiveBufferBytes);
+    Port* p = &port;
+    connect(socket, &QUdpSocket::readyRead, this, [this, p] {
+        networksLearnedThisTurn_ = false;
+        ReadSocket(*p, MaxDatagramsPerTurn, false);
+    });
+}
+
+bool ContactListener::Start(const ContactPorts& ports) {
+    Stop();
+    QStringList problems;
+    const auto notAPort = [](int number) { return number < 1 || number > 65535; };
+
+    const QString listenText = ports.listen.trimmed();
     QHostAddress listen = ListenAddress(listenText);
     if (listen.isNull()) {
         // Not a failure of its own: the port is bound on 127.0.0.1 in its place, and receives
@@ -101,56 +145,95 @@ bool ContactListener::Start(const QString& listenAddress, int port, const QStrin
         listen = QHostAddress(QHostAddress::LocalHost);
     }
     const QString listenName = listen == QHostAddress(QHostAddress::Any) ? QStringLiteral("::") : listen.toString();
+    const bool listenChecked = !listen.isLoopback();
 
-    const QString groupText = group.trimmed();
+    // ContactsPort. One socket, bound one of two ways. On a group: the way every listener on a
+    // group binds, the port on every address, shared, so that the station's other tools bind it
+    // too; it takes the unicast port's datagrams as well, so the listen address changes nothing
+    // there, and its senders are always checked. Else on the listen address, exclusive on
+    // purpose: a shared bind would succeed beside another program and then receive nothing, and
+    // the operator would learn of it only from a missing post; only this computer reaches a
+    // loopback address, any other hears the network and its senders are checked.
+    const bool loggersThere = ports.loggerPort == ports.port;
+    const QString mainPrograms = loggersThere ? QStringLiteral("WSJT-X, JTDX, MSHV, N1MM Logger+, DXLog.net")
+                                              : QStringLiteral("WSJT-X, JTDX, MSHV");
+    const QString groupText = ports.group.trimmed();
     const QHostAddress groupAddress(groupText);
     const bool useGroup = !groupText.isEmpty() && !groupAddress.isNull() && groupAddress.isMulticast();
-    if (!groupText.isEmpty() && !useGroup)
-        problems << QStringLiteral("ContactsGroup \"%1\" is not a multicast group").arg(groupText);
-
-    // One socket, bound one of two ways. On a group: the way every listener on a group binds,
-    // the port on every address, shared, so that the station's other tools bind it too; it takes
-    // the unicast port's datagrams as well, so the listen address changes nothing there, and its
-    // senders are always checked. Else on the listen address, exclusive on purpose: a shared bind
-    // would succeed beside another program and then receive nothing, and the operator would learn
-    // of it only from a missing post; only this computer reaches a loopback address, any other
-    // hears the network and its senders are checked.
-    QHostAddress bindAddress = listen;
-    QAbstractSocket::BindMode mode = QUdpSocket::DontShareAddress;
-    QString where = QStringLiteral("UDP port %1 on %2").arg(port).arg(listenName);
-    QString held = where + QStringLiteral(" is held by another program");
-    bool checked = !listen.isLoopback();
-    if (useGroup) {
-        bindAddress = groupAddress.protocol() == QAbstractSocket::IPv6Protocol ? QHostAddress::Any : QHostAddress::AnyIPv4;
-        mode = QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint;
-        where = QStringLiteral("UDP port %1").arg(port);
-        held = where + QStringLiteral(" is held by another program that does not share it");
-        checked = true;
-    }
-    socket_ = new QUdpSocket(this);
-    if (!socket_->bind(bindAddress, p, mode)) {
-        problems << (socket_->error() == QAbstractSocket::AddressInUseError
-                         ? held
-                         : where + QStringLiteral(": ") + socket_->errorString());
-        delete socket_;
-        socket_ = nullptr;
-    } else {
-        checked_ = checked;
-        if (useGroup) {
+    if (notAPort(ports.port)) {
+        Port& main = AddPort(QStringLiteral("ContactsPort"), ports.port, QStringLiteral("UDP port %1").arg(ports.port),
+                             mainPrograms);
+        main.state.problem = QStringLiteral("ContactsPort %1 is not a port").arg(ports.port);
+    } else if (useGroup) {
+        Port& main = AddPort(QStringLiteral("ContactsPort"), ports.port,
+                             QStringLiteral("UDP port %1 and group %2").arg(ports.port).arg(groupText), mainPrograms);
+        Bind(main, groupAddress.protocol() == QAbstractSocket::IPv6Protocol ? QHostAddress::Any : QHostAddress::AnyIPv4,
+             static_cast<quint16>(ports.port), QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint,
+             QStringLiteral("UDP port %1 is held by another program that does not share it").arg(ports.port), true);
+        if (main.socket) {
             int joined = 0;
             for (const QNetworkInterface& iface : interfaces_())
-                if (socket_->joinMulticastGroup(groupAddress, iface)) ++joined;
+                if (main.socket->joinMulticastGroup(groupAddress, iface)) ++joined;
             // Without a join the unicast port still receives; the group does not.
-            if (joined == 0)
-                problems << QStringLiteral("group %1 could not be joined on any interface").arg(groupText);
+            if (joined == 0) {
+                main.state.problem = QStringLiteral("group %1 could not be joined on any interface").arg(groupText);
+                main.state.receiving = false;
+            }
         }
-        socket_->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, ReceiveBufferBytes);
-        connect(socket_, &QUdpSocket::readyRead, this, [this] {
-            networksLearnedThisTurn_ = false;
-            ReadSocket(socket_, checked_, MaxDatagramsPerTurn, false);
-        });
+    } else {
+        Port& main = AddPort(QStringLiteral("ContactsPort"), ports.port,
+                             QStringLiteral("UDP port %1 on %2").arg(ports.port).arg(listenName), mainPrograms);
+        Bind(main, listen, static_cast<quint16>(ports.port), QUdpSocket::DontShareAddress,
+             main.state.where + QStringLiteral(" is held by another program"), listenChecked);
+        if (!groupText.isEmpty()) {
+            // The port may receive; the group the operator asked for does not.
+            const QString noGroup = QStringLiteral("ContactsGroup \"%1\" is not a multicast group").arg(groupText);
+            main.state.problem =
+                main.state.problem.isEmpty() ? noGroup : noGroup + QStringLiteral("; ") + main.state.problem;
+            main.state.receiving = false;
+        }
     }
 
+    // LoggerPort: N1MM Logger+ and DXLog.net, on the listen address, exclusive like the port
+    // above. The same number as ContactsPort is that port, which reads their datagrams too.
+    if (ports.loggerPort != 0 && !loggersThere) {
+        if (notAPort(ports.loggerPort)) {
+            Port& logger = AddPort(QStringLiteral("LoggerPort"), ports.loggerPort,
+                                   QStringLiteral("UDP port %1").arg(ports.loggerPort),
+                                   QStringLiteral("N1MM Logger+, DXLog.net"));
+            logger.state.problem = QStringLiteral("LoggerPort %1 is not a port").arg(ports.loggerPort);
+        } else {
+            Port& logger = AddPort(QStringLiteral("LoggerPort"), ports.loggerPort,
+                                   QStringLiteral("UDP port %1 on %2").arg(ports.loggerPort).arg(listenName),
+                                   QStringLiteral("N1MM Logger+, DXLog.net"));
+            Bind(logger, listen, static_cast<quint16>(ports.loggerPort), QUdpSocket::DontShareAddress,
+                 logger.state.where + QStringLiteral(" is held by another program"), listenChecked);
+        }
+    }
+
+    // WinTestPort: every IPv4 address, shared, its senders always checked.
+    if (ports.winTestPort != 0) {
+        Port& winTest = AddPort(QStringLiteral("WinTestPort"), ports.winTestPort,
+                                QStringLiteral("UDP port %1 on every IPv4 address").arg(ports.winTestPort),
+                                QStringLiteral("Win-Test"));
+        if (notAPort(ports.winTestPort)) {
+            winTest.state.where = QStringLiteral("UDP port %1").arg(ports.winTestPort);
+            winTest.state.problem = QStringLiteral("WinTestPort %1 is not a port").arg(ports.winTestPort);
+        } else if (ports.winTestPort == ports.port || ports.winTestPort == ports.loggerPort) {
+            winTest.state.problem = QStringLiteral("WinTestPort %1 is also %2: Win-Test is not heard there")
+                                        .arg(ports.winTestPort)
+                                        .arg(ports.winTestPort == ports.port ? QStringLiteral("ContactsPort")
+                                                                             : QStringLiteral("LoggerPort"));
+        } else {
+            Bind(winTest, QHostAddress(QHostAddress::AnyIPv4), static_cast<quint16>(ports.winTestPort),
+                 QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint,
+                 QStringLiteral("UDP port %1 is held by another program that does not share it").arg(ports.winTestPort),
+                 true);
+        }
+    }
+
+    for (const auto& port : ports_)
+        if (!port->state.problem.isEmpty()) problems << port->state.problem;
     LearnNetworks();
     problem_ = problems.join(QStringLiteral("; "));
     return problem_.isEmpty();
@@ -200,8 +283,9 @@ bool ContactListener::FromArrivalNetwork(const QNetworkDatagram& datagram) {
     return InArrivalNetwork(index, sender);
 }
 
-void ContactListener::Take(const QNetworkDatagram& datagram, bool checkArrival) {
-    if (checkArrival && !FromArrivalNetwork(datagram)) {
+void ContactListener::Take(const QNetworkDatagram& datagram, Port& port) {
+    if (port.checked && !FromArrivalNetwork(datagram)) {
+        CountDrop(port, true);
         qCDebug(lcIntake) << "contact datagram dropped: sender" << datagram.senderAddress().toString()
                           << "is not on the network of interface"
                           << QNetworkInterface::interfaceNameFromIndex(datagram.interfaceIndex())
@@ -211,6 +295,7 @@ void ContactListener::Take(const QNetworkDatagram& datagram, bool checkArrival) 
     DatagramReading reading = ReadContactDatagram(datagram.data());
     switch (reading.kind) {
     case DatagramKind::Malformed:
+        CountDrop(port, false);
         qCDebug(lcIntake) << "contact datagram dropped:" << reading.reason << "-" << datagram.data().size()
                           << "bytes from" << datagram.senderAddress().toString();
         return;
@@ -226,7 +311,9 @@ void ContactListener::Take(const QNetworkDatagram& datagram, bool checkArrival) 
     }
 }
 
-void ContactListener::ReadSocket(QUdpSocket* socket, bool checkArrival, int atMost, bool beyondLimit) {
+void ContactListener::ReadSocket(Port& port, int atMost, bool beyondLimit) {
+    QUdpSocket* socket = port.socket;
+    if (!socket) return;
     // A bounded number a call: a flood of datagrams cannot hold the event loop; the socket
     // reports the rest on the next turn.
     for (int read = 0; read < atMost && socket->hasPendingDatagrams(); ++read) {
@@ -241,14 +328,14 @@ void ContactListener::ReadSocket(QUdpSocket* socket, bool checkArrival, int atMo
         }
         const QNetworkDatagram datagram = socket->receiveDatagram();
         if (!datagram.isValid()) break;
-        Take(datagram, checkArrival);
+        Take(datagram, port);
     }
 }
 
 void ContactListener::ReadTurn() {
     readScheduled_ = false;
     networksLearnedThisTurn_ = false;
-    if (socket_) ReadSocket(socket_, checked_, MaxDatagramsPerTurn, false);
+    for (const auto& port : ports_) ReadSocket(*port, MaxDatagramsPerTurn, false);
 }
 
 void ContactListener::ResumeWhenShrunk() {
@@ -263,7 +350,7 @@ void ContactListener::ResumeWhenShrunk() {
 
 void ContactListener::Drain() {
     networksLearnedThisTurn_ = false;
-    if (socket_) ReadSocket(socket_, checked_, MaxDatagramsPerDrain, true);
+    for (const auto& port : ports_) ReadSocket(*port, MaxDatagramsPerDrain, true);
 }
 
 const ReceivedContact* ContactListener::Peek() const { return pending_.empty() ? nullptr : &pending_.front(); }
@@ -289,6 +376,20 @@ void ContactListener::ScheduleAnnouncement() {
     if (announcementScheduled_) return;
     announcementScheduled_ = true;
     QMetaObject::invokeMethod(this, [this] { AnnounceWaiting(); }, Qt::QueuedConnection);
+}
+
+void ContactListener::CountDrop(Port& port, bool foreign) {
+    Drops& drops = drops_[port.state.key];
+    ++(foreign ? drops.foreign : drops.unreadable);
+    if (dropAnnouncementScheduled_) return;
+    dropAnnouncementScheduled_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            dropAnnouncementScheduled_ = false;
+            emit DatagramsDropped();
+        },
+        Qt::QueuedConnection);
 }
 
 void ContactListener::AnnounceWaiting() {

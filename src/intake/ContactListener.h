@@ -13,6 +13,8 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QNetworkDatagram;
 class QUdpSocket;
@@ -20,6 +22,29 @@ class QUdpSocket;
 namespace vakto {
 
 inline constexpr int DefaultContactsPort = 2237;
+
+// Where to listen, as the settings say.
+struct ContactPorts {
+    QString listen;                   // ContactsListen: the address of ContactsPort and LoggerPort; empty: 127.0.0.1
+    int port = DefaultContactsPort;   // ContactsPort
+    QString group;                    // ContactsGroup: empty for none
+    int loggerPort = 0;               // LoggerPort (N1MM Logger+, DXLog.net; 12060 by default): 0 for none
+    int winTestPort = 0;              // WinTestPort (Win-Test; 9871 by default): 0 for none
+};
+
+// One port listened on, for the operator: what it is, whether it receives, what it dropped.
+struct ContactPortState {
+    QString key;        // the settings key that names it: "ContactsPort", "LoggerPort", "WinTestPort"
+    int port = 0;
+    QString where;      // "UDP port 2237 on 127.0.0.1"
+    QString programs;   // the programs that send there by default
+    bool receiving = false;
+    QString problem;    // why it does not receive; empty when it does
+    // Datagrams dropped since the program started: from a sender outside this computer's
+    // networks, and ones that are no message of any of the programs (a wrong checksum, say).
+    qint64 foreign = 0;
+    qint64 unreadable = 0;
+};
 
 // A contact announced by a logging program, read and waiting to be posted.
 struct ReceivedContact {
@@ -32,11 +57,15 @@ struct ReceivedContact {
 //
 // Where it listens: without a multicast group, at a port of one address (127.0.0.1 unless told
 // otherwise), held exclusively; with a group, at that port of every address, shared with the
-// station's other listeners, with the group joined on every interface. A datagram that comes
+// station's other listeners, with the group joined on every interface. Beside it, at the contest
+// loggers' port of the same address (held exclusively too), and at Win-Test's port of every IPv4
+// address, shared so that Win-Test on this computer and the station's other listeners keep it and
+// the broadcasts of the LAN arrive; its senders are always checked. A datagram that comes
 // from the network (on a socket not bound to loopback) is taken only when its sender lies in a
 // network of the interface it arrived on: the station's other computers, never a sender that is
 // merely pretending to be one of them from another link. A datagram that fails that, does not
-// parse or is not a contact is dropped with a trace under the vakto.intake logging category.
+// parse or is not a contact is dropped with a trace under the vakto.intake logging category, and
+// counted for its port. The listener only listens: it never sends.
 //
 // Contacts, their edits and their deletes wait in the order they came; the posting side peeks
 // at the oldest, posts it and pops it, and may leave it there and try again later (a full disk):
@@ -59,9 +88,17 @@ public:
     // group leaves the port without the group, which is a problem.
     // Without a group, a port held by another program cannot be shared: the bind is exclusive, so
     // that it fails instead of receiving nothing. What was read before stays.
-    bool Start(const QString& listenAddress, int port, const QString& group);
+    bool Start(const QString& listenAddress, int port, const QString& group) {
+        return Start(ContactPorts{listenAddress, port, group, 0, 0});
+    }
     // The same on 127.0.0.1.
     bool Start(int port, const QString& group) { return Start(QString(), port, group); }
+    // The same with the contest loggers' port and Win-Test's port beside it (each 0 for none; a
+    // logger port equal to ContactsPort is that port). False when any of them does not receive.
+    bool Start(const ContactPorts& ports);
+    // Every port listened on, in the order of ContactPorts, with whether it receives and what it
+    // dropped since the program started; none while stopped.
+    QList<ContactPortState> Ports() const;
     // Stops listening. What the sockets hold by then is read first (see Drain()); every contact
     // read stays until the posting side takes it.
     void Stop();
@@ -74,7 +111,7 @@ public:
     // The interfaces a group is joined on: by default every interface that is up and can carry
     // multicast (the loopback interface included). Tests keep to the loopback interface.
     void SetGroupInterfaces(std::function<QList<QNetworkInterface>()> interfaces);
-    // The port bound (0 when none is).
+    // The port of ContactsPort bound (0 when none is).
     quint16 UnicastPort() const;
 
     // Contacts read and not taken yet.
@@ -106,25 +143,40 @@ public:
 signals:
     // Contacts were read and wait. At most once a turn of the event loop.
     void ContactsWaiting();
+    // Datagrams were dropped (Ports() counts them). At most once a turn of the event loop.
+    void DatagramsDropped();
 
 private:
     struct Arrival {
         bool loopback = false;
         QList<QPair<QHostAddress, int>> networks;
     };
+    struct Port {
+        ContactPortState state;
+        QUdpSocket* socket = nullptr;  // none when it could not be bound
+        bool checked = false;          // the socket hears the network: its senders are checked
+    };
+    struct Drops {
+        qint64 foreign = 0;
+        qint64 unreadable = 0;
+    };
 
+    Port& AddPort(const QString& key, int number, const QString& where, const QString& programs);
+    void Bind(Port& port, const QHostAddress& address, quint16 number, QAbstractSocket::BindMode mode,
+              const QString& held, bool checked);
     void ReadTurn();
-    void ReadSocket(QUdpSocket* socket, bool checkArrival, int atMost, bool beyondLimit);
-    void Take(const QNetworkDatagram& datagram, bool checkArrival);
+    void ReadSocket(Port& port, int atMost, bool beyondLimit);
+    void Take(const QNetworkDatagram& datagram, Port& port);
     bool FromArrivalNetwork(const QNetworkDatagram& datagram);
     bool InArrivalNetwork(int interfaceIndex, const QHostAddress& sender) const;
     void LearnNetworks();
     void AnnounceWaiting();
     void ScheduleAnnouncement();
+    void CountDrop(Port& port, bool foreign);
     void ResumeWhenShrunk();
 
-    QUdpSocket* socket_ = nullptr;
-    bool checked_ = false;  // the socket hears the network: its senders are checked
+    std::vector<std::unique_ptr<Port>> ports_;
+    QHash<QString, Drops> drops_;  // by the port's key, since the program started
     QString problem_;
     QString note_;
     std::function<QList<QNetworkInterface>()> interfaces_;
@@ -141,6 +193,7 @@ private:
     bool paused_ = false;
     bool readScheduled_ = false;
     bool announcementScheduled_ = false;
+    bool dropAnnouncementScheduled_ = false;
 };
 
 }  // namespace vakto

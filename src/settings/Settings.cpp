@@ -190,6 +190,9 @@ const std::vector<SettingsKey>& SettingsKeys() {
         Number("ContactsPort", &StationState::ContactsPort, 2237, RO),
         Text("ContactsGroup", &StationState::ContactsGroup, RO),
         Text("ContactsListen", &StationState::ContactsListen, RO),
+        // 0 turns the port off.
+        Number("LoggerPort", &StationState::LoggerPort, 12060, RO),
+        Number("WinTestPort", &StationState::WinTestPort, 9871, RO),
     };
     return keys;
 }

@@ -4,6 +4,7 @@
 #include "common/UtcStamp.h"
 #include "common/VaktoError.h"
 #include "adif/AdifLog.h"
+#include "adif/AdifBytes.h"
 #include "adif/AdifLogEdits.h"
 #include "station/RecentContacts.h"
 #include "station/ContactEntry.h"
@@ -59,6 +60,7 @@ Station::Station(StationState& state, QString settingsPath, Journal journal, Ftp
       listener_(this) {
     listener_.setObjectName(QStringLiteral("NetworkContactListener"));
     connect(&listener_, &ContactListener::ContactsWaiting, this, [this] { ScheduleContact(0); });
+    connect(&listener_, &ContactListener::DatagramsDropped, this, &Station::NetworkContactsChanged);
 }
 
 Station::~Station() { Shutdown(); }
@@ -368,8 +370,9 @@ void Station::PostRefresh(const QString& value) { Post(Record::Command(CommandCo
 void Station::SetNetworkContacts(bool on) {
     state_.NetworkContacts = on;
     if (on)
-        listener_.Start(state_.ContactsListen.isEmpty() ? QStringLiteral("127.0.0.1") : state_.ContactsListen,
-                        state_.ContactsPort, state_.ContactsGroup);
+        listener_.Start(ContactPorts{state_.ContactsListen.isEmpty() ? QStringLiteral("127.0.0.1") : state_.ContactsListen,
+                                     state_.ContactsPort, state_.ContactsGroup, state_.LoggerPort,
+                                     state_.WinTestPort});
     else
         listener_.Stop();
     emit NetworkContactsChanged();
@@ -386,6 +389,12 @@ QString Station::NetworkContactsProblem() const {
 QString Station::NetworkContactsNote() const {
     return state_.NetworkContacts ? listener_.Note() : QString();
 }
+
+QList<ContactPortState> Station::NetworkContactsPorts() const {
+    return state_.NetworkContacts ? listener_.Ports() : QList<ContactPortState>();
+}
+
+qint64 Station::ContactsTaken(ContactLogger logger) const { return taken_.value(static_cast<int>(logger)); }
 
 // --- Network contacts -------------------------------------------------------------------------
 
@@ -450,41 +459,112 @@ void Station::PostNextContact() {
     if (!keptContacts_.empty() || listener_.PendingContacts() > 0) ScheduleContact(0);
 }
 
+namespace {
+
+QString IdOf(const LoggedContact& contact) { return contact.loggerId.trimmed().toLower(); }
+
+}  // namespace
+
+void Station::RememberPosted(const LoggedContact& contact) {
+    const QString key = ContactKey(contact);
+    postedContacts_.insert(key);
+    if (const QString id = IdOf(contact); !id.isEmpty()) postedIds_.insert(id, key);
+}
+
+void Station::LearnWholeAdifLog() {
+    if (wholeLogLearned_) return;
+    const QString path = journal_.AdifLogFile();
+    if (FileExists(path)) {
+        // Record by record: only the file's bytes and what is learned stay in memory.
+        const QByteArray bytes = ReadFileBytes(path);
+        ForEachAdifRecord(bytes, AdifRecordsStart(bytes), [this](const AdifRecordBytes& record) {
+            const QHash<QString, QString> fields = DecodeAdifRecord(record, AdifCoding::Windows1252);
+            if (std::optional<LoggedContact> contact = ContactOfAdifRecord(fields)) {
+                contact->loggerId = fields.value(QString::fromLatin1(LoggerIdField));
+                RememberPosted(*contact);
+            }
+            return true;
+        });
+    }
+    wholeLogLearned_ = true;
+}
+
+bool Station::KnownContactAgain(const ReceivedContact& received) {
+    // Win-Test and DXLog.net name a contact by its id wherever they send it; N1MM Logger+'s
+    // <contactinfo> is a new contact each time, its id used by its edits and deletions only.
+    const ContactLogger logger = received.reading.logger;
+    if (logger != ContactLogger::WinTest && logger != ContactLogger::DXLog) return false;
+    const LoggedContact& contact = *received.reading.contact;
+    const QString id = IdOf(contact);
+    if (id.isEmpty()) return false;
+    const auto known = postedIds_.constFind(id);
+    if (known == postedIds_.constEnd()) return false;
+    if (*known == ContactKey(contact)) return true;
+    // The same contact with other values: the logger edited it and sends it as it is now.
+    if (!ReplaceLoggedContact(received)) PostLoggedContact(contact, received.reading.logger);
+    return true;
+}
+
+bool Station::ReplaceLoggedContact(const ReceivedContact& received) {
+    const LoggedContact& contact = *received.reading.contact;
+    // The record is replaced in the ADIF log; a changed call, band or mode is also posted as a
+    // new line, since the page cannot take a line back.
+    const AdifValues values = ContactAdifValues(contact);
+    const ContactIdentity identity = IdentityOfLoggedContact(contact, received.reading.oldCall);
+    const std::optional<QHash<QString, QString>> old = FindAdifRecord(journal_.AdifLogFile(), identity);
+    if (!old) return false;
+    // The line goes before the record is replaced: when either fails, the edit is tried
+    // again from a record that still tells what changed, so the line is never lost.
+    if (!editLinePosted_ && CallBandOrModeChanged(*old, values)) {
+        AutoConnect();
+        QString line = BuildLogLine(ContactAsTyped(contact).text, ContactAsTyped(contact).fields);
+        if (state_.CNCCheck) line = WithCompleteMark(line);
+        Post(Record::Message(RecordKind::Log, line));
+        editLinePosted_ = true;
+    }
+    ReplaceAdifRecord(journal_.AdifLogFile(), identity, values, state_);
+    RememberPosted(contact);
+    return true;
+}
+
 void Station::HandleContact(const ReceivedContact& received) {
     if (!received.reading.contact) return;
     const LoggedContact& contact = *received.reading.contact;
+    const ContactLogger logger = received.reading.logger;
     switch (received.reading.kind) {
-    case DatagramKind::Contact:
-        PostLoggedContact(contact);
+    case DatagramKind::Contact: {
+        // Win-Test answers a station that asks for the contacts it lacks with old ones: those
+        // (and any contact older than the day the log's end told at start) are looked up in the
+        // whole log, read once.
+        if (logger == ContactLogger::WinTest && !postedContacts_.contains(ContactKey(contact)) &&
+            (received.reading.resent ||
+             QDateTime(contact.date, contact.timeOn, Qt::UTC) < UtcNow().addDays(-1)))
+            LearnWholeAdifLog();
+        if (KnownContactAgain(received)) return;
+        PostLoggedContact(contact, logger);
         return;
+    }
     case DatagramKind::ContactReplaced: {
-        // The logger's edit: the record is replaced in the ADIF log; a changed call, band or mode
-        // is also posted as a new line, since the page cannot take a line back.
-        const AdifValues values = ContactAdifValues(contact);
-        const ContactIdentity identity = IdentityOfLoggedContact(contact, received.reading.oldCall);
-        const std::optional<QHash<QString, QString>> old = FindAdifRecord(journal_.AdifLogFile(), identity);
-        if (!old) {
-            // Never seen before (logged while Vakto did not run): a contact like any other.
-            PostLoggedContact(contact);
+        if (ReplaceLoggedContact(received)) return;
+        if (logger == ContactLogger::WinTest) {
+            // Win-Test's edit names its contact by its id: one the log does not hold is not
+            // taken as a new contact, whose values would be guessed from an edit.
+            ++unknownEditsDropped_;
+            qCDebug(lcIntake) << "Win-Test edit of a contact not in the ADIF log dropped:" << contact.call
+                              << contact.loggerId;
+            emit NetworkContactsChanged();
             return;
         }
-        // The line goes before the record is replaced: when either fails, the edit is tried
-        // again from a record that still tells what changed, so the line is never lost.
-        if (!editLinePosted_ && CallBandOrModeChanged(*old, values)) {
-            AutoConnect();
-            QString line = BuildLogLine(ContactAsTyped(contact).text, ContactAsTyped(contact).fields);
-            if (state_.CNCCheck) line = WithCompleteMark(line);
-            Post(Record::Message(RecordKind::Log, line));
-            editLinePosted_ = true;
-        }
-        ReplaceAdifRecord(journal_.AdifLogFile(), identity, values, state_);
-        postedContacts_.insert(ContactKey(contact));
+        // Never seen before (logged while Vakto did not run): a contact like any other.
+        PostLoggedContact(contact, logger);
         return;
     }
     case DatagramKind::ContactDeleted: {
         // The logger's delete: the record leaves the ADIF log; nothing is posted.
-        if (DeleteAdifRecord(journal_.AdifLogFile(), IdentityOfLoggedContact(contact)))
+        if (DeleteAdifRecord(journal_.AdifLogFile(), IdentityOfLoggedContact(contact))) {
             postedContacts_.remove(ContactKey(contact));
+            postedIds_.remove(IdOf(contact));
+        }
         return;
     }
     case DatagramKind::Ignored:
@@ -492,10 +572,13 @@ void Station::HandleContact(const ReceivedContact& received) {
     }
 }
 
-void Station::PostLoggedContact(const LoggedContact& contact) {
+void Station::PostLoggedContact(const LoggedContact& contact, ContactLogger logger) {
     // The same contact announced twice (type 5 and type 12, two programs, a restart) posts once.
     const QString key = ContactKey(contact);
-    if (postedContacts_.contains(key)) return;
+    if (postedContacts_.contains(key)) {
+        if (const QString id = IdOf(contact); !id.isEmpty()) postedIds_.insert(id, key);
+        return;
+    }
     // Posted as if the operator had typed it in the log fields and sent it to the log; the C/NC
     // question counts as answered. The input line and the log fields are not touched.
     const TypedContact typed = ContactAsTyped(contact);
@@ -504,7 +587,9 @@ void Station::PostLoggedContact(const LoggedContact& contact) {
     QString line = BuildLogLine(typed.text, typed.fields);
     if (state_.CNCCheck) line = WithCompleteMark(line);
     Post(Record::Message(RecordKind::Log, line), &record);
-    postedContacts_.insert(key);
+    RememberPosted(contact);
+    ++taken_[static_cast<int>(logger)];
+    emit NetworkContactsChanged();
 }
 
 }  // namespace vakto

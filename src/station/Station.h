@@ -13,6 +13,7 @@
 #include "link/FtpClient.h"
 #include "settings/Settings.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -123,6 +124,12 @@ public:
     // How network contacts are received otherwise than the settings ask (an unusable listen
     // address: 127.0.0.1 in its place); empty when as asked or when off.
     QString NetworkContactsNote() const;
+    // Every port listened on, whether it receives and what it dropped; none when off.
+    QList<ContactPortState> NetworkContactsPorts() const;
+    // The contacts posted from a program's announcements since the program started.
+    qint64 ContactsTaken(ContactLogger logger) const;
+    // Win-Test's edits of a contact that is not in the ADIF log, dropped since the start.
+    qint64 UnknownEditsDropped() const { return unknownEditsDropped_; }
 
 signals:
     // A record to show: a row, the information line or the refresh marks. record is the id of a
@@ -144,13 +151,22 @@ signals:
     void LogInRefused();
     // Delete history: both columns are cut back to their top row.
     void HistoryDeleted();
-    // Network contacts started, stopped, or cannot receive.
+    // Network contacts started, stopped, or cannot receive; or what was taken or dropped changed.
     void NetworkContactsChanged();
 
 private:
     qint64 Post(const Record& record, const AppendedLine* adifRecord = nullptr);
     void AutoConnect();
-    void PostLoggedContact(const LoggedContact& contact);
+    void PostLoggedContact(const LoggedContact& contact, ContactLogger logger);
+    // A logger's edit: the record replaced, a new line when what it shows changed. False when
+    // the log has no record of the contact.
+    bool ReplaceLoggedContact(const ReceivedContact& received);
+    // Win-Test or DXLog.net announces a contact whose id was posted before: true when it is the
+    // same again (nothing to do), else it is handled as an edit.
+    bool KnownContactAgain(const ReceivedContact& received);
+    // Learns every contact of the ADIF log (once a run), for a logger that resends old contacts.
+    void LearnWholeAdifLog();
+    void RememberPosted(const LoggedContact& contact);
     void HandleContact(const ReceivedContact& contact);
     void ScheduleContact(int delayMs);
     void PostNextContact();
@@ -176,6 +192,11 @@ private:
     std::deque<ReceivedContact> keptContacts_;
     bool keptContactsLoaded_ = false;
     QSet<QString> postedContacts_;  // what makes two announcements one contact
+    // The loggers' ids of the contacts posted or edited (lower case) with their ContactKey.
+    QHash<QString, QString> postedIds_;
+    bool wholeLogLearned_ = false;
+    QHash<int, qint64> taken_;  // by ContactLogger
+    qint64 unknownEditsDropped_ = 0;
     bool contactScheduled_ = false;
     bool shutDown_ = false;
     bool contactFailureShown_ = false;

@@ -160,7 +160,8 @@ TEST_F(ProgramClose, ABurstOfContactsAndASignalLoseNothing) {
     const quint16 port = FreeUdpPort();
     ASSERT_NE(port, 0);
     ProgramRun program;
-    WriteBytes(program.SettingsPath(), "[Vakto]\r\nNetworkContacts=1\r\nContactsPort=" + QByteArray::number(port) + "\r\n");
+    WriteBytes(program.SettingsPath(), "[Vakto]\r\nNetworkContacts=1\r\nLoggerPort=0\r\nWinTestPort=0\r\nContactsPort=" +
+                                               QByteArray::number(port) + "\r\n");
     ASSERT_TRUE(program.Start(dirPath()));
     // Listening: the port is held.
     ASSERT_TRUE(ProgramRun::WaitFor([&] {

@@ -21,7 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string_view>
+#include <vector>
 
 #include <unistd.h>
 
@@ -221,4 +223,76 @@ TEST_F(ContactArrivalTest, AGroupTakesOnlyTheArrivalLinksNetwork) {
     listener.SetGroupInterfaces(links);
     ASSERT_TRUE(listener.Start(QString(), port, group.toString())) << listener.Problem().toStdString();
     OnlyTheStationsAreTaken(sends, {"10.77.1.2", "10.77.3.2"});
+}
+
+TEST_F(ContactArrivalTest, WinTestsPortTakesTheBroadcastsOfTheStationsNetworksAndSharesThePort) {
+    quint16 winTestPort = 0;
+    while (winTestPort == 0 || winTestPort == port) winTestPort = FreeUdpPort();
+    // Win-Test on this computer holds the port shared; it goes on hearing the broadcasts.
+    auto winTest = std::make_unique<QUdpSocket>();
+    ASSERT_TRUE(winTest->bind(QHostAddress::AnyIPv4, winTestPort, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint));
+    ASSERT_TRUE(listener.Start(ContactPorts{QString(), port, QString(), 0, winTestPort}))
+        << listener.Problem().toStdString();
+
+    struct Frame {
+        const char* from;
+        const char* to;
+        bool taken;
+        const char* why;
+    };
+    const std::vector<Frame> broadcasts = {
+        {"10.77.1.2", "10.77.1.255", true, "a station's broadcast on the link it came in on"},
+        {"10.77.3.2", "10.77.3.255", true, "a station's broadcast on the other link"},
+        {"192.0.2.2", "10.77.1.255", false, "a broadcast from a sender of no network of this computer"},
+        {"10.77.3.2", "10.77.1.255", false, "a broadcast from the other link's network, on this link"},
+    };
+    // A unicast frame reaches one of the sockets that share a port: sent once Win-Test's is gone.
+    const std::vector<Frame> unicasts = {
+        {"10.77.1.2", "10.77.1.1", true, "a station's frame to this computer's address"},
+        {"192.0.2.2", "10.77.1.1", false, "a frame from a sender of no network of this computer"},
+    };
+    int sent = 0, dropped = 0;
+    QSet<QString> expected, taken;
+    const auto sendAndTake = [&](const std::vector<Frame>& frames) {
+        for (const Frame& f : frames) {
+            WinTestQso q;
+            q.call = "W" + QByteArray::number(sent) + "W";
+            q.uniqueId = sent++;
+            ASSERT_TRUE(LinkedNamespaces::SendFrom(SocketThere(f.from, nullptr), WinTestAddQso(q),
+                                                   QString::fromLatin1(f.to), winTestPort))
+                << f.why;
+            if (f.taken) expected << QString::fromLatin1(q.call);
+            else ++dropped;
+        }
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                while (const ReceivedContact* c = listener.Peek()) {
+                    taken << c->reading.contact->call;
+                    listener.Pop();
+                }
+                const QList<ContactPortState> ports = listener.Ports();
+                return taken.size() == expected.size() && ports.size() == 2 && ports[1].foreign == dropped;
+            },
+            5000));
+        EXPECT_EQ(taken, expected);
+    };
+    sendAndTake(broadcasts);
+    int heard = 0;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            while (winTest->hasPendingDatagrams() && winTest->receiveDatagram().isValid()) ++heard;
+            return heard == int(broadcasts.size());
+        },
+        5000))
+        << heard;
+    winTest.reset();
+    sendAndTake(unicasts);
+
+    const QList<ContactPortState> ports = listener.Ports();
+    ASSERT_EQ(ports.size(), 2);
+    EXPECT_EQ(ports[1].key, QStringLiteral("WinTestPort"));
+    EXPECT_EQ(ports[1].where, QStringLiteral("UDP port %1 on every IPv4 address").arg(winTestPort));
+    EXPECT_EQ(ports[1].foreign, dropped);
+    EXPECT_EQ(ports[1].unreadable, 0);
+    EXPECT_TRUE(ports[1].receiving);
 }

@@ -554,3 +554,76 @@ TEST(ContactDatagram, N1mmEditAndDeletion) {
         EXPECT_FALSE(r2.contact.has_value()) << bad;
     }
 }
+
+TEST(ContactDatagram, DXLogOwnFormIsKeyedByItsGuidWithTheLocatorFromTheExchange) {
+    const DatagramReading r = ReadContactDatagram(DXLogDatagram(DXLogQso{}));
+    ASSERT_EQ(r.kind, DatagramKind::Contact) << r.reason.toStdString();
+    EXPECT_EQ(r.logger, ContactLogger::DXLog);
+    const LoggedContact& c = *r.contact;
+    EXPECT_EQ(c.call, QStringLiteral("DL1ABC"));
+    EXPECT_EQ(c.date, QDate(2026, 12, 5));
+    EXPECT_EQ(c.timeOn, QTime(14, 22, 31));
+    EXPECT_EQ(c.band, QStringLiteral("2M"));
+    EXPECT_EQ(c.frequencyHz, 144300000u);
+    EXPECT_EQ(c.mode, QStringLiteral("SSB"));
+    EXPECT_EQ(c.locator, QStringLiteral("JO62QM"));
+    EXPECT_EQ(c.loggerId, QStringLiteral("6f1c2e9a4b7d4e2f9a0b1c2d3e4f5a6b"));
+    EXPECT_EQ(c.operatorCall, QStringLiteral("XX1DX"));
+
+    // Sent again with newqso False: an edit of that contact; X-QSO marking arrives the same way.
+    DXLogQso edit;
+    edit.call = QStringLiteral("DL1ABD");
+    edit.newQso = false;
+    const DatagramReading e = ReadContactDatagram(DXLogDatagram(edit));
+    ASSERT_EQ(e.kind, DatagramKind::ContactReplaced) << e.reason.toStdString();
+    EXPECT_EQ(e.contact->call, QStringLiteral("DL1ABD"));
+    EXPECT_EQ(e.contact->loggerId, c.loggerId);
+    edit.xqso = true;
+    EXPECT_EQ(ReadContactDatagram(DXLogDatagram(edit)).kind, DatagramKind::ContactReplaced);
+
+    // The locator only from a field that is one: AA00 or AA00aa, letters A to R then A to X.
+    struct Case {
+        const char* exch1;
+        const char* exch2;
+        const char* locator;
+    };
+    const Case cases[] = {
+        {"017", "JO62QM", "JO62QM"}, {"017", "jo62qm", "JO62QM"}, {"017", "JO62", "JO62"},
+        {"JO62QM", "017", "JO62QM"}, {"017", "JS62QM", ""},       {"017", "JO62QY", ""},
+        {"017", "JO6", ""},          {"017", "JO62Q", ""},        {"017", "JO62QM12", ""},
+        {"599", "", ""},             {"017", "RR99XX", "RR99XX"}, {"017", "AA00AA", "AA00AA"},
+    };
+    for (const Case& k : cases) {
+        DXLogQso q;
+        q.exch1 = QString::fromLatin1(k.exch1);
+        q.exch2 = QString::fromLatin1(k.exch2);
+        EXPECT_EQ(ReadContact(DXLogDatagram(q)).locator, QLatin1String(k.locator)) << k.exch1 << " " << k.exch2;
+    }
+    // A gridsquare, when there is one, is the locator.
+    QByteArray withGrid = DXLogDatagram(DXLogQso{});
+    withGrid.replace("<exch3></exch3>", "<gridsquare>JN58</gridsquare>");
+    EXPECT_EQ(ReadContact(withGrid).locator, QStringLiteral("JN58"));
+}
+
+TEST(ContactDatagram, DXLogInN1mmFormWithACommaInTheBandAndALineBreakInAnElement) {
+    struct Case {
+        const char* band;
+        const char* freq;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"1,8", "183600", "160M"}, {"144", "14405000", "2M"}, {"50,1", "0", "6M"}, {"1296", "0", "23CM"},
+        {"0,0", "14405000", "2M"},  // no band in it: the frequency says it
+    };
+    for (const Case& k : cases) {
+        const QByteArray d = DXLogN1mmFormDatagram(QStringLiteral("OK1XY"), QString::fromLatin1(k.band),
+                                                   QString::fromLatin1(k.freq));
+        ASSERT_TRUE(d.contains("\r\n599</CabrilloString>"));
+        const DatagramReading r = ReadContactDatagram(d);
+        ASSERT_EQ(r.kind, DatagramKind::Contact) << r.reason.toStdString();
+        EXPECT_EQ(r.logger, ContactLogger::N1mm);
+        EXPECT_EQ(r.contact->call, QStringLiteral("OK1XY"));
+        EXPECT_EQ(r.contact->band, QLatin1String(k.expected)) << k.band;
+        EXPECT_EQ(r.contact->loggerId, QStringLiteral("0a1b2c3d4e5f60718293a4b5c6d7e8f9"));
+    }
+}

@@ -364,3 +364,80 @@ TEST_F(ContactListenerTest, StoppedItKeepsWhatWasReadAndHearsNothingMore) {
     EXPECT_EQ(TakeCalls(), sent);
 }
 
+
+TEST_F(ContactListenerTest, TheLoggersPortAndWinTestsPortBesideContactsPort) {
+    const quint16 logger = FreeUdpPort();
+    quint16 winTest = FreeUdpPort();
+    while (winTest == logger) winTest = FreeUdpPort();
+    ASSERT_TRUE(logger != port && winTest != port);
+    struct Case {
+        int loggerPort;  // -2: the fixture's ContactsPort
+        int winTestPort;  // -2: the fixture's ContactsPort
+        QStringList where;  // of each port, in their order
+        const char* problem;  // empty: all receive
+    };
+    const QString main = QStringLiteral("UDP port %1 on 127.0.0.1").arg(port);
+    const QString loggers = QStringLiteral("UDP port %1 on 127.0.0.1").arg(logger);
+    const QString winTests = QStringLiteral("UDP port %1 on every IPv4 address").arg(winTest);
+    const Case cases[] = {
+        {logger, winTest, {main, loggers, winTests}, ""},
+        {0, 0, {main}, ""},
+        {-2, winTest, {main, winTests}, ""},  // the loggers' port is ContactsPort: one port
+        {70000, winTest, {main, QStringLiteral("UDP port 70000"), winTests}, "LoggerPort 70000 is not a port"},
+        {logger, -1, {main, loggers, QStringLiteral("UDP port -1")}, "WinTestPort -1 is not a port"},
+        {logger, -2, {main, loggers, QStringLiteral("UDP port %1 on every IPv4 address").arg(port)},
+         "is also ContactsPort: Win-Test is not heard there"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where.join(u',').toStdString());
+        const int loggerPort = c.loggerPort == -2 ? port : c.loggerPort;
+        const int winTestPort = c.winTestPort == -2 ? port : c.winTestPort;
+        EXPECT_EQ(listener.Start(ContactPorts{QString(), port, QString(), loggerPort, winTestPort}),
+                  QByteArray(c.problem).isEmpty());
+        EXPECT_TRUE(listener.Problem().contains(QLatin1String(c.problem))) << listener.Problem().toStdString();
+        const QList<ContactPortState> ports = listener.Ports();
+        QStringList where;
+        for (const ContactPortState& p : ports) {
+            where << p.where;
+            EXPECT_EQ(p.receiving, p.problem.isEmpty()) << p.where.toStdString();
+        }
+        EXPECT_EQ(where, c.where);
+        EXPECT_EQ(ports[0].programs, c.loggerPort == -2 ? QStringLiteral("WSJT-X, JTDX, MSHV, N1MM Logger+, DXLog.net")
+                                                        : QStringLiteral("WSJT-X, JTDX, MSHV"));
+        // Every port that receives takes every program's form, in the order each port got them.
+        QStringList expected;
+        for (const ContactPortState& p : ports) {
+            if (!p.receiving) continue;
+            const QString call = QStringLiteral("P%1P").arg(p.port);
+            ASSERT_TRUE(sender.SendTo(ContactInfoDatagram(call), quint16(p.port)));
+            ASSERT_TRUE(sender.SendTo("no program's", quint16(p.port)));
+            expected << call;
+        }
+        ASSERT_TRUE(WaitForPending(expected.size()));
+        QStringList calls = TakeCalls();
+        calls.sort();
+        expected.sort();
+        EXPECT_EQ(calls, expected);
+        listener.Stop();
+    }
+    // What each port dropped is counted for it, across restarts.
+    ASSERT_TRUE(listener.Start(ContactPorts{QString(), port, QString(), logger, winTest}));
+    const QList<ContactPortState> ports = listener.Ports();
+    ASSERT_EQ(ports.size(), 3);
+    EXPECT_EQ(ports[0].unreadable, 6);
+    EXPECT_EQ(ports[1].unreadable, 3);
+    EXPECT_EQ(ports[2].unreadable, 3);
+    for (const ContactPortState& p : ports) EXPECT_EQ(p.foreign, 0);
+
+    // The loggers' port held by another program: it says so, and the others receive.
+    listener.Stop();
+    QUdpSocket other;
+    ASSERT_TRUE(other.bind(QHostAddress::LocalHost, logger, QUdpSocket::DontShareAddress));
+    EXPECT_FALSE(listener.Start(ContactPorts{QString(), port, QString(), logger, winTest}));
+    EXPECT_EQ(listener.Problem(), loggers + QStringLiteral(" is held by another program"));
+    EXPECT_TRUE(listener.Listening());
+    EXPECT_FALSE(listener.Ports()[1].receiving);
+    ASSERT_TRUE(sender.SendTo(WinTestAddQso(WinTestQso{}), winTest));
+    ASSERT_TRUE(WaitForPending(1));
+    EXPECT_EQ(TakeCalls(), QStringList{"DM2RN"});
+}

@@ -115,6 +115,10 @@ int LinkedNamespaces::OpenThere(const QString& address, QString* why, const QStr
         socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         if (socket < 0) return *why = Errno("socket"), false;
         sockets_.push_back(socket);
+        // Win-Test's stations send to the network's broadcast address.
+        const int on = 1;
+        if (::setsockopt(socket, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0)
+            return *why = Errno("SO_BROADCAST"), false;
         if (::bind(socket, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) {
             *why = Errno("bind") + u' ' + address;
             socket = -1;

@@ -30,7 +30,8 @@ public:
     bool Link(const QString& here, const QStringList& hereAddresses, const QString& there,
               const QStringList& thereAddresses, QString* why);
 
-    // A UDP socket of the other computer bound to address, port 0 (its descriptor, -1 on failure).
+    // A UDP socket of the other computer bound to address, port 0 (its descriptor, -1 on failure),
+    // that may send to a broadcast address.
     // With multicastInterface, its multicast goes out through that interface of the other computer.
     int OpenThere(const QString& address, QString* why, const QString& multicastInterface = QString());
     // Sends from a socket of OpenThere.

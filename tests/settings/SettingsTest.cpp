@@ -156,6 +156,16 @@ TEST_F(SettingsTest, EveryKeysDefaultAndAdjustment) {
         {"ContactsGroup= 239.255.0.1 ", "ContactsGroup", [](auto& s, auto&) { return s.ContactsGroup; }, "239.255.0.1"},
         {nullptr, "ContactsListen", [](auto& s, auto&) { return s.ContactsListen; }, ""},
         {"ContactsListen= 0.0.0.0 ", "ContactsListen", [](auto& s, auto&) { return s.ContactsListen; }, "0.0.0.0"},
+        // The contest loggers' port and Win-Test's: their defaults when absent or unreadable, 0 off.
+        {nullptr, "LoggerPort", [&](auto& s, auto&) { return n(s.LoggerPort); }, "12060"},
+        {"LoggerPort=12061", "LoggerPort", [&](auto& s, auto&) { return n(s.LoggerPort); }, "12061"},
+        {"LoggerPort=0", "LoggerPort", [&](auto& s, auto&) { return n(s.LoggerPort); }, "0"},
+        {"LoggerPort=n1mm", "LoggerPort", [&](auto& s, auto&) { return n(s.LoggerPort); }, "12060"},
+        {"LoggerPort=", "LoggerPort", [&](auto& s, auto&) { return n(s.LoggerPort); }, "12060"},
+        {nullptr, "WinTestPort", [&](auto& s, auto&) { return n(s.WinTestPort); }, "9871"},
+        {"WinTestPort=9872", "WinTestPort", [&](auto& s, auto&) { return n(s.WinTestPort); }, "9872"},
+        {"WinTestPort=0", "WinTestPort", [&](auto& s, auto&) { return n(s.WinTestPort); }, "0"},
+        {"WinTestPort=9871x", "WinTestPort", [&](auto& s, auto&) { return n(s.WinTestPort); }, "9871"},
     };
     for (const Case& c : cases) {
         WriteBytes(path("vakto.ini"), QByteArray("[Vakto]\r\n") + (c.line ? QByteArray(c.line) + "\r\n" : QByteArray()));
@@ -299,6 +309,9 @@ TEST_F(SettingsTest, NetworkContactsRoundTripsAfterTheFifteenKeysAndThePortAndGr
     state.NetworkContacts = true;
     state.ContactsPort = 1;
     state.ContactsGroup = "changed";
+    // The two other ports are read only too: no line of theirs is added.
+    state.LoggerPort = 2;
+    state.WinTestPort = 3;
     SaveSettings(path("vakto.ini"), state, window);
     const QStringList lines = SplitLines(ReadBytes(path("vakto.ini")));
     QStringList keys;

@@ -443,11 +443,14 @@ TEST_F(StationTest, ContactsReadButNotPostedAreKeptAtTheEndAndPostedAtTheNextSta
     second.call = QStringLiteral("YY2ZZ");
     station->QueueContactDatagram(QsoLoggedDatagram(ExampleQso()));
     station->QueueContactDatagram(QsoLoggedDatagram(second));
+    // Win-Test's frame and DXLog.net's own form are kept as they came too.
+    station->QueueContactDatagram(WinTestAddQso(WinTestQso{}));
+    station->QueueContactDatagram(DXLogDatagram(DXLogQso{}));
     ASSERT_TRUE(QTest::qWaitFor([this] { return !failures.isEmpty(); }, 5000));
     station->Shutdown();
     const QString kept = QDir(dirPath()).filePath(PendingContactsFileName);
     ASSERT_TRUE(FileExists(kept));
-    EXPECT_EQ(LoadPendingContacts(kept).size(), 2);
+    EXPECT_EQ(LoadPendingContacts(kept).size(), 4);
 
     ASSERT_TRUE(QDir().rmdir(journal.HistoryFile()));
     failures.clear();
@@ -456,10 +459,15 @@ TEST_F(StationTest, ContactsReadButNotPostedAreKeptAtTheEndAndPostedAtTheNextSta
     WriteBytes(leftOver, "cut short");
     Make();  // the next start
     EXPECT_FALSE(FileExists(leftOver));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return History().size() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return History().size() == 4; }, 5000));
     EXPECT_TRUE(History()[0].contains("XX9ABC"));
     EXPECT_TRUE(History()[1].contains("YY2ZZ"));
+    EXPECT_TRUE(History()[2].contains("1103 2038 DM2RN 599 599001 CW 144 MHz JO51UM")) << History()[2].toStdString();
+    EXPECT_TRUE(History()[3].contains("DL1ABC 59 59 SSB 144 MHz JO62QM")) << History()[3].toStdString();
     EXPECT_FALSE(FileExists(kept)) << "every kept contact was posted";
+    EXPECT_EQ(station->ContactsTaken(ContactLogger::WinTest), 1);
+    EXPECT_EQ(station->ContactsTaken(ContactLogger::DXLog), 1);
+    EXPECT_EQ(station->ContactsTaken(ContactLogger::DigitalMode), 2);
 }
 
 TEST_F(StationTest, AContactAnnouncedAgainAfterARestartIsNotPostedAgain) {

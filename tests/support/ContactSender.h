@@ -143,6 +143,128 @@ inline QByteArray ContactDeleteDatagram(const QString& call,
         .toUtf8();
 }
 
+// DXLog.net's own form of a logged contact, as DXLog.net 2.6.37 writes it: <logger>, <guid>,
+// <stationid>, no <gridsquare> (the VHF locator received is exch2), <newqso> True for a new
+// contact and False for an edit (the same guid); X-QSO marking sets xqso and invalid.
+struct DXLogQso {
+    QString call = QStringLiteral("DL1ABC");
+    QString timestamp = QStringLiteral("2026-12-05 14:22:31");
+    QString band = QStringLiteral("144");
+    QString freq = QStringLiteral("14430000");  // tens of Hz
+    QString mode = QStringLiteral("SSB");
+    QString exch1 = QStringLiteral("017");
+    QString exch2 = QStringLiteral("JO62QM");
+    QString guid = QStringLiteral("6f1c2e9a4b7d4e2f9a0b1c2d3e4f5a6b");
+    bool newQso = true;
+    bool xqso = false;
+};
+
+inline QByteArray DXLogDatagram(const DXLogQso& q) {
+    const QString f = q.xqso ? QStringLiteral("True") : QStringLiteral("False");
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<contactinfo>\r\n"
+               "  <logger>DXLog.net v2.6.37</logger>\r\n  <contestname>VHFREG1</contestname>\r\n"
+               "  <contestnr>3</contestnr>\r\n  <stationid>RUN</stationid>\r\n  <qsoid>17</qsoid>\r\n"
+               "  <nr>17</nr>\r\n  <timestamp>%2</timestamp>\r\n  <mycall>XX1DX</mycall>\r\n"
+               "  <band>%3</band>\r\n  <rxfreq>%4</rxfreq>\r\n  <txfreq>%4</txfreq>\r\n"
+               "  <operator>XX1DX</operator>\r\n  <mode>%5</mode>\r\n  <call>%1</call>\r\n"
+               "  <snt>59</snt>\r\n  <rcv>59</rcv>\r\n  <exch1>%6</exch1>\r\n  <exch2>%7</exch2>\r\n"
+               "  <exch3></exch3>\r\n  <exch4></exch4>\r\n  <xqso>%8</xqso>\r\n  <invalid>%8</invalid>\r\n"
+               "  <duplicate>False</duplicate>\r\n  <mult1>JO62</mult1>\r\n  <mult2></mult2>\r\n"
+               "  <mult3></mult3>\r\n  <points>%9</points>\r\n  <azimuth>245</azimuth>\r\n"
+               "  <distance>412</distance>\r\n  <stationqso>False</stationqso>\r\n"
+               "  <newqso>%10</newqso>\r\n  <guid>%11</guid>\r\n</contactinfo>\r\n")
+        .arg(q.call, q.timestamp, q.band, q.freq, q.mode, q.exch1, q.exch2, f,
+             q.xqso ? QStringLiteral("0") : QStringLiteral("412"), q.newQso ? QStringLiteral("True") : QStringLiteral("False"),
+             q.guid)
+        .toUtf8();
+}
+
+// DXLog.net in N1MM's form ("Use N1MM QSO format"): <app>N1MM</app>, <ID>, <StationName>, the band
+// with the Windows locale's decimal separator, and a line break inside <CabrilloString>.
+inline QByteArray DXLogN1mmFormDatagram(const QString& call, const QString& band, const QString& freq) {
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<contactinfo>\r\n"
+               "  <app>N1MM</app>\r\n  <contestname>DX</contestname>\r\n  <StationName>RUN</StationName>\r\n"
+               "  <timestamp>2026-12-05 14:25:02</timestamp>\r\n  <mycall>XX1DX</mycall>\r\n"
+               "  <band>%2</band>\r\n  <rxfreq>%3</rxfreq>\r\n  <txfreq>%3</txfreq>\r\n"
+               "  <operator>XX1DX</operator>\r\n  <mode>CW</mode>\r\n  <call>%1</call>\r\n"
+               "  <snt>599</snt>\r\n  <rcv>599</rcv>\r\n  <gridsquare></gridsquare>\r\n"
+               "  <CabrilloString>QSO:  1836 CW 2026-12-05 1425 XX1DX 599 %1\r\n599</CabrilloString>\r\n"
+               "  <ID>0a1b2c3d4e5f60718293a4b5c6d7e8f9</ID>\r\n</contactinfo>\r\n")
+        .arg(call, band, freq)
+        .toUtf8();
+}
+
+// Win-Test's frames, written as Win-Test writes them: the type, ": ", the fields (text in double
+// quotes with \" and octal escapes of the bytes above 127, numbers bare), the checksum byte and,
+// when nul, a NUL.
+inline QByteArray WinTestText(const QByteArray& text) {
+    QByteArray out = "\"";
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u > 127) {
+            out += '\\';
+            out += QByteArray::number(u, 8);
+        } else {
+            out += c;
+        }
+    }
+    return out + '"';
+}
+
+inline QByteArray WinTestFrameOf(const QByteArray& text, bool nul = true) {
+    unsigned sum = 0;
+    for (const char c : text) sum += static_cast<unsigned char>(c);
+    QByteArray out = text;
+    out += static_cast<char>((sum | 0x80u) & 0xffu);
+    if (nul) out += '\0';
+    return out;
+}
+
+// A contact in the ADDQSO order; the defaults are the published example that other listeners test with
+// (2025-11-03 20:38:17 UTC, 144.000 MHz, CW, band 12).
+struct WinTestQso {
+    QByteArray station = "STN1";
+    qint64 time = 1762202297;
+    qint64 freq = 1440000;  // units of 100 Hz
+    int mode = 0;
+    int band = 12;
+    qint64 uniqueId = 2;
+    qint64 serial = 2;
+    QByteArray call = "DM2RN";
+    QByteArray sent = "599";
+    QByteArray received = "599001";
+    QByteArray grid = "JO51UM";
+    QByteArray operatorCall = "";
+    qint64 logId = 44510;
+};
+
+inline QByteArray WinTestQsoFields(const WinTestQso& q) {
+    const auto n = [](qint64 v) { return QByteArray::number(v); };
+    return WinTestText(q.station) + ' ' + n(q.time) + ' ' + n(q.freq) + ' ' + n(q.mode) + ' ' + n(q.band) +
+           " 0 0 0 " + n(q.uniqueId) + ' ' + n(q.serial) + ' ' + WinTestText(q.call) + ' ' + WinTestText(q.sent) +
+           ' ' + WinTestText(q.received) + ' ' + WinTestText(q.grid) + " \"\" \"\" 0 \"\" \"\" " +
+           WinTestText(q.operatorCall) + ' ' + n(q.logId);
+}
+
+// ADDQSO from a station to all (to empty) or, as a reply of the log synchronisation, to one.
+inline QByteArray WinTestAddQso(const WinTestQso& q, const QByteArray& to = "", bool nul = true) {
+    return WinTestFrameOf("ADDQSO: " + WinTestText(q.station) + ' ' + WinTestText(to) + ' ' + WinTestQsoFields(q), nul);
+}
+
+// UPDQSO: the old contact's time, frequency, mode, call and station name, then the new contact.
+inline QByteArray WinTestUpdQso(const WinTestQso& old, const WinTestQso& edited, bool nul = true) {
+    const auto n = [](qint64 v) { return QByteArray::number(v); };
+    return WinTestFrameOf("UPDQSO: " + WinTestText(edited.station) + " \"\" " + n(old.time) + ' ' + n(old.freq) + ' ' +
+                            n(old.mode) + ' ' + WinTestText(old.call) + ' ' + WinTestText(old.station) + ' ' +
+                            WinTestQsoFields(edited),
+                        nul);
+}
+
 // Sends datagrams to 127.0.0.1 (or a group through the loopback interface, never leaving this
 // computer: time to live 0).
 class Sender {
