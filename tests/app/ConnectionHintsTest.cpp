@@ -106,13 +106,15 @@ TEST_F(ConnectionHints, TurningAutoConnectOnAfterAFailurePlansALogInAndTheHintSa
     Click();
     ASSERT_TRUE(LinkIdle());
     const QString failure = QStringLiteral("127.0.0.1 refused the connection at 12:34 UTC: no page server answers there");
-    EXPECT_EQ(ButtonHint(), failure + "\nClick to log in");
+    // With Auto connect off the hint says what it would do.
+    const QString wouldRetry = QStringLiteral("\nWith Setup, Auto connect on, Vakto would log in again by itself");
+    EXPECT_EQ(ButtonHint(), failure + wouldRetry + "\nClick to log in");
 
     Item("autoConnectAction")->trigger();
     ASSERT_TRUE(Item("autoConnectAction")->isChecked());
     EXPECT_EQ(ButtonHint(), failure + "\nNext attempt at 12:34:30 UTC\nClick to log in");
     Item("autoConnectAction")->trigger();
-    EXPECT_EQ(ButtonHint(), failure + "\nClick to log in");
+    EXPECT_EQ(ButtonHint(), failure + wouldRetry + "\nClick to log in");
     EXPECT_TRUE(prompts.shown.empty()) << "no box for a network failure";
 }
 
