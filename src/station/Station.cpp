@@ -308,7 +308,10 @@ QString Station::OutgoingHint() const {
 bool Station::AsksForPassword() const { return link_ && link_->Status().passwordRefused; }
 
 void Station::PasswordChanged() {
-    if (link_) link_->PasswordChanged();
+    if (!link_) return;
+    link_->PasswordChanged();
+    // The operator typed it to log in: it is used at once, as a click on the button would.
+    link_->Connect();
 }
 
 void Station::AutoConnectChanged() {
@@ -357,13 +360,27 @@ void Station::DeleteAdifLog() {
     emit OutgoingChanged(OutgoingPending());
 }
 
-void Station::PostDeleteAll() { Post(Record::Command(CommandCode::DeleteAll, QStringLiteral("DelServ"))); }
+// The page's commands go up at once as a sent line does: with Auto connect on, a link that is
+// down logs in first.
+void Station::PostDeleteAll() {
+    AutoConnect();
+    Post(Record::Command(CommandCode::DeleteAll, QStringLiteral("DelServ")));
+}
 
-void Station::PostSpecialMessage(const QString& text) { Post(Record::Message(RecordKind::Special, text)); }
+void Station::PostSpecialMessage(const QString& text) {
+    AutoConnect();
+    Post(Record::Message(RecordKind::Special, text));
+}
 
-void Station::PostInformation() { Post(Record::Command(CommandCode::InfoLine, DecorateCallForInformationLine(state_))); }
+void Station::PostInformation() {
+    AutoConnect();
+    Post(Record::Command(CommandCode::InfoLine, DecorateCallForInformationLine(state_)));
+}
 
-void Station::PostRefresh(const QString& value) { Post(Record::Command(CommandCode::Refresh, value)); }
+void Station::PostRefresh(const QString& value) {
+    AutoConnect();
+    Post(Record::Command(CommandCode::Refresh, value));
+}
 
 void Station::SetNetworkContacts(bool on) {
     state_.NetworkContacts = on;

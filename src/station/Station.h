@@ -97,7 +97,8 @@ public:
     // The page server refused the password in use: a click on the connection button asks for
     // it first.
     bool AsksForPassword() const;
-    // A new password is in the state (typed after a refusal): the click logs in with it.
+    // A new password is in the state (typed after a refusal): it logs in with it at once, as a
+    // click on the connection button would.
     void PasswordChanged();
     // The Auto connect item was toggled.
     void AutoConnectChanged();

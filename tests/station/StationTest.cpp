@@ -318,6 +318,44 @@ TEST_F(StationTest, TheLineWhoseSendStartedALogInIsLiveWhenTheLogInSucceeds) {
     EXPECT_TRUE(failures.isEmpty());
 }
 
+// Whatever is posted goes up at once with Auto connect on: the information line, the refresh
+// rate, the delete-all command and the special message log in as a sent line does.
+TEST_F(StationTest, AutoConnectUploadsTheInformationLineAndThePageCommandsAtOnce) {
+    struct Case {
+        const char* what;
+        void (*post)(Station&);
+        QByteArray uploaded;
+    };
+    const Case cases[] = {
+        {"information line", [](Station& s) { s.PostInformation(); }, "1;0;2;XX1DX, KP20LE, 2024-01-15 to 2024-01-20\r\n"},
+        {"refresh rate", [](Station& s) { s.PostRefresh(QStringLiteral("180")); }, "1;0;3;180\r\n"},
+        {"delete all", [](Station& s) { s.PostDeleteAll(); }, "1;0;4;DelServ\r\n"},
+        {"special message", [](Station& s) { s.PostSpecialMessage(QStringLiteral("QRV now")); }, "1;3;1;QRV now\r\n"},
+    };
+    for (const AutoConnect autoConnect : {AutoConnect::On, AutoConnect::Off}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (autoConnect == AutoConnect::On ? ", auto connect on" : ", off"));
+            Forget();
+            state.AutoConnect = autoConnect;
+            state.StartDate = QStringLiteral("2024-01-15");
+            state.EndDate = QStringLiteral("2024-01-20");
+            Make();
+            c.post(*station);
+            if (autoConnect == AutoConnect::Off) {
+                EXPECT_TRUE(transport->operations.isEmpty()) << "nothing connects with Auto connect off";
+                EXPECT_EQ(Queue().size(), 1);
+                continue;
+            }
+            ASSERT_EQ(transport->operations, QStringList{"open pw"});
+            transport->Finish(Outcome::Done);
+            ASSERT_EQ(transport->stored.size(), 1);
+            EXPECT_EQ(transport->stored[0], c.uploaded);
+            transport->Finish(Outcome::Done);
+            EXPECT_FALSE(FileExists(journal.OutgoingQueue())) << "not left pending until the next Send";
+        }
+    }
+}
+
 TEST_F(StationTest, TheLineWhoseSendStartedALogInIsDelayedWhenTheLogInFails) {
     state.AutoConnect = AutoConnect::On;
     station->Send(QStringLiteral("QRV on 144"), {});
