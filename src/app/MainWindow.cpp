@@ -4,6 +4,7 @@
 #include "adif/Bands.h"
 #include "app/AccessKeys.h"
 #include "app/Colours.h"
+#include "app/HintColours.h"
 #include "app/InfoDialog.h"
 #include "app/JournalColumn.h"
 #include "app/NetworkContacts.h"
@@ -104,6 +105,7 @@ MainWindow::MainWindow(StationState& state, const QString& settingsPath, const J
     : QMainWindow(parent), state_(state), station_(state, settingsPath, journal, timeouts, std::move(makeTransport)) {
     setObjectName(QStringLiteral("mainWindow"));
     MakeAccessKeysImmediate();
+    UseReadableHints();
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
