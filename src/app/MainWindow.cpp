@@ -146,7 +146,8 @@ MainWindow::MainWindow(StationState& state, const QString& settingsPath, const J
     infoDialog_ = new InfoDialog(state_, this);
     specialDialog_ = new SpecialMessageDialog(this);
 
-    // The width never changes; the outer height never goes below its minimum.
+    // The width never changes (the minimum and the maximum width are the same, which every
+    // window system is told); the outer height never goes below its minimum.
     setFixedWidth(WindowClientWidth);
     setMinimumHeight(MinimumOuterHeight - FrameHeight(VisualStylesAllowance()) + MenuBarHeight());
     resize(WindowClientWidth, 452 + MenuBarHeight());
@@ -569,6 +570,18 @@ void MainWindow::FormResize() {
                             static_cast<QWidget*>(locatorEdit), static_cast<QWidget*>(qsoInfoEdit),
                             static_cast<QWidget*>(sendButton)})
         top(widget, strip.inputTop);
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    // The width is fixed: a window manager that maximises a window whatever its hints say (a
+    // double click on the title bar under openbox, Wine's maximise of a resizable window) gets it
+    // back in its normal state, once the change has been handled.
+    if (event->type() == QEvent::WindowStateChange &&
+        (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0)
+        QTimer::singleShot(0, this, [this] {
+            setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+        });
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
