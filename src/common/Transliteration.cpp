@@ -144,8 +144,8 @@ QString TransliteratedAt(const QString& text, qsizetype at, qsizetype& length) {
         }
         break;
     case u'γ':
-        // γ before γ, κ, ξ and χ is "n".
-        if (n == u'γ' || n == u'κ' || n == u'ξ' || n == u'χ') latin = QStringLiteral("n");
+        // γ before γ, ξ and χ is "n" ("γκ" stays "gk").
+        if (n == u'γ' || n == u'ξ' || n == u'χ') latin = QStringLiteral("n");
         break;
     default: break;
     }

@@ -6,7 +6,7 @@
 // Russian, Ukrainian, Bulgarian or Greek can be published on a page that takes Windows-1252:
 // Cyrillic by GOST 7.79-2000 System B (the letters common to Russian take its Russian values:
 // "Щ" gives "Shh", "ы" gives "y`", "ь" gives "`"), Greek by the transcription of ISO 843
-// (ELOT 743: "θ" gives "th", "ου" gives "ou", "γκ" gives "gk"), accents dropped.
+// (ELOT 743: "θ" gives "th", "ου" gives "ou", "γγ" gives "ng", "γκ" gives "gk"), accents dropped.
 //
 // A letter whose Latin form has more than one letter keeps its capital on the first ("Щука"
 // gives "Shhuka"), or is all in capitals within a word in capitals ("ЩУКА" gives "SHHUKA").

@@ -76,7 +76,7 @@ TEST(FoldForAnsi, CyrillicAndGreekBecomeLatinLetters) {
         {"ΘΕΣΣΑΛΟΝΙΚΗ", "THESSALONIKI"},
         {"Ουρανός ουζο", "Ouranos ouzo"},
         {"αυτό Ευρώπη ηύρα", "afto Evropi ivra"},
-        {"άγγελος Αγκυρα σφιγξ έλεγχος", "angelos Ankyra sfinx elenchos"},
+        {"άγγελος Αγκυρα σφιγξ έλεγχος", "angelos Agkyra sfinx elenchos"},
         {"ψυχή ξένος φως ωραίο", "psychi xenos fos oraio"},
         {"Αϋπνία προϊόν", "Aypnia proion"},
         {"ΧΑΡΗ Ψ", "CHARI Ps"},
