@@ -131,6 +131,14 @@ void MainWindow::BuildMenus() {
         {Role::Refresh, "noRefreshAction", "&No refresh", "Disable web page refresh",
          [](W& w) { postRefresh(w, QString()); }},
         {Role::Menu, "setupMenu", "Set&up"},
+        {Role::Command, "pageServerAction", "&Page server\u2026", "Set the page server: host, port, TLS, passive mode",
+         [](W& w) {
+             PageServerDialog dialog(w.station_, &w);
+             CentreOnOwner(&dialog);
+             if (dialog.exec() == QDialog::Accepted) w.station_.SetServerValues(dialog.Values());
+             w.inputEdit->setFocus();
+         }},
+        {Role::Separator, nullptr},
         {Role::Toggle, "autoConnectAction", "&Auto connect", nullptr,
          [](W& w) {
              w.state_.AutoConnect = Toggled(w.state_.AutoConnect);
@@ -157,14 +165,6 @@ void MainWindow::BuildMenus() {
         {Role::Toggle, "networkContactsAction", nullptr, nullptr,
          [](W& w) { w.station_.SetNetworkContacts(w.networkContactsAction->isChecked()); },
          &W::networkContactsAction},
-        {Role::Separator, nullptr},
-        {Role::Command, "pageServerAction", "&Page server\u2026", "Set the page server: host, port, TLS, passive mode",
-         [](W& w) {
-             PageServerDialog dialog(w.station_, &w);
-             CentreOnOwner(&dialog);
-             if (dialog.exec() == QDialog::Accepted) w.station_.SetServerValues(dialog.Values());
-             w.inputEdit->setFocus();
-         }},
         {Role::Menu, "helpMenu", "&Help"},
         {Role::Command, "viewPageAction", "&View vaktos page", "Open browser at Dovaze page",
          [](W& w) { w.OpenLink(link("/dxp/dovaze/index.php")); }},

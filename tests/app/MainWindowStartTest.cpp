@@ -232,8 +232,8 @@ TEST_F(MainWindowStart, MenuBarCarriesEveryItemInOrder) {
               QStringList({"specialMessageAction", "-", "setInformationAction", "-", "refresh15sAction",
                            "refresh3minAction", "noRefreshAction"}));
     EXPECT_EQ(names(Menu("setupMenu")->actions()),
-              QStringList({"autoConnectAction", "-", "fontSizeMenu", "-", "logStyleMenu", "-",
-                           "cncCheckAction", "-", "networkContactsAction", "-", "pageServerAction"}));
+              QStringList({"pageServerAction", "-", "autoConnectAction", "-", "fontSizeMenu", "-", "logStyleMenu",
+                           "-", "cncCheckAction", "-", "networkContactsAction"}));
     EXPECT_EQ(names(Menu("fontSizeMenu")->actions()), QStringList({"fontSize8Action", "fontSize10Action", "fontSize12Action"}));
     EXPECT_EQ(names(Menu("logStyleMenu")->actions()), QStringList({"freeInputAction", "logFieldsAction"}));
     EXPECT_EQ(names(Menu("helpMenu")->actions()),
