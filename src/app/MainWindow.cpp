@@ -12,6 +12,7 @@
 #include "app/SpecialMessageDialog.h"
 #include "app/TextFit.h"
 #include "app/WindowLayout.h"
+#include "platform/Platform.h"
 #include "common/AnsiText.h"
 #include "common/TextFile.h"
 #include "adif/AdifLog.h"
@@ -582,6 +583,19 @@ void MainWindow::changeEvent(QEvent* event) {
         QTimer::singleShot(0, this, [this] {
             setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
         });
+}
+
+bool MainWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+    // A wider size the limits cut back: under Wine the window manager has made the X window that
+    // wide already, showing stale pixels past the window's edge; it is brought back.
+    if (!widthResyncQueued_ && platform::AsksForOtherWidth(message)) {
+        widthResyncQueued_ = true;
+        QTimer::singleShot(0, this, [this] {
+            widthResyncQueued_ = false;
+            platform::ShowOwnWidth(winId());
+        });
+    }
+    return QMainWindow::nativeEvent(eventType, message, result);
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
