@@ -135,24 +135,12 @@ protected:
     // settles it, closes it as a SIGTERM does (as the operator's close), and returns where the
     // window was.
     std::optional<XServer::Place> StartAndClose(const XServer& x) {
-        QProcessEnvironment env = x.Environment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        EXPECT_TRUE(run.Start(dirPath(), {QStringLiteral("--call"), QStringLiteral("XX9ABC")}, env));
-        // Shown with its caption (set by the start-up, which places it), and no longer moving:
-        // the same place in five looks in a row.
-        std::optional<XServer::Place> place, before;
-        int same = 0;
-        const bool settled = QTest::qWaitFor([&] {
-            before = place;
-            place = x.WindowPlace();
-            const bool unchanged = place && before && place->frame == before->frame && place->client == before->client;
-            same = unchanged ? same + 1 : 0;
-            return same >= 4;
-        }, 20000);
-        EXPECT_TRUE(settled) << "the window was not shown: " << run.ErrorOutput().toStdString();
+        // Shown with its caption (set by the start-up, which places it), and no longer moving.
+        const std::optional<XServer::Place> place = StartAndSettle(x);
+        EXPECT_TRUE(place) << "the window was not shown: " << run.ErrorOutput().toStdString();
         run.Signal(SIGTERM);
         EXPECT_TRUE(run.WaitForEnd(10000));
-        return settled ? place : std::nullopt;
+        return place;
     }
 
     // Starts the program on the display and waits until its window is shown and still.
