@@ -7,6 +7,7 @@
 #include "link/CertificateProbe.h"
 #include "settings/ServerSettings.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
@@ -23,9 +24,12 @@ protected:
     std::pair<QString, QString> Fetch(int port, int timeoutMs = 10000) {
         CertificateProbe probe;
         QSignalSpy fetched(&probe, &CertificateProbe::Fetched);
+        QElapsedTimer call;
+        call.start();
         probe.Fetch(QStringLiteral("127.0.0.1"), port, timeoutMs);
-        EXPECT_TRUE(probe.Running()) << "the fetch runs in the background";
-        EXPECT_TRUE(fetched.wait(timeoutMs + 5000));
+        EXPECT_LT(call.elapsed(), 1000) << "the fetch runs in the background";
+        // A refused connection may be known at once.
+        EXPECT_TRUE(!fetched.isEmpty() || fetched.wait(timeoutMs + 5000));
         EXPECT_EQ(fetched.count(), 1) << "one outcome";
         EXPECT_FALSE(probe.Running());
         if (fetched.isEmpty()) return {};
