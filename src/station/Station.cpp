@@ -153,6 +153,9 @@ void ApplyServerValues(StationState& state, const ServerValues& values) {
 }  // namespace
 
 void Station::SetServerValues(const ServerValues& values) {
+    // Values the settings' check refuses are never written: they would block the next start.
+    if (const QStringList problems = ServerValuesProblems(values); !problems.isEmpty())
+        throw VaktoError(problems.join(QLatin1Char('\n')));
     // The keys go to the file at once; only then does the run use them.
     WriteServerSettings(settingsPath_, values);
     ApplyServerValues(state_, values);

@@ -107,8 +107,9 @@ public:
     // --- Setup, "Page server" ----------------------------------------------------------------
     // The page-server values the run uses.
     ServerValues CurrentServerValues() const;
-    // Writes the values into the settings file at once (throws VaktoError when it cannot be
-    // written: the run keeps its values then) and uses them from now on: the link starts afresh.
+    // Writes the values into the settings file at once (throws VaktoError when they do not pass
+    // the settings' check or the file cannot be written: the run keeps its values then) and uses
+    // them from now on: the link starts afresh.
     void SetServerValues(const ServerValues& values);
     // Logs in once with these values and the password in use, in the background, and out again;
     // ServerTested tells what happened in the link's words. One test at a time.

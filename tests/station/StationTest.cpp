@@ -4,6 +4,7 @@
 #include "ContactSender.h"
 #include "ExampleContact.h"
 #include "FakeTransport.h"
+#include "settings/ServerSettings.h"
 #include "SyncOrder.h"
 #include "TempDir.h"
 #include "Unprivileged.h"
@@ -353,6 +354,60 @@ TEST_F(StationTest, AutoConnectUploadsTheInformationLineAndThePageCommandsAtOnce
             transport->Finish(Outcome::Done);
             EXPECT_FALSE(FileExists(journal.OutgoingQueue())) << "not left pending until the next Send";
         }
+    }
+}
+
+// Setup, "Page server": values the settings' check refuses are not written; good ones are
+// written at once and used by a link started afresh; a test logs in once and out, in words.
+TEST_F(StationTest, PageServerValuesAreCheckedWrittenAndUsedAndATestLogsInOnce) {
+    WriteBytes(path("vakto.ini"), "[Vakto]\r\nLocator=JO60\r\n");
+    ServerValues bad;
+    bad.port = QStringLiteral("99999");
+    EXPECT_THROW(station->SetServerValues(bad), VaktoError);
+    EXPECT_EQ(ReadBytes(path("vakto.ini")), QByteArray("[Vakto]\r\nLocator=JO60\r\n"));
+
+    ServerValues good;
+    good.host = QStringLiteral("ftp.example.org");
+    good.port = QStringLiteral("2121");
+    good.tls = true;
+    transport->operations << QStringLiteral("the old link");
+    station->SetServerValues(good);
+    EXPECT_TRUE(transport->operations.isEmpty()) << "the link starts afresh on a transport of its own";
+    EXPECT_EQ(state.Host, "ftp.example.org");
+    EXPECT_EQ(state.Port, 2121);
+    EXPECT_TRUE(state.TLS);
+    EXPECT_EQ(ReadBytes(path("vakto.ini")), QByteArray("[Vakto]\r\nLocator=JO60\r\nHost=ftp.example.org\r\nPort=2121\r\n"
+                                                       "Passive=0\r\nTLS=1\r\nTLSFingerprint=\r\n"));
+    EXPECT_EQ(station->CurrentServerValues().port, "2121");
+
+    struct Case {
+        Outcome outcome;
+        LinkFailure failure;
+        bool loggedIn;
+        const char* words;
+    };
+    LinkFailure noAnswer;
+    noAnswer.reason = LinkFailure::Reason::NoAnswer;
+    noAnswer.waitedMs = 8000;
+    const Case cases[] = {
+        {Outcome::Done, {}, true, "Logged in to ftp.example.org and reached the input folder at 12:40 UTC"},
+        {Outcome::Failed, noAnswer, false, "No answer from ftp.example.org within 8 s at 12:40 UTC"},
+        {Outcome::LogInRefused, {}, false,
+         "Log-in refused by the page server (reply 530) at 12:40 UTC: check the password"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words);
+        QSignalSpy tested(station.get(), &Station::ServerTested);
+        station->TestLogIn(good);
+        ASSERT_TRUE(station->TestingLogIn());
+        FakeTransport* probe = transport;
+        ASSERT_EQ(probe->operations, QStringList{"open pw"});
+        probe->Finish(c.outcome, c.failure);
+        ASSERT_TRUE(tested.wait(5000));
+        EXPECT_EQ(tested[0][0].toBool(), c.loggedIn);
+        EXPECT_EQ(tested[0][1].toString(), c.words);
+        EXPECT_FALSE(station->TestingLogIn());
+        EXPECT_FALSE(state.Connected) << "a test is no log-in of the run";
     }
 }
 
