@@ -17,23 +17,19 @@ QValidator::State AnsiInputValidator::validate(QString& input, int& pos) const {
     // The cursor stays after what was typed before it.
     pos = static_cast<int>(qMin(FoldForAnsi(input.left(pos)).text.size(), folded.text.size()));
     input = folded.text;
-    if (!folded.refused.isEmpty()) {
+    const QString hint = FoldingHint(folded);
+    if (!hint.isEmpty()) {
         auto* self = const_cast<AnsiInputValidator*>(this);
-        QMetaObject::invokeMethod(self, [self, refused = folded.refused] { emit self->Refused(refused); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(self, [self, hint] { emit self->Refused(hint); }, Qt::QueuedConnection);
     }
     return Acceptable;
-}
-
-QString UnpublishableHint(const QString& characters) {
-    return QStringLiteral("\"%1\" was left out: it cannot be published").arg(characters);
 }
 
 void KeepToAnsi(QLineEdit* edit, bool upperCase) {
     auto* validator = new AnsiInputValidator(edit, upperCase);
     edit->setValidator(validator);
-    QObject::connect(validator, &AnsiInputValidator::Refused, edit, [edit](const QString& characters) {
-        QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), UnpublishableHint(characters), edit);
+    QObject::connect(validator, &AnsiInputValidator::Refused, edit, [edit](const QString& hint) {
+        QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), hint, edit);
     });
 }
 

@@ -20,15 +20,13 @@ public:
     State validate(QString& input, int& pos) const override;
 
 signals:
-    // Characters were left out of the edit's text (queued: the edit is done with its change).
-    void Refused(const QString& characters);
+    // Characters were left out of the edit's text, or written in Latin letters: the hint that
+    // says so (queued: the edit is done with its change).
+    void Refused(const QString& hint);
 
 private:
     bool upperCase_;
 };
-
-// The hint shown beside an edit that left characters out.
-QString UnpublishableHint(const QString& characters);
 
 // Gives the edit the validator and shows the hint beside it when characters are left out.
 void KeepToAnsi(QLineEdit* edit, bool upperCase = false);

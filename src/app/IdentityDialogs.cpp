@@ -9,11 +9,46 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMetaObject>
+#include <QPointer>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
+#include <QValidator>
 #include <QVBoxLayout>
 
 namespace vakto {
+
+namespace {
+
+// The callsign's edit: letters in capitals, digits and "/"; any other character is left out and
+// the hint beside the edit says which and why.
+class CallValidator : public QValidator {
+public:
+    CallValidator(QLabel* hint, QObject* parent) : QValidator(parent), hint_(hint) {}
+    State validate(QString& input, int& pos) const override {
+        const CallFolding folded = FoldStationCall(input);
+        if (folded.call == input) return Acceptable;
+        pos = static_cast<int>(qMin(FoldStationCall(input.left(pos)).call.size(), folded.call.size()));
+        input = folded.call;
+        if (!folded.refused.isEmpty()) {
+            // Queued: the edit is done with its change when the words appear.
+            QPointer<QLabel> hint = hint_;
+            QMetaObject::invokeMethod(
+                hint_,
+                [hint, text = RefusedCallCharactersHint(folded.refused)] {
+                    if (!hint) return;
+                    hint->setText(text);
+                    hint->setVisible(true);
+                },
+                Qt::QueuedConnection);
+        }
+        return Acceptable;
+    }
+
+private:
+    QLabel* hint_;
+};
+
+}  // namespace
 
 CallDialog::CallDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("CallDialog"));
@@ -26,10 +61,15 @@ CallDialog::CallDialog(QWidget* parent) : QDialog(parent) {
     callEdit = new QLineEdit(this);
     callEdit->setObjectName(QStringLiteral("callEdit"));
     callEdit->setMaxLength(20);
-    callEdit->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[A-Za-z0-9/]{0,20}")), callEdit));
     label->setBuddy(callEdit);
     layout->addWidget(callEdit);
+    callHintLabel = new QLabel(this);
+    callHintLabel->setObjectName(QStringLiteral("callHintLabel"));
+    callHintLabel->setTextFormat(Qt::PlainText);
+    callHintLabel->setWordWrap(true);
+    callHintLabel->setVisible(false);
+    layout->addWidget(callHintLabel);
+    callEdit->setValidator(new CallValidator(callHintLabel, callEdit));
     buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->setObjectName(QStringLiteral("buttons"));
     layout->addWidget(buttons);
@@ -41,9 +81,14 @@ CallDialog::CallDialog(QWidget* parent) : QDialog(parent) {
     UpdateOk();
 }
 
-void CallDialog::SetCall(const QString& call) { callEdit->setText(call); }
+void CallDialog::SetCall(const QString& call) {
+    // A stored value is shown as it is (in capitals), for the operator to mend.
+    callEdit->setValidator(nullptr);
+    callEdit->setText(StationCallInCapitals(call));
+    callEdit->setValidator(new CallValidator(callHintLabel, callEdit));
+}
 
-QString CallDialog::Call() const { return callEdit->text().trimmed(); }
+QString CallDialog::Call() const { return StationCallInCapitals(callEdit->text().trimmed()); }
 
 void CallDialog::UpdateOk() {
     buttons->button(QDialogButtonBox::Ok)->setEnabled(IsValidStationCall(Call()));
@@ -85,7 +130,26 @@ PasswordDialog::PasswordDialog(const QString& call, const QString& keyringProble
     buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->setObjectName(QStringLiteral("buttons"));
     layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    // An empty password is refused here, in words beside the field; the dialog stays open.
+    emptyHintLabel = new QLabel(this);
+    emptyHintLabel->setObjectName(QStringLiteral("emptyHintLabel"));
+    emptyHintLabel->setTextFormat(Qt::PlainText);
+    emptyHintLabel->setWordWrap(true);
+    emptyHintLabel->setVisible(false);
+    layout->insertWidget(layout->indexOf(passwordEdit) + 1, emptyHintLabel);
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+        if (passwordEdit->text().isEmpty()) {
+            emptyHintLabel->setText(EmptyPasswordText());
+            emptyHintLabel->setVisible(true);
+            passwordEdit->setAccessibleDescription(EmptyPasswordText());
+            passwordEdit->setFocus();
+            return;
+        }
+        accept();
+    });
+    connect(passwordEdit, &QLineEdit::textChanged, this, [this] {
+        if (!passwordEdit->text().isEmpty()) emptyHintLabel->setVisible(false);
+    });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     passwordEdit->setFocus();
 }

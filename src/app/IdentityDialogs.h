@@ -11,7 +11,8 @@ class QLineEdit;
 namespace vakto {
 
 // Asks once for the station's callsign; OK is enabled only for a valid one (1 to 20 letters,
-// digits and "/").
+// digits and "/"). Letters are shown and taken in capitals; any other character typed is left
+// out, and words beside the edit say which and why.
 class CallDialog : public QDialog {
     Q_OBJECT
 
@@ -23,6 +24,7 @@ public:
 private:
     // The controls; the names are also their object names.
     QLineEdit* callEdit = nullptr;
+    QLabel* callHintLabel = nullptr;  // why a typed character was left out
     QDialogButtonBox* buttons = nullptr;
 
     void UpdateOk();
@@ -46,6 +48,7 @@ private:
     QLineEdit* passwordEdit = nullptr;
     QCheckBox* rememberCheck = nullptr;
     QLabel* keyringHintLabel = nullptr;  // nullptr when the keyring can be used
+    QLabel* emptyHintLabel = nullptr;    // shown when OK is pressed with an empty field
     QDialogButtonBox* buttons = nullptr;
 };
 

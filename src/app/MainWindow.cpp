@@ -5,6 +5,7 @@
 #include "adif/Bands.h"
 #include "app/AccessKeys.h"
 #include "app/Colours.h"
+#include "app/HintColours.h"
 #include "app/InfoDialog.h"
 #include "app/JournalColumn.h"
 #include "app/NetworkContacts.h"
@@ -12,6 +13,7 @@
 #include "app/SpecialMessageDialog.h"
 #include "app/TextFit.h"
 #include "app/WindowLayout.h"
+#include "platform/Platform.h"
 #include "common/AnsiText.h"
 #include "common/TextFile.h"
 #include "adif/AdifLog.h"
@@ -105,6 +107,7 @@ MainWindow::MainWindow(StationState& state, const QString& settingsPath, const J
     : QMainWindow(parent), state_(state), station_(state, settingsPath, journal, timeouts, std::move(makeTransport)) {
     setObjectName(QStringLiteral("mainWindow"));
     MakeAccessKeysImmediate();
+    UseReadableHints();
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
@@ -146,7 +149,8 @@ MainWindow::MainWindow(StationState& state, const QString& settingsPath, const J
     infoDialog_ = new InfoDialog(state_, this);
     specialDialog_ = new SpecialMessageDialog(this);
 
-    // The width never changes; the outer height never goes below its minimum.
+    // The width never changes (the minimum and the maximum width are the same, which every
+    // window system is told); the outer height never goes below its minimum.
     setFixedWidth(WindowClientWidth);
     setMinimumHeight(MinimumOuterHeight - FrameHeight(VisualStylesAllowance()) + MenuBarHeight());
     resize(WindowClientWidth, 452 + MenuBarHeight());
@@ -569,6 +573,31 @@ void MainWindow::FormResize() {
                             static_cast<QWidget*>(locatorEdit), static_cast<QWidget*>(qsoInfoEdit),
                             static_cast<QWidget*>(sendButton)})
         top(widget, strip.inputTop);
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    // The width is fixed: a window manager that maximises a window whatever its hints say (a
+    // double click on the title bar under openbox, Wine's maximise of a resizable window) gets it
+    // back in its normal state, once the change has been handled.
+    if (event->type() == QEvent::WindowStateChange &&
+        (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0)
+        QTimer::singleShot(0, this, [this] {
+            setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+        });
+}
+
+bool MainWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+    // A wider size the limits cut back: under Wine the window manager has made the X window that
+    // wide already, showing stale pixels past the window's edge; it is brought back.
+    if (!widthResyncQueued_ && platform::AsksForOtherWidth(message)) {
+        widthResyncQueued_ = true;
+        QTimer::singleShot(0, this, [this] {
+            widthResyncQueued_ = false;
+            platform::ShowOwnWidth(winId());
+        });
+    }
+    return QMainWindow::nativeEvent(eventType, message, result);
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {

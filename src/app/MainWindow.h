@@ -94,6 +94,8 @@ protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -225,7 +227,8 @@ private:
     int inputLimit_ = 255;
     // The information line's whole text (the label may show it shortened).
     QString infolineText_;
-    bool loadingHistory_ = false;  // SetInfoline only keeps the text while LoadHistory runs
+    bool loadingHistory_ = false;
+    bool widthResyncQueued_ = false;  // the native window is brought back to its width  // SetInfoline only keeps the text while LoadHistory runs
 };
 
 template <class F>

@@ -1,7 +1,10 @@
 // The main window's menu bar: every item in one table, with what it does.
+#include "app/AboutDialog.h"
+#include "app/DialogPlacement.h"
 #include "app/InfoDialog.h"
 #include "app/MainWindow.h"
 #include "app/NetworkContacts.h"
+#include "app/PageServerDialog.h"
 #include "app/SpecialMessageDialog.h"
 #include "common/UtcStamp.h"
 
@@ -128,6 +131,14 @@ void MainWindow::BuildMenus() {
         {Role::Refresh, "noRefreshAction", "&No refresh", "Disable web page refresh",
          [](W& w) { postRefresh(w, QString()); }},
         {Role::Menu, "setupMenu", "Set&up"},
+        {Role::Command, "pageServerAction", "&Page server\u2026", "Set the page server: host, port, TLS, passive mode",
+         [](W& w) {
+             PageServerDialog dialog(w.station_, &w);
+             CentreOnOwner(&dialog);
+             if (dialog.exec() == QDialog::Accepted) w.station_.SetServerValues(dialog.Values());
+             w.inputEdit->setFocus();
+         }},
+        {Role::Separator, nullptr},
         {Role::Toggle, "autoConnectAction", "&Auto connect", nullptr,
          [](W& w) {
              w.state_.AutoConnect = Toggled(w.state_.AutoConnect);
@@ -172,6 +183,14 @@ void MainWindow::BuildMenus() {
         {Role::Separator, nullptr},
         {Role::Command, "dxpeditionsAction", "VUSHF &DX-peditions", "Open browser to see VUSHF DX-peditions",
          [](W& w) { w.OpenLink(link("/dxp")); }},
+        {Role::Separator, nullptr},
+        {Role::Command, "aboutAction", "&About Vakto", "The version, the Qt it runs on, the home page and the files",
+         [](W& w) {
+             AboutDialog about(w.station_.JournalFiles().Folder(), w.station_.SettingsPath(), &w);
+             CentreOnOwner(&about);
+             about.exec();
+             w.inputEdit->setFocus();
+         }},
         {Role::BarCommand, "homePageAction", "Q&X7K", "Go to QX7K's home page",
          [](W& w) { w.OpenLink(link("/qx7k")); }, &W::homePageAction},
     };

@@ -1,6 +1,9 @@
 #include "common/AnsiFold.h"
 
 #include "common/AnsiText.h"
+#include "common/Transliteration.h"
+
+#include <QStringList>
 
 namespace vakto {
 namespace {
@@ -44,11 +47,20 @@ AnsiFolding FoldForAnsi(const QString& text) {
             width = 2;
         }
         const QString character = composed.mid(i, width);
-        i += width;
         if (InCodePage(c)) {
             out.text += character;
+            i += width;
             continue;
         }
+        qsizetype letters = 0;
+        const QString latin = TransliteratedAt(composed, i, letters);
+        if (letters > 0) {
+            out.text += latin;
+            out.transliterated = true;
+            i += letters;
+            continue;
+        }
+        i += width;
         if (const char16_t plain = LetterWithoutDecomposition(c)) {
             out.text += QChar(plain);
             continue;
@@ -75,6 +87,33 @@ AnsiFolding FoldForAnsi(const QString& text) {
         if (!out.refused.contains(character)) out.refused += character;
     }
     return out;
+}
+
+QString FoldingHint(const AnsiFolding& folding) {
+    QStringList lines;
+    if (folding.transliterated)
+        lines << QStringLiteral("Cyrillic or Greek letters are written in Latin letters, as the page shows them");
+    if (!folding.refused.isEmpty()) {
+        const bool one = folding.refused.size() == 1 ||
+                         (folding.refused.size() == 2 && folding.refused.at(0).isHighSurrogate());
+        lines << QuoteEachCharacter(folding.refused) +
+                     (one ? QStringLiteral(" was left out: it cannot be published")
+                          : QStringLiteral(" were left out: they cannot be published"));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString QuoteEachCharacter(const QString& characters) {
+    QStringList quoted;
+    for (qsizetype i = 0; i < characters.size();) {
+        const qsizetype width = characters.at(i).isHighSurrogate() && i + 1 < characters.size() &&
+                                        characters.at(i + 1).isLowSurrogate()
+                                    ? 2
+                                    : 1;
+        quoted << QLatin1Char('"') + characters.mid(i, width) + QLatin1Char('"');
+        i += width;
+    }
+    return quoted.join(QStringLiteral(", "));
 }
 
 }  // namespace vakto

@@ -64,7 +64,7 @@ QString FailureHint(const LinkFailure& failure, const QString& host, const QDate
         return host + QStringLiteral(" refused the connection") + when + QStringLiteral(": no page server answers there");
     case Reason::HostUnknown:
         return QStringLiteral("The host name ") + host + QStringLiteral(" is not known") + when +
-               QStringLiteral(": check the Host setting and the DNS");
+               QStringLiteral(": check the host in Setup, Page server and the DNS");
     case Reason::LookupNoAnswer:
         return QStringLiteral("No answer to the lookup of ") + host + Within(failure.waitedMs) + when +
                QStringLiteral(": check the DNS");
@@ -77,7 +77,7 @@ QString FailureHint(const LinkFailure& failure, const QString& host, const QDate
                QStringLiteral(": the handshake broke off or the certificate was not accepted");
     case Reason::CertificateMismatch:
         return QStringLiteral("The certificate of ") + host + QStringLiteral(" does not have the set fingerprint") +
-               when + QStringLiteral(": check TLSFingerprint");
+               when + QStringLiteral(": check the fingerprint in Setup, Page server");
     case Reason::NoTlsSupport:
         return QStringLiteral("No TLS on this computer") + when + QStringLiteral(": TLS=1 cannot be used");
     case Reason::BadReply:
@@ -127,6 +127,8 @@ QString ConnectionHint(const LinkStatus& status, const QString& host) {
     if (status.nextAttempt.isValid())
         text += QStringLiteral("\nNext attempt at ") + status.nextAttempt.toUTC().toString(QStringLiteral("HH:mm:ss")) +
                 QStringLiteral(" UTC");
+    else if (status.autoConnectWouldRetry)
+        text += QStringLiteral("\nWith Setup, Auto connect on, Vakto would log in again by itself");
     if (status.passwordRefused) click = QStringLiteral("Click to type the password again");
     return text + QLatin1Char('\n') + click;
 }

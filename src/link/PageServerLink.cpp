@@ -53,6 +53,8 @@ LinkStatus PageServerLink::Status() const {
     status.since = since_;
     status.nextAttempt = nextAttempt_;
     status.passwordRefused = passwordRefused_;
+    status.autoConnectWouldRetry = status.state == LinkState::Disconnected && status.down == LinkStatus::Down::Failed &&
+                                   retryWanted_ && state_.AutoConnect != AutoConnect::On;
     return status;
 }
 
@@ -91,7 +93,9 @@ void PageServerLink::PlanRetry() {
         return;
     }
     if (retryTimer_->Active()) return;
-    const qint64 pause = RetryPauseMs(attempts_ - 1);
+    // A link that went down while logged in (a store or a keep-alive that failed) has made no
+    // log-in of its own since its success: that failure counts as the first.
+    const qint64 pause = RetryPauseMs(std::max(attempts_, 1) - 1);
     nextAttempt_ = clock_.NowUtc().addMSecs(pause);
     retryTimer_->Start(pause);
     qCDebug(lcLink) << "next log-in by itself in" << pause / 1000 << "s";
@@ -105,7 +109,7 @@ void PageServerLink::Retry() {
         return;
     }
     qCDebug(lcLink) << "logging in again by itself";
-    ++attempts_;
+    attempts_ = std::max(attempts_, 1) + 1;
     mayReconnect_ = true;
     StartOpen();
 }
@@ -144,7 +148,11 @@ void PageServerLink::Disconnect() {
     PlanRetry();
 }
 
-void PageServerLink::AutoConnectChanged() { PlanRetry(); }
+void PageServerLink::AutoConnectChanged() {
+    PlanRetry();
+    // The hint tells whether Auto connect would log in again by itself.
+    emit StatusChanged();
+}
 
 void PageServerLink::PasswordChanged() {
     passwordRefused_ = false;

@@ -45,6 +45,8 @@ struct LinkStatus {
     QDateTime since;           // logged in, or gone down, at this time (UTC)
     QDateTime nextAttempt;     // the next log-in by itself; invalid: none planned
     bool passwordRefused = false;  // the server refused the password in use
+    // Down after a failure that Auto connect, were it on, would follow by logging in again.
+    bool autoConnectWouldRetry = false;
 };
 
 // The one connection to the page server: log-in, upload of the queue, keep-alive, and the silent

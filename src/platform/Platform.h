@@ -147,5 +147,15 @@ bool VisualStylesActive();
 // What keeps the server password between runs, as the dialogs name it: "the system keyring",
 // "the Windows Credential Manager".
 QString KeyringName();
+// A window of fixed outer width: whether the native message (as Qt's nativeEvent hands it in)
+// asks its window for another outer width than it has. On Windows, a WM_WINDOWPOSCHANGING that
+// changes the size to another width: the limits cut it back, but under Wine a window manager has
+// then made the X window that wide already. Elsewhere the window system keeps the limits itself:
+// no.
+bool AsksForOtherWidth(const void* message);
+// Makes the window system draw the window as wide as the window is: under Wine, an X window a
+// window manager widened past the limits comes back to the window's own width. Nothing
+// elsewhere.
+void ShowOwnWidth(quintptr window);
 
 }  // namespace vakto::platform

@@ -361,6 +361,10 @@ bool ProgramFileVersion(unsigned*) { return false; }
 
 bool VisualStylesActive() { return true; }
 
+bool AsksForOtherWidth(const void*) { return false; }
+
+void ShowOwnWidth(quintptr) {}
+
 QString KeyringName() { return QStringLiteral("the system keyring"); }
 
 }  // namespace vakto::platform

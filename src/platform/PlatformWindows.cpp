@@ -641,6 +641,27 @@ bool ProgramFileVersion(unsigned parts[4]) {
     return true;
 }
 
+bool AsksForOtherWidth(const void* message) {
+    const MSG* msg = static_cast<const MSG*>(message);
+    if (msg == nullptr || msg->message != WM_WINDOWPOSCHANGING) return false;
+    const auto* position = reinterpret_cast<const WINDOWPOS*>(msg->lParam);
+    RECT frame{};
+    if (position == nullptr || (position->flags & SWP_NOSIZE) != 0 || !::GetWindowRect(msg->hwnd, &frame)) return false;
+    return position->cx != frame.right - frame.left;
+}
+
+void ShowOwnWidth(quintptr window) {
+    const HWND hwnd = reinterpret_cast<HWND>(window);
+    RECT frame{};
+    if (hwnd == nullptr || !::GetWindowRect(hwnd, &frame)) return;
+    const int width = frame.right - frame.left, height = frame.bottom - frame.top;
+    // A size change that stays within the limits is sent on to the X window by Wine; the same
+    // size is not. One pixel less in height, then the height again, gives the width back too.
+    constexpr UINT flags = SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER;
+    ::SetWindowPos(hwnd, nullptr, 0, 0, width, height - 1, flags);
+    ::SetWindowPos(hwnd, nullptr, 0, 0, width, height, flags);
+}
+
 bool VisualStylesActive() {
     // Every Windows that runs this program is of the NT family and past XP, where the theme
     // library came. It is loaded from the system folder only, never from beside the program or

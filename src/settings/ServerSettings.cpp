@@ -1,6 +1,7 @@
 #include "settings/ServerSettings.h"
 
 #include "common/AnsiText.h"
+#include "settings/ProfileFile.h"
 
 namespace vakto {
 
@@ -55,6 +56,29 @@ QString ShownValue(const QString& text) {
             shown += c;
     }
     return shown;
+}
+
+QStringList ServerValuesProblems(const ServerValues& values) {
+    QStringList problems;
+    const QString host = values.host.trimmed();
+    if (!host.isEmpty() && !IsUsableHost(host))
+        problems << QStringLiteral("Host \"%1\" holds a blank or a control character").arg(ShownValue(host));
+    if (!values.port.trimmed().isEmpty() && !ParsePort(values.port))
+        problems << QStringLiteral("Port \"%1\" is not a port number from 1 to 65535").arg(ShownValue(values.port));
+    if (!values.fingerprint.trimmed().isEmpty() && ParseSha256Fingerprint(values.fingerprint).isEmpty())
+        problems << QStringLiteral("The fingerprint is not a SHA-256 fingerprint (64 hex digits, colons allowed)");
+    return problems;
+}
+
+void WriteServerSettings(const QString& path, const ServerValues& values) {
+    const QString section = QStringLiteral("Vakto");
+    ProfileFile ini(path);
+    ini.WriteString(section, QStringLiteral("Host"), values.host.trimmed());
+    ini.WriteString(section, QStringLiteral("Port"), values.port.trimmed());
+    for (const ServerSwitchKey& s : ServerSwitchKeys)
+        ini.WriteString(section, QString::fromLatin1(s.key), values.*s.member ? QStringLiteral("1") : QStringLiteral("0"));
+    ini.WriteString(section, QStringLiteral("TLSFingerprint"), values.fingerprint.trimmed());
+    ini.Close();
 }
 
 }  // namespace vakto

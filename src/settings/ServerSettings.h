@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -28,5 +29,34 @@ QByteArray ParseSha256Fingerprint(const QString& text);
 
 // A value as a message may show it: control characters as \xNN, the rest as it is.
 QString ShownValue(const QString& text);
+
+// The page-server keys as the operator sets them in Setup, "Page server": texts as typed,
+// switches as ticked. A new switch is one member here and one row in ServerSwitchKeys.
+struct ServerValues {
+    QString host;         // empty: the build's host
+    QString port;         // empty: 21
+    bool passive = false;
+    bool tls = false;
+    QString fingerprint;  // empty: the system's certificate store decides
+};
+
+// The switches and their keys, in the order they are written.
+struct ServerSwitchKey {
+    const char* key;
+    bool ServerValues::*member;
+};
+inline constexpr ServerSwitchKey ServerSwitchKeys[] = {
+    {"Passive", &ServerValues::passive},
+    {"TLS", &ServerValues::tls},
+};
+
+// Why the values cannot be used, one line a key, in the words of the settings' own check;
+// empty when they can.
+QStringList ServerValuesProblems(const ServerValues& values);
+
+// Writes Host, Port, the switches and TLSFingerprint into the settings file at once, each
+// where it stands (or at the end of the section); every other line stays as it was. Throws
+// VaktoError "Unable to write to <path>" when the file cannot be written.
+void WriteServerSettings(const QString& path, const ServerValues& values);
 
 }  // namespace vakto

@@ -1,5 +1,6 @@
 #include "settings/StartupOptions.h"
 
+#include "common/AnsiFold.h"
 #include "common/AnsiText.h"
 #include "common/UtcStamp.h"
 #include "platform/Platform.h"
@@ -63,6 +64,37 @@ bool IsValidStationCall(const QString& call) {
     return true;
 }
 
+QString StationCallInCapitals(const QString& call) {
+    QString capitals = call;
+    for (QChar& c : capitals)
+        if (c >= u'a' && c <= u'z') c = QChar(static_cast<char16_t>(c.unicode() - u'a' + u'A'));
+    return capitals;
+}
+
+CallFolding FoldStationCall(const QString& text) {
+    CallFolding out;
+    const QString capitals = StationCallInCapitals(text);
+    for (qsizetype i = 0; i < capitals.size();) {
+        // A character outside the basic plane is one character, named whole.
+        const qsizetype width =
+            capitals.at(i).isHighSurrogate() && i + 1 < capitals.size() && capitals.at(i + 1).isLowSurrogate() ? 2 : 1;
+        const QString character = capitals.mid(i, width);
+        i += width;
+        const char16_t u = character.at(0).unicode();
+        if (width == 1 && ((u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'/'))
+            out.call += character;
+        else if (!out.refused.contains(character))
+            out.refused += character;
+    }
+    return out;
+}
+
+QString RefusedCallCharactersHint(const QString& refused) {
+    return QuoteEachCharacter(refused) +
+           (refused.size() == 1 ? QStringLiteral(" was left out") : QStringLiteral(" were left out")) +
+           QStringLiteral(": a callsign holds only letters, digits and \"/\"");
+}
+
 StartupOptions ParseStartupOptions(const QStringList& args, const QProcessEnvironment& env) {
     bool callGiven = false;
     bool inDataFolder = false;
@@ -99,6 +131,7 @@ StartupOptions ParseStartupOptions(const QStringList& args, const QProcessEnviro
 
     const bool callFromEnvironment = !callGiven && !env.value(CallVariable).isEmpty();
     if (callFromEnvironment) call = env.value(CallVariable);
+    call = StationCallInCapitals(call);
     if ((callGiven || callFromEnvironment) && !IsValidStationCall(call))
         return Failure(QStringLiteral("invalid station callsign \"%1\" (from %2): a callsign is 1 to "
                                       "20 letters, digits and \"/\".")

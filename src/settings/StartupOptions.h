@@ -23,6 +23,20 @@ struct StartupOptions {
 // 1 to 20 characters of letters, digits and "/".
 bool IsValidStationCall(const QString& call);
 
+// A callsign is written in capitals, however it was typed or given: its letters a to z in
+// upper case, every other character as it is.
+QString StationCallInCapitals(const QString& call);
+
+// What an edit of the callsign keeps of a typed text: the letters (in capitals), digits and "/";
+// refused names each other character left out, once.
+struct CallFolding {
+    QString call;
+    QString refused;
+};
+CallFolding FoldStationCall(const QString& text);
+// The words beside the edit when characters were left out.
+QString RefusedCallCharactersHint(const QString& refused);
+
 // args as QCoreApplication::arguments() gives them (the program name first).
 // "--call CALL" (or "--call=CALL") else VAKTO_CALL; "--in-data-folder"; "--help"; "--version".
 StartupOptions ParseStartupOptions(const QStringList& args, const QProcessEnvironment& env);

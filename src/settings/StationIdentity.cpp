@@ -15,13 +15,17 @@ QString UnsendablePasswordText() {
                           "can be.");
 }
 
+QString EmptyPasswordText() {
+    return QStringLiteral("Type the password: an empty one cannot log in to the page server.");
+}
+
 QString ProvideStationCall(const StartupOptions& options, const QString& settingsPath,
                            IdentityPrompts& prompts) {
-    if (!options.call.isEmpty()) return options.call;
-    const QString stored = ReadCallKey(settingsPath);
+    if (!options.call.isEmpty()) return StationCallInCapitals(options.call);
+    const QString stored = StationCallInCapitals(ReadCallKey(settingsPath));
     if (IsValidStationCall(stored)) return stored;
 
-    const QString call = prompts.AskCall(nullptr, stored);
+    const QString call = StationCallInCapitals(prompts.AskCall(nullptr, stored));
     if (call.isEmpty()) return QString();
     try {
         WriteCallKey(settingsPath, call);
@@ -63,9 +67,10 @@ bool PasswordKeeper::Provide(const StartupOptions& options, StationState& state)
 
 bool PasswordKeeper::Ask(QWidget* parent, StationState& state, const QString& keyringProblem) {
     IdentityPrompts::PasswordAnswer answer = prompts_.AskPassword(parent, state.StationCall, keyringProblem);
-    // A password the wire cannot carry is refused, never sent as "?": the operator types it again.
-    while (answer.accepted && !IsAnsiText(answer.password)) {
-        prompts_.ShowWarning(parent, UnsendablePasswordText());
+    // A password the wire cannot carry is refused, never sent as "?", and so is an empty one: the
+    // operator types it again.
+    while (answer.accepted && (answer.password.isEmpty() || !IsAnsiText(answer.password))) {
+        prompts_.ShowWarning(parent, answer.password.isEmpty() ? EmptyPasswordText() : UnsendablePasswordText());
         answer = prompts_.AskPassword(parent, state.StationCall, keyringProblem);
     }
     if (!answer.accepted) return false;

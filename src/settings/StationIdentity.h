@@ -37,6 +37,8 @@ IdentityPrompts& DialogIdentityPrompts();
 
 // Why a password with a character outside Windows-1252 is refused.
 QString UnsendablePasswordText();
+// Why an empty password is refused: the page server would only refuse the log-in.
+QString EmptyPasswordText();
 
 // The callsign for the run: the command line's or VAKTO_CALL's, else the settings key "Call",
 // else the one the operator types, which is then stored as "Call" (a file that cannot be

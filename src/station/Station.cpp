@@ -16,6 +16,7 @@
 #include "intake/PendingContactsFile.h"
 #include "intake/IntakeLog.h"
 #include "settings/IdentityKeys.h"
+#include "settings/ServerSettings.h"
 #include "settings/StationInfo.h"
 
 #include "BuildConfig.h"
@@ -88,20 +89,9 @@ void Station::StartUp() {
     state_.InputTarget = InputTarget::Blog;
     state_.Connected = false;
 
-    transport_ = makeTransport_ ? makeTransport_(state_) : MakeFtpTransport(state_, timeouts_);
-    link_ = std::make_unique<PageServerLink>(state_, journal_, *transport_, clock_);
-    connect(link_.get(), &PageServerLink::StateChanged, this, &Station::LinkChanged);
-    connect(link_.get(), &PageServerLink::StatusChanged, this, &Station::UpdateConnectionHint);
-    connect(link_.get(), &PageServerLink::OutgoingChanged, this, [this] { emit OutgoingChanged(OutgoingPending()); });
+    MakeLink();
     // Every change of the queue the window hears of changes the outgoing hint too.
     connect(this, &Station::OutgoingChanged, this, &Station::UpdateOutgoingHint);
-    connect(link_.get(), &PageServerLink::LogInRefused, this, &Station::LogInRefused);
-    connect(link_.get(), &PageServerLink::JournalFailure, this, &Station::Failure);
-    connect(link_.get(), &PageServerLink::ProvisionalSettled, this, [this](bool connected) {
-        const QList<qint64> rows = std::exchange(provisionalRows_, {});
-        if (connected && !rows.isEmpty()) emit RecordsLive(rows);
-    });
-    connect(link_.get(), &PageServerLink::QueueMarkedDelayed, this, &Station::RecordsMarkedDelayed);
 
     // The contacts announced again after a restart are not posted again: the last day of the
     // ADIF log (at most its last 10,000 records, read from its end) is remembered.
@@ -125,6 +115,107 @@ void Station::StartUp() {
     UpdateConnectionHint();
     UpdateOutgoingHint();
 }
+
+void Station::MakeLink() {
+    transport_ = makeTransport_ ? makeTransport_(state_) : MakeFtpTransport(state_, timeouts_);
+    link_ = std::make_unique<PageServerLink>(state_, journal_, *transport_, clock_);
+    connect(link_.get(), &PageServerLink::StateChanged, this, &Station::LinkChanged);
+    connect(link_.get(), &PageServerLink::StatusChanged, this, &Station::UpdateConnectionHint);
+    connect(link_.get(), &PageServerLink::OutgoingChanged, this, [this] { emit OutgoingChanged(OutgoingPending()); });
+    connect(link_.get(), &PageServerLink::LogInRefused, this, &Station::LogInRefused);
+    connect(link_.get(), &PageServerLink::JournalFailure, this, &Station::Failure);
+    connect(link_.get(), &PageServerLink::ProvisionalSettled, this, [this](bool connected) {
+        const QList<qint64> rows = std::exchange(provisionalRows_, {});
+        if (connected && !rows.isEmpty()) emit RecordsLive(rows);
+    });
+    connect(link_.get(), &PageServerLink::QueueMarkedDelayed, this, &Station::RecordsMarkedDelayed);
+}
+
+ServerValues Station::CurrentServerValues() const {
+    ServerValues values;
+    values.host = state_.Host;
+    values.port = state_.Port == 21 ? QString() : QString::number(state_.Port);
+    values.passive = state_.Passive;
+    values.tls = state_.TLS;
+    values.fingerprint = state_.TLSFingerprint;
+    return values;
+}
+
+namespace {
+
+// The state with the page-server values as the operator set them.
+void ApplyServerValues(StationState& state, const ServerValues& values) {
+    state.Host = values.host.trimmed();
+    state.Port = ParsePort(values.port).value_or(21);
+    state.Passive = values.passive;
+    state.TLS = values.tls;
+    state.TLSFingerprint = values.fingerprint.trimmed();
+}
+
+}  // namespace
+
+void Station::SetServerValues(const ServerValues& values) {
+    // Values the settings' check refuses are never written: they would block the next start.
+    if (const QStringList problems = ServerValuesProblems(values); !problems.isEmpty())
+        throw VaktoError(problems.join(QLatin1Char('\n')));
+    // The keys go to the file at once; only then does the run use them.
+    WriteServerSettings(settingsPath_, values);
+    ApplyServerValues(state_, values);
+    // The keys just set no longer block the link; a file that could not be read still does.
+    static const QStringList keys{QStringLiteral("Host="), QStringLiteral("Port="), QStringLiteral("Passive="),
+                                  QStringLiteral("TLS="), QStringLiteral("TLSFingerprint=")};
+    state_.ConnectionBlocked.removeIf([](const QString& problem) {
+        for (const QString& key : keys)
+            if (problem.startsWith(key)) return true;
+        return false;
+    });
+    if (!link_) return;
+    // The link starts afresh on the new server; what ran is ended as at the program's close.
+    link_->Shutdown();
+    link_.reset();
+    transport_.reset();
+    state_.Connected = false;
+    MakeLink();
+    emit LinkChanged(Link());
+    UpdateConnectionHint();
+}
+
+void Station::TestLogIn(const ServerValues& values) {
+    if (probe_) return;  // one test at a time
+    StationState trial = state_;
+    ApplyServerValues(trial, values);
+    probe_ = makeTransport_ ? makeTransport_(trial) : MakeFtpTransport(trial, timeouts_);
+    const QString host = HostOrDefault(trial.Host);
+    connect(probe_.get(), &Transport::Finished, this, [this, host](Transport::Outcome outcome) {
+        LinkFailure failure = probe_->LastFailure();
+        QString words;
+        const bool loggedIn = outcome == Transport::Outcome::Done;
+        switch (outcome) {
+        case Transport::Outcome::Done:
+            words = QStringLiteral("Logged in to %1 and reached the input folder at %2").arg(host, HintTime(clock_.NowUtc()));
+            break;
+        case Transport::Outcome::LogInRefused:
+            failure.reason = LinkFailure::Reason::PasswordRefused;
+            words = FailureHint(failure, host, clock_.NowUtc());
+            break;
+        case Transport::Outcome::FailedAfterOpen:
+            failure.step = LinkFailure::Step::Folder;
+            words = FailureHint(failure, host, clock_.NowUtc());
+            break;
+        default:
+            failure.step = LinkFailure::Step::LogIn;
+            words = FailureHint(failure, host, clock_.NowUtc());
+            break;
+        }
+        // Logged in once, and out again: nothing is uploaded by a test.
+        probe_->Close();
+        probe_.release()->deleteLater();
+        emit ServerTested(loggedIn, words);
+    }, Qt::QueuedConnection);
+    probe_->Open(state_.ServerPassword);
+}
+
+bool Station::TestingLogIn() const { return probe_ != nullptr; }
 
 QString Station::StartupInformationLine() const { return InformationLine(state_.StationCall, state_); }
 
@@ -310,7 +401,10 @@ QString Station::OutgoingHint() const {
 bool Station::AsksForPassword() const { return link_ && link_->Status().passwordRefused; }
 
 void Station::PasswordChanged() {
-    if (link_) link_->PasswordChanged();
+    if (!link_) return;
+    link_->PasswordChanged();
+    // The operator typed it to log in: it is used at once, as a click on the button would.
+    link_->Connect();
 }
 
 void Station::AutoConnectChanged() {
@@ -359,13 +453,27 @@ void Station::DeleteAdifLog() {
     emit OutgoingChanged(OutgoingPending());
 }
 
-void Station::PostDeleteAll() { Post(Record::Command(CommandCode::DeleteAll, QStringLiteral("DelServ"))); }
+// The page's commands go up at once as a sent line does: with Auto connect on, a link that is
+// down logs in first.
+void Station::PostDeleteAll() {
+    AutoConnect();
+    Post(Record::Command(CommandCode::DeleteAll, QStringLiteral("DelServ")));
+}
 
-void Station::PostSpecialMessage(const QString& text) { Post(Record::Message(RecordKind::Special, text)); }
+void Station::PostSpecialMessage(const QString& text) {
+    AutoConnect();
+    Post(Record::Message(RecordKind::Special, text));
+}
 
-void Station::PostInformation() { Post(Record::Command(CommandCode::InfoLine, DecorateCallForInformationLine(state_))); }
+void Station::PostInformation() {
+    AutoConnect();
+    Post(Record::Command(CommandCode::InfoLine, DecorateCallForInformationLine(state_)));
+}
 
-void Station::PostRefresh(const QString& value) { Post(Record::Command(CommandCode::Refresh, value)); }
+void Station::PostRefresh(const QString& value) {
+    AutoConnect();
+    Post(Record::Command(CommandCode::Refresh, value));
+}
 
 void Station::SetNetworkContacts(bool on) {
     state_.NetworkContacts = on;

@@ -11,6 +11,7 @@
 #include "link/Transport.h"
 #include "intake/ContactListener.h"
 #include "link/FtpClient.h"
+#include "settings/ServerSettings.h"
 #include "settings/Settings.h"
 
 #include <QHash>
@@ -98,10 +99,23 @@ public:
     // The page server refused the password in use: a click on the connection button asks for
     // it first.
     bool AsksForPassword() const;
-    // A new password is in the state (typed after a refusal): the click logs in with it.
+    // A new password is in the state (typed after a refusal): it logs in with it at once, as a
+    // click on the connection button would.
     void PasswordChanged();
     // The Auto connect item was toggled.
     void AutoConnectChanged();
+
+    // --- Setup, "Page server" ----------------------------------------------------------------
+    // The page-server values the run uses.
+    ServerValues CurrentServerValues() const;
+    // Writes the values into the settings file at once (throws VaktoError when they do not pass
+    // the settings' check or the file cannot be written: the run keeps its values then) and uses
+    // them from now on: the link starts afresh.
+    void SetServerValues(const ServerValues& values);
+    // Logs in once with these values and the password in use, in the background, and out again;
+    // ServerTested tells what happened in the link's words. One test at a time.
+    void TestLogIn(const ServerValues& values);
+    bool TestingLogIn() const;
 
     // --- The menus ----------------------------------------------------------------------------
     bool OutgoingPending() const;
@@ -153,8 +167,12 @@ signals:
     void HistoryDeleted();
     // Network contacts started, stopped, or cannot receive; or what was taken or dropped changed.
     void NetworkContactsChanged();
+    // The test log-in of TestLogIn ended: logged in or not, and what happened.
+    void ServerTested(bool loggedIn, const QString& words);
 
 private:
+    // The transport and the link on the state's page-server values.
+    void MakeLink();
     qint64 Post(const Record& record, const AppendedLine* adifRecord = nullptr);
     void AutoConnect();
     void PostLoggedContact(const LoggedContact& contact, ContactLogger logger);
@@ -187,6 +205,7 @@ private:
     Poster poster_;
     std::unique_ptr<Transport> transport_;
     std::unique_ptr<PageServerLink> link_;
+    std::unique_ptr<Transport> probe_;  // the test log-in of Setup, "Page server"
     ContactListener listener_;
     // Contacts kept at the last end (their datagrams), posted before the ones read now.
     std::deque<ReceivedContact> keptContacts_;

@@ -33,6 +33,41 @@ public:
     QStringList written;
 };
 
+// A keyring that keeps one password, until it is forgotten.
+class KeepingKeyring : public PasswordStore {
+public:
+    explicit KeepingKeyring(QString password) : kept(std::move(password)) {}
+    KeptPassword Read(const QString&, const QString&) override {
+        KeptPassword k;
+        k.status = kept.isEmpty() ? KeptPassword::Status::NotFound : KeptPassword::Status::Found;
+        k.password = kept;
+        return k;
+    }
+    bool Write(const QString&, const QString&, const QString& password, QString*) override {
+        kept = password;
+        return true;
+    }
+    bool Remove(const QString&, const QString&, QString*) override {
+        kept.clear();
+        return true;
+    }
+    QString kept;
+};
+
+// The operator's answers: Yes to forgetting the kept password, then the password typed.
+class AnsweringPrompts : public IdentityPrompts {
+public:
+    QString AskCall(QWidget*, const QString&) override { return {}; }
+    PasswordAnswer AskPassword(QWidget*, const QString&, const QString&) override {
+        ++asked;
+        return {true, typed, false};
+    }
+    bool OfferToForget(QWidget*) override { return true; }
+    void ShowWarning(QWidget*, const QString&) override {}
+    QString typed;
+    int asked = 0;
+};
+
 class ConnectionHints : public MainWindowTestBase {
 protected:
     QString ButtonHint() { return Button("connectionButton")->toolTip(); }
@@ -106,14 +141,45 @@ TEST_F(ConnectionHints, TurningAutoConnectOnAfterAFailurePlansALogInAndTheHintSa
     Click();
     ASSERT_TRUE(LinkIdle());
     const QString failure = QStringLiteral("127.0.0.1 refused the connection at 12:34 UTC: no page server answers there");
-    EXPECT_EQ(ButtonHint(), failure + "\nClick to log in");
+    // With Auto connect off the hint says what it would do.
+    const QString wouldRetry = QStringLiteral("\nWith Setup, Auto connect on, Vakto would log in again by itself");
+    EXPECT_EQ(ButtonHint(), failure + wouldRetry + "\nClick to log in");
 
     Item("autoConnectAction")->trigger();
     ASSERT_TRUE(Item("autoConnectAction")->isChecked());
     EXPECT_EQ(ButtonHint(), failure + "\nNext attempt at 12:34:30 UTC\nClick to log in");
     Item("autoConnectAction")->trigger();
-    EXPECT_EQ(ButtonHint(), failure + "\nClick to log in");
+    EXPECT_EQ(ButtonHint(), failure + wouldRetry + "\nClick to log in");
     EXPECT_TRUE(prompts.shown.empty()) << "no box for a network failure";
+}
+
+// The kept password is refused; the operator forgets it and types the right one: that logs in at
+// once, as a click would, and what waited goes up without another click.
+TEST_F(ConnectionHints, APasswordTypedAfterARefusedLogInLogsInAtOnce) {
+    PyFtpServer server;
+    ASSERT_TRUE(StartPageServerWithSettings(server, {}, QStringLiteral("right one")));
+    KeepingKeyring keyring(QStringLiteral("wrong one"));
+    AnsweringPrompts answers;
+    answers.typed = QStringLiteral("right one");
+    PasswordKeeper passwords(keyring, answers, QStringLiteral("vakto"), QStringLiteral("127.0.0.1"));
+    StartupOptions options;
+    options.action = StartupOptions::Action::Run;
+    ASSERT_TRUE(passwords.Provide(options, state));
+    ASSERT_EQ(state.ServerPassword, QStringLiteral("wrong one"));
+    Start();
+    // As the program wires it.
+    window->SetLogInRefusedHandler([&] {
+        if (passwords.LogInRefused(window.get(), state)) window->StationSession().PasswordChanged();
+    });
+    ShowActive();
+    Post(QStringLiteral("waiting"));
+    Click();
+    QTRY_COMPARE_WITH_TIMEOUT(answers.asked, 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(state.Connected, 10000);
+    ASSERT_TRUE(LinkIdle());
+    EXPECT_EQ(server.Commands().filter(QStringLiteral("USER")).size(), 2) << "one click, two log-ins";
+    EXPECT_FALSE(QFile::exists(journal.OutgoingQueue())) << "what waited went up";
+    EXPECT_EQ(ButtonHint(), "Logged in since 12:34 UTC\nClick to disconnect");
 }
 
 TEST_F(ConnectionHints, ARefusedPasswordIsTypedAgainInThePasswordDialogAndUsedForTheRun) {

@@ -22,10 +22,22 @@ TEST(CallDialog, OnlyAValidCallsignCanBeConfirmed) {
     dialog.show();
     EXPECT_FALSE(Ok(Find<QDialogButtonBox>(dialog, "buttons"))->isEnabled()) << "empty";
 
-    // A blank and ";" are not taken.
-    QTest::keyClicks(Find<QLineEdit>(dialog, "callEdit"), "qx 7k;");
-    EXPECT_EQ(Find<QLineEdit>(dialog, "callEdit")->text(), "qx7k");
+    // Letters in capitals however typed; a blank, "#" and ";" are not taken, and the words beside
+    // the edit say which and why.
+    EXPECT_FALSE(Find<QLabel>(dialog, "callHintLabel")->isVisible());
+    QTest::keyClicks(Find<QLineEdit>(dialog, "callEdit"), "qx 7k;#");
+    EXPECT_EQ(Find<QLineEdit>(dialog, "callEdit")->text(), "QX7K");
+    EXPECT_EQ(dialog.Call(), "QX7K");
     EXPECT_TRUE(Ok(Find<QDialogButtonBox>(dialog, "buttons"))->isEnabled());
+    QTRY_VERIFY(Find<QLabel>(dialog, "callHintLabel")->isVisible());
+    EXPECT_EQ(Find<QLabel>(dialog, "callHintLabel")->text(),
+              "\"#\" was left out: a callsign holds only letters, digits and \"/\"");
+    // Pasted, several at once: each named once.
+    Find<QLineEdit>(dialog, "callEdit")->clear();
+    Find<QLineEdit>(dialog, "callEdit")->insert("ok1 xyz/p  #");
+    EXPECT_EQ(Find<QLineEdit>(dialog, "callEdit")->text(), "OK1XYZ/P");
+    QTRY_COMPARE(Find<QLabel>(dialog, "callHintLabel")->text(),
+                 QStringLiteral("\" \", \"#\" were left out: a callsign holds only letters, digits and \"/\""));
 
     Find<QLineEdit>(dialog, "callEdit")->clear();
     QTest::keyClicks(Find<QLineEdit>(dialog, "callEdit"), "ABCDEFGHIJ0123456789XYZ");
@@ -65,6 +77,24 @@ TEST(PasswordDialog, WithAKeyringTheBoxCanBeTicked) {
     EXPECT_EQ(dialog.TakePassword(), "pw;1");
     EXPECT_TRUE(Find<QLineEdit>(dialog, "passwordEdit")->text().isEmpty())
         << "the field does not keep it";
+}
+
+TEST(PasswordDialog, AnEmptyPasswordIsRefusedInTheBoxWithAWord) {
+    PasswordDialog dialog("QX7K", QString());
+    dialog.show();
+    QLabel* hint = Find<QLabel>(dialog, "emptyHintLabel");
+    EXPECT_FALSE(hint->isVisible());
+    QTest::mouseClick(Ok(Find<QDialogButtonBox>(dialog, "buttons")), Qt::LeftButton);
+    EXPECT_TRUE(dialog.isVisible()) << "the box stays open";
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_EQ(hint->text(), "Type the password: an empty one cannot log in to the page server.");
+    // Typed, it goes.
+    QTest::keyClicks(Find<QLineEdit>(dialog, "passwordEdit"), "pw");
+    EXPECT_FALSE(hint->isVisible());
+    QTest::mouseClick(Ok(Find<QDialogButtonBox>(dialog, "buttons")), Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.TakePassword(), "pw");
 }
 
 TEST(PasswordDialog, WithoutAKeyringTheBoxIsDisabledWithAHint) {

@@ -711,7 +711,10 @@ TEST_F(MainWindowInput, WhatTheFieldsShowIsWhatIsPublished) {
         {"typed", "Dziękuję, łódź", "Dziekuje, lódz", ""},
         {"typed", "dvořák ő ș", "dvorák o s", ""},
         {"typed", "é ü ß å ø", "é ü ß å ø", ""},
-        {"typed", "QRV Ж", "QRV ", "\"Ж\" was left out: it cannot be published"},
+        {"typed", "QRV Ж", "QRV Zh", "Cyrillic or Greek letters are written in Latin letters, as the page shows them"},
+        {"pasted", "Привет из Праги 73", "Privet iz Pragi 73",
+         "Cyrillic or Greek letters are written in Latin letters, as the page shows them"},
+        {"pasted", "73 ☺ de ☺ ♥", "73  de  ", "\"☺\", \"♥\" were left out: they cannot be published"},
         {"pasted", "Dziękuję, łódź", "Dziekuje, lódz", ""},
         {"pasted", "73 😀!", "73 !", "\"😀\" was left out: it cannot be published"},
     };
@@ -751,5 +754,5 @@ TEST_F(MainWindowInput, WhatTheFieldsShowIsWhatIsPublished) {
     EXPECT_EQ(Edit("qsoInfoEdit")->text(), QStringLiteral("Sláva, r"));
     auto* special = Find<QLineEdit>(*Find<QDialog>(*window, "specialMessageDialog"), "messageEdit");
     special->setText(QStringLiteral("Dovaze ł Ж"));
-    EXPECT_EQ(special->text(), QStringLiteral("Dovaze l "));
+    EXPECT_EQ(special->text(), QStringLiteral("Dovaze l Zh"));
 }

@@ -1,4 +1,5 @@
 // The menu commands, driven through their menu items; modal dialogs are answered by timers.
+#include "app/AboutDialog.h"
 #include "MainWindowFixture.h"
 #include "SystemErrors.h"
 
@@ -12,6 +13,9 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
 #include <functional>
 
 using namespace vakto;
@@ -25,10 +29,12 @@ public:
     UrlCatcher() {
         QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "Open");
         QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "Open");
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Open");
     }
     ~UrlCatcher() override {
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
         QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     }
     QStringList urls;
 public slots:
@@ -338,6 +344,33 @@ TEST_F(MainWindowMenu, LinksOpenTheirPagesUnderTheWebSite) {
                                          base + "/qx7k/software/vakto/index.htm#gprs",
                                          base + "/dxp", base + "/qx7k"}));
     EXPECT_TRUE(prompts.shown.empty());
+}
+
+TEST_F(MainWindowMenu, AboutVaktoShowsTheVersionQtTheHomePageAndTheFilesAndOpensTheFolder) {
+    Start();
+    UrlCatcher catcher;
+    QStringList shown;
+    WhenModalIs([](QWidget* w) { return qobject_cast<AboutDialog*>(w) != nullptr; }, [&] {
+        auto& about = *qobject_cast<AboutDialog*>(QApplication::activeModalWidget());
+        for (const char* name : {"versionLabel", "qtLabel", "homePageLabel", "journalFolderLabel", "settingsFileLabel"})
+            shown << Find<QLabel>(about, name)->text();
+        shown << about.windowTitle();
+        Find<QPushButton>(about, "openFolderButton")->click();
+        about.reject();
+    });
+    Item("aboutAction")->trigger();
+    ASSERT_EQ(shown.size(), 6);
+    EXPECT_EQ(shown[0], QStringLiteral("Vakto ") + VersionText());
+    EXPECT_EQ(shown[1], QStringLiteral("Runs on Qt ") + QString::fromLatin1(qVersion()));
+    EXPECT_TRUE(shown[2].contains(WebSiteBase() + QStringLiteral("/qx7k/software/vakto/index.htm"))) << shown[2].toStdString();
+    const QString folder = QDir::toNativeSeparators(QFileInfo(journal.Folder()).absoluteFilePath());
+    EXPECT_EQ(shown[3], folder);
+    EXPECT_EQ(shown[4], QDir::toNativeSeparators(QFileInfo(SettingsPath()).absoluteFilePath()));
+    EXPECT_EQ(shown[5], QStringLiteral("About Vakto"));
+    // The button opened the folder of the journal files.
+    ASSERT_EQ(catcher.urls.size(), 1);
+    EXPECT_EQ(QUrl(catcher.urls[0]).toLocalFile(), QFileInfo(journal.Folder()).absoluteFilePath());
+    EXPECT_EQ(Item("aboutAction")->text(), QStringLiteral("&About Vakto"));
 }
 
 #include "MainWindowMenuTest.moc"

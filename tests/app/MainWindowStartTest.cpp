@@ -232,13 +232,13 @@ TEST_F(MainWindowStart, MenuBarCarriesEveryItemInOrder) {
               QStringList({"specialMessageAction", "-", "setInformationAction", "-", "refresh15sAction",
                            "refresh3minAction", "noRefreshAction"}));
     EXPECT_EQ(names(Menu("setupMenu")->actions()),
-              QStringList({"autoConnectAction", "-", "fontSizeMenu", "-", "logStyleMenu", "-",
-                           "cncCheckAction", "-", "networkContactsAction"}));
+              QStringList({"pageServerAction", "-", "autoConnectAction", "-", "fontSizeMenu", "-", "logStyleMenu",
+                           "-", "cncCheckAction", "-", "networkContactsAction"}));
     EXPECT_EQ(names(Menu("fontSizeMenu")->actions()), QStringList({"fontSize8Action", "fontSize10Action", "fontSize12Action"}));
     EXPECT_EQ(names(Menu("logStyleMenu")->actions()), QStringList({"freeInputAction", "logFieldsAction"}));
     EXPECT_EQ(names(Menu("helpMenu")->actions()),
               QStringList({"viewPageAction", "-", "helpPageAction", "firewallHelpAction", "dnsHelpAction",
-                           "gprsHelpAction", "-", "dxpeditionsAction"}));
+                           "gprsHelpAction", "-", "dxpeditionsAction", "-", "aboutAction"}));
 
     EXPECT_EQ(Menu("fileMenu")->title(), QStringLiteral("&File"));
     EXPECT_EQ(Menu("internetMenu")->title(), QStringLiteral("&Internet"));

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -134,23 +135,32 @@ protected:
     // settles it, closes it as a SIGTERM does (as the operator's close), and returns where the
     // window was.
     std::optional<XServer::Place> StartAndClose(const XServer& x) {
+        // Shown with its caption (set by the start-up, which places it), and no longer moving.
+        const std::optional<XServer::Place> place = StartAndSettle(x);
+        EXPECT_TRUE(place) << "the window was not shown: " << run.ErrorOutput().toStdString();
+        run.Signal(SIGTERM);
+        EXPECT_TRUE(run.WaitForEnd(10000));
+        return place;
+    }
+
+    // Starts the program on the display and waits until its window is shown and still.
+    std::optional<XServer::Place> StartAndSettle(const XServer& x) {
         QProcessEnvironment env = x.Environment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         EXPECT_TRUE(run.Start(dirPath(), {QStringLiteral("--call"), QStringLiteral("XX9ABC")}, env));
-        // Shown with its caption (set by the start-up, which places it), and no longer moving:
-        // the same place in five looks in a row.
+        return Settled(x, [](const XServer::Place&) { return true; });
+    }
+    // Waits until the window's place is the same in five looks in a row and meets wanted.
+    static std::optional<XServer::Place> Settled(const XServer& x, std::function<bool(const XServer::Place&)> wanted) {
         std::optional<XServer::Place> place, before;
         int same = 0;
         const bool settled = QTest::qWaitFor([&] {
             before = place;
             place = x.WindowPlace();
             const bool unchanged = place && before && place->frame == before->frame && place->client == before->client;
-            same = unchanged ? same + 1 : 0;
+            same = unchanged && wanted(*place) ? same + 1 : 0;
             return same >= 4;
         }, 20000);
-        EXPECT_TRUE(settled) << "the window was not shown: " << run.ErrorOutput().toStdString();
-        run.Signal(SIGTERM);
-        EXPECT_TRUE(run.WaitForEnd(10000));
         return settled ? place : std::nullopt;
     }
 
@@ -215,4 +225,51 @@ TEST_F(WindowPlace, APlaceOutOfReachComesOntoTheScreen) {
         EXPECT_EQ(SavedNumber("Top"), top);
         EXPECT_EQ(SavedNumber("Height"), height);
     }
+}
+
+// The fixed width holds under a window manager: the window system is told the same minimum and
+// maximum width, a maximise (a double click on the title bar) leaves the window as it was, and
+// a request for a wider window changes nothing.
+TEST_F(WindowPlace, TheFixedWidthHoldsNoMaximiseAndNoWidening) {
+    if (!Have("xdotool")) GTEST_SKIP() << "xdotool is not installed: the title bar cannot be clicked";
+    XServer x;
+    QString why;
+    ASSERT_TRUE(x.Start(&why)) << why.toStdString();
+    ASSERT_TRUE(x.StartWindowManager(&why)) << why.toStdString();
+    WriteSettings("Left=100\r\nTop=80\r\nHeight=511\r\n");
+    const std::optional<XServer::Place> shown = StartAndSettle(x);
+    ASSERT_TRUE(shown) << run.ErrorOutput().toStdString();
+    ASSERT_EQ(shown->client.width(), 587);
+    const QString id = x.Run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"), Title})
+                           .section(u'\n', 0, 0)
+                           .trimmed();
+    ASSERT_FALSE(id.isEmpty());
+    const QString hints = x.Run(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("WM_NORMAL_HINTS")});
+    EXPECT_TRUE(hints.contains(QStringLiteral("minimum size: 587 by"))) << hints.toStdString();
+    EXPECT_TRUE(hints.contains(QStringLiteral("maximum size: 587 by"))) << hints.toStdString();
+    const auto maximised = [&] {
+        return x.Run(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_STATE")})
+            .contains(QStringLiteral("MAXIMIZED"));
+    };
+
+    // A double click on the title bar, which openbox takes as maximise.
+    const QString titleX = QString::number(shown->frame.x() + 200), titleY = QString::number(shown->frame.y() + 8);
+    x.Run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), titleX, titleY, QStringLiteral("click"),
+                                      QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"),
+                                      QStringLiteral("80"), QStringLiteral("1")});
+    const std::optional<XServer::Place> after = Settled(x, [&](const XServer::Place&) { return !maximised(); });
+    ASSERT_TRUE(after) << "still maximised";
+    EXPECT_EQ(after->client, shown->client) << after->client.width() << "x" << after->client.height();
+    EXPECT_EQ(after->frame, shown->frame);
+
+    // A wider window asked for: the width stays.
+    x.Run(QStringLiteral("xdotool"), {QStringLiteral("windowsize"), id, QStringLiteral("900"),
+                                      QString::number(shown->client.height() + 40)});
+    const std::optional<XServer::Place> taller =
+        Settled(x, [&](const XServer::Place& p) { return p.client.height() == shown->client.height() + 40; });
+    ASSERT_TRUE(taller) << "the height did not change";
+    EXPECT_EQ(taller->client.width(), 587);
+
+    run.Signal(SIGTERM);
+    EXPECT_TRUE(run.WaitForEnd(10000));
 }

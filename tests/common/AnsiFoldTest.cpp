@@ -29,10 +29,11 @@ TEST(FoldForAnsi, LettersBecomeWhatTheCodePageCarries) {
         // A letter typed as base and combining accent is one letter: composed when the code page
         // has it, else folded; a lone mark goes.
         {"e\u0301t\u0301e\u0328", "éte", ""},
-        // Nothing stands for Cyrillic, Greek, CJK, symbols or emoji: left out and named once.
-        {"QRV Привет!", "QRV !", "Привет"},
+        // Cyrillic and Greek are written in Latin letters.
+        {"QRV Привет!", "QRV Privet!", ""},
+        {"λ=2m", "l=2m", ""},
+        // Nothing stands for CJK, symbols or emoji: left out and named once.
         {"73 ☺ de 😀 ☺", "73  de  ", "☺😀"},
-        {"λ=2m", "=2m", "λ"},
         {"東京", "", "東京"},
     };
     for (const Case& c : cases) {
@@ -41,5 +42,74 @@ TEST(FoldForAnsi, LettersBecomeWhatTheCodePageCarries) {
         EXPECT_EQ(folded.text, QString::fromUtf8(c.folded).normalized(QString::NormalizationForm_C));
         EXPECT_EQ(folded.refused, QString::fromUtf8(c.refused));
         EXPECT_TRUE(IsAnsiText(folded.text));
+    }
+}
+
+// GOST 7.79-2000 System B for Cyrillic, ISO 843 (its transcription) for Greek: only ASCII comes
+// out, capitals keep their case, and a letter of several Latin letters is whole.
+TEST(FoldForAnsi, CyrillicAndGreekBecomeLatinLetters) {
+    struct Case {
+        const char* typed;   // UTF-8
+        const char* folded;  // ASCII
+    };
+    const Case cases[] = {
+        {"Привет из Праги 73", "Privet iz Pragi 73"},
+        // Every letter of the Russian alphabet, small and capital.
+        {"абвгдеёжзийклмнопрстуфхцчшщъыьэюя", "abvgdeyozhzijklmnoprstufxczchshshh``y``e`yuya"},
+        {"АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ", "ABVGDEYOZHZIJKLMNOPRSTUFXCZCHSHSHH``Y``E`YUYA"},
+        // A capital of several letters: its first in capitals, all of them within capitals.
+        {"Щ", "Shh"},
+        {"Щука", "Shhuka"},
+        {"ЩУКА", "SHHUKA"},
+        {"Жёлтый Юг", "Zhyolty`j Yug"},
+        // Ц is "c" before i, e, y and j, else "cz".
+        {"цирк цех цыган царь Цюрих", "cirk cex cy`gan czar` Cyurix"},
+        {"Ц", "Cz"},
+        // Ukrainian, Belarusian, Macedonian and Old Russian letters.
+        {"Київ Єва ґанок", "Kiyiv Yeva g`anok"},
+        {"Ўзбекістан", "U`zbekistan"},
+        {"Ѓ Ѕ Ј Ќ Љ Њ Џ", "G` Z` J K` L` N` Dh"},
+        {"Ѣ Ѳ Ѵ Ѫ", "Ye Fh Yh O`"},
+        // Greek: digraphs, the nasal gamma, accents dropped, capitals.
+        {"Αθήνα", "Athina"},
+        {"Θεσσαλονίκη", "Thessaloniki"},
+        {"ΘΕΣΣΑΛΟΝΙΚΗ", "THESSALONIKI"},
+        {"Ουρανός ουζο", "Ouranos ouzo"},
+        {"αυτό Ευρώπη ηύρα", "afto Evropi ivra"},
+        {"άγγελος Αγκυρα σφιγξ έλεγχος", "angelos Agkyra sfinx elenchos"},
+        {"ψυχή ξένος φως ωραίο", "psychi xenos fos oraio"},
+        {"Αϋπνία προϊόν", "Aypnia proion"},
+        {"ΧΑΡΗ Ψ", "CHARI Ps"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const AnsiFolding folded = FoldForAnsi(QString::fromUtf8(c.typed));
+        EXPECT_EQ(folded.text, QString::fromLatin1(c.folded));
+        EXPECT_TRUE(folded.refused.isEmpty());
+        EXPECT_TRUE(folded.transliterated);
+        for (QChar ch : folded.text) EXPECT_LT(ch.unicode(), 128) << "only ASCII";
+    }
+    EXPECT_FALSE(FoldForAnsi(QStringLiteral("Dzi\u0119kuj\u0119")).transliterated);
+}
+
+TEST(FoldForAnsi, TheHintNamesEachCharacterLeftOutOnceQuotedAndSaysWhenTextWasTransliterated) {
+    struct Case {
+        const char* typed;  // UTF-8
+        const char* hint;   // UTF-8
+    };
+    const Case cases[] = {
+        {"plain", ""},
+        {"Привет", "Cyrillic or Greek letters are written in Latin letters, as the page shows them"},
+        {"73 \xE2\x98\xBA", "\"\xE2\x98\xBA\" was left out: it cannot be published"},
+        {"73 \xE2\x98\xBA de \xF0\x9F\x98\x80 \xE2\x98\xBA \xE2\x99\xA5",
+         "\"\xE2\x98\xBA\", \"\xF0\x9F\x98\x80\", \"\xE2\x99\xA5\" were left out: they cannot be published"},
+        {"\xF0\x9F\x98\x80", "\"\xF0\x9F\x98\x80\" was left out: it cannot be published"},
+        {"Привет \xE6\x9D\xB1",
+         "Cyrillic or Greek letters are written in Latin letters, as the page shows them\n"
+         "\"\xE6\x9D\xB1\" was left out: it cannot be published"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(FoldingHint(FoldForAnsi(QString::fromUtf8(c.typed))), QString::fromUtf8(c.hint));
     }
 }

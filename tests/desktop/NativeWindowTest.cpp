@@ -74,6 +74,16 @@ TEST_F(NativeWindow, NoMaximiseButtonAFixedWidthTheNativeStyleAndPerMonitorDpi) 
     EXPECT_EQ(after.right - after.left, width);
     EXPECT_EQ(w.width(), 587);
 
+    // A maximise asked for all the same (Wine under a window manager maximises on a double click
+    // on the title bar): the window comes back in its normal state, as wide as before.
+    ::ShowWindow(hwnd, SW_MAXIMIZE);
+    QTRY_VERIFY_WITH_TIMEOUT(!::IsZoomed(hwnd), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!(w.windowState() & Qt::WindowMaximized), 5000);
+    RECT restored{};
+    ::GetWindowRect(hwnd, &restored);
+    EXPECT_EQ(restored.right - restored.left, width);
+    EXPECT_EQ(w.width(), 587);
+
     EXPECT_EQ(QApplication::style()->name(), QStringLiteral("windowsvista"));
     const int dpi = DpiAwareness();
     if (dpi == -1) {

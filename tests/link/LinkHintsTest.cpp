@@ -29,6 +29,8 @@ namespace {
 constexpr FtpTimeouts Fast{1500, 1000, 1000};
 
 const QString Password = QStringLiteral("Sesame-42");
+// With Auto connect off, a failure's hint says what it would do.
+const QString WouldRetry = QStringLiteral("\nWith Setup, Auto connect on, Vakto would log in again by itself");
 // Every scripted reply carries this, so that a hint quoting a reply shows it.
 const std::string ReplyWord = "XYZZY";
 
@@ -75,7 +77,8 @@ TEST_F(LinkHints, EachFailureOfAScriptedServerInWords) {
         bool tls;
         QString hint;
     };
-    const QString click = QStringLiteral("\nClick to log in");
+    // Auto connect is off: the hint says it would log in again by itself.
+    const QString click = QStringLiteral("\nWith Setup, Auto connect on, Vakto would log in again by itself\nClick to log in");
     const Case cases[] = {
         {"refused password", "PASS", "530 " + ReplyWord, false,
          "Log-in refused by the page server (reply 530) at 12:34 UTC: check the password\n"
@@ -114,7 +117,7 @@ TEST_F(LinkHints, EachFailureOfAScriptedServerInWords) {
 
 TEST_F(LinkHints, NothingListeningAndTlsThatFailsInWords) {
     EXPECT_EQ(HintAfterLogIn(LocalLinkSettings(UnusedLocalPort(), Fast)),
-              "127.0.0.1 refused the connection at 12:34 UTC: no page server answers there\nClick to log in");
+              "127.0.0.1 refused the connection at 12:34 UTC: no page server answers there" + WouldRetry + "\nClick to log in");
 
     PyFtpServer server;
     ASSERT_TRUE(server.Start(path("server"), "vakto", Password, PyFtpServer::Options{true, false}))
@@ -124,14 +127,14 @@ TEST_F(LinkHints, NothingListeningAndTlsThatFailsInWords) {
     // A self-signed certificate that the system's store does not know.
     EXPECT_EQ(HintAfterLogIn(settings),
               "TLS with 127.0.0.1 failed at 12:34 UTC: the handshake broke off or the certificate was not "
-              "accepted\nClick to log in");
+              "accepted" + WouldRetry + "\nClick to log in");
     // A pinned certificate that is not the server's.
     QString wrong = server.Fingerprint();
     wrong[0] = wrong[0] == QLatin1Char('0') ? QLatin1Char('1') : QLatin1Char('0');
     settings.tlsFingerprint = wrong;
     EXPECT_EQ(HintAfterLogIn(settings),
-              "The certificate of 127.0.0.1 does not have the set fingerprint at 12:34 UTC: check TLSFingerprint\n"
-              "Click to log in");
+              "The certificate of 127.0.0.1 does not have the set fingerprint at 12:34 UTC: check the fingerprint in "
+              "Setup, Page server" + WouldRetry + "\nClick to log in");
     // The right one: logged in, and the record went up.
     settings.tlsFingerprint = server.Fingerprint();
     EXPECT_EQ(HintAfterLogIn(settings), "Logged in since 12:34 UTC\nClick to disconnect");
@@ -189,7 +192,7 @@ TEST_F(LinkHints, ALogInGivenUpAndAKeepAliveRefusedInWords) {
     ASSERT_TRUE(state.Connected);
     link->Tick();
     ASSERT_TRUE(Settled());
-    EXPECT_EQ(Hint(), "The page server refused the keep-alive (reply 500) at 12:34 UTC\nClick to log in");
+    EXPECT_EQ(Hint(), "The page server refused the keep-alive (reply 500) at 12:34 UTC" + WouldRetry + "\nClick to log in");
 }
 
 TEST(LinkHintWords, TimesWaitsAndCountsReadAsTheOperatorExpects) {

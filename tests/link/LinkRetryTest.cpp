@@ -121,6 +121,44 @@ TEST_F(LinkRetry, TheServerBackTheQueueGoesUpAndASuccessStartsThePausesAgain) {
     EXPECT_EQ(WaitForNextAttempt(), 30);
 }
 
+// A link that was up goes down by a failed store (and its reconnect) or a failed keep-alive: the
+// pauses from there are the documented ones too, not a second 30 s.
+TEST_F(LinkRetry, AfterALinkThatWasUpWentDownThePausesAreTheDocumentedOnes) {
+    struct Case {
+        const char* what;
+        bool store;  // else the keep-alive
+    };
+    const Case cases[] = {{"a store and its reconnect fail", true}, {"the keep-alive fails", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        transport.operations.clear();
+        DeleteFileIfExists(journal.OutgoingQueue());
+        link = std::make_unique<PageServerLink>(state, journal, transport, clock);
+        link->Connect();
+        transport.Finish(Outcome::Done);
+        ASSERT_TRUE(state.Connected);
+        QueueRecords();
+        if (c.store) {
+            link->RecordPosted(false);
+            transport.Finish(Outcome::Failed);
+            ASSERT_EQ(link->State(), LinkState::LoggingIn) << "the one reconnect";
+            transport.Finish(Outcome::Failed, NoAnswer());
+        } else {
+            link->Tick();
+            transport.Finish(Outcome::Failed, NoAnswer());
+            link->Tick();
+        }
+        ASSERT_FALSE(state.Connected);
+        std::vector<int> pauses;
+        for (int i = 0; i < 7; ++i) {
+            pauses.push_back(WaitForNextAttempt());
+            ASSERT_EQ(link->State(), LinkState::LoggingIn);
+            transport.Finish(Outcome::Failed, NoAnswer());
+        }
+        EXPECT_EQ(pauses, (std::vector<int>{30, 60, 120, 240, 480, 600, 600}));
+    }
+}
+
 TEST_F(LinkRetry, AServerThatTakesNoUploadIsNotLoggedInToEveryHalfMinute) {
     QueueRecords();
     transport.openOutcome = Outcome::Done;
@@ -146,7 +184,9 @@ TEST_F(LinkRetry, NoneWithAutoConnectOffOrNothingWaitingAndTurningItOnPlansOne) 
     EXPECT_FALSE(clock.NextDue().isValid());
     clock.Advance(3600 * 1000);
     EXPECT_EQ(LogIns(), 1);
-    EXPECT_EQ(Hint(), "No answer from ftp.example.org within 8 s at 12:34 UTC\nClick to log in");
+    // The hint says what Auto connect would do.
+    EXPECT_EQ(Hint(), "No answer from ftp.example.org within 8 s at 12:34 UTC\n"
+                      "With Setup, Auto connect on, Vakto would log in again by itself\nClick to log in");
 
     state.AutoConnect = AutoConnect::On;
     link->AutoConnectChanged();
@@ -156,7 +196,8 @@ TEST_F(LinkRetry, NoneWithAutoConnectOffOrNothingWaitingAndTurningItOnPlansOne) 
     state.AutoConnect = AutoConnect::Off;
     link->AutoConnectChanged();
     EXPECT_FALSE(clock.NextDue().isValid());
-    EXPECT_EQ(Hint(), "No answer from ftp.example.org within 8 s at 12:34 UTC\nClick to log in");
+    EXPECT_EQ(Hint(), "No answer from ftp.example.org within 8 s at 12:34 UTC\n"
+                      "With Setup, Auto connect on, Vakto would log in again by itself\nClick to log in");
 
     // Nothing waits: nothing to log in for. A record posted then is waited for again.
     state.AutoConnect = AutoConnect::On;

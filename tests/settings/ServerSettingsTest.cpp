@@ -154,3 +154,58 @@ TEST_F(ServerSettingsLoad, ASettingsFileThatCannotBeReadIsNeverWrittenOver) {
 }
 
 }  // namespace
+
+// Setup, "Page server": what the dialog takes and how it writes it.
+TEST(ServerSettingsValues, TheDialogsValuesAreCheckedAsTheFileIsRead) {
+    struct Case {
+        const char* what;
+        ServerValues values;
+        int problems;
+    };
+    ServerValues good;
+    good.host = " ftp.example.org ";
+    good.port = "2121";
+    good.fingerprint = QString(64, QLatin1Char('a'));
+    ServerValues empty;  // every default
+    ServerValues blankHost = good;
+    blankHost.host = "ftp example.org";
+    ServerValues badPort = good;
+    badPort.port = "0";
+    ServerValues badFingerprint = good;
+    badFingerprint.fingerprint = "AB:CD";
+    ServerValues allBad = badPort;
+    allBad.host = "a\tb";
+    allBad.fingerprint = "zz";
+    const Case cases[] = {
+        {"good", good, 0},       {"empty", empty, 0},          {"a blank in the host", blankHost, 1},
+        {"port 0", badPort, 1},  {"a short fingerprint", badFingerprint, 1}, {"all three", allBad, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ServerValuesProblems(c.values).size(), c.problems);
+    }
+}
+
+TEST_F(ServerSettingsLoad, TheDialogsValuesAreWrittenAtOnceAndReadBackAsTheyWereSet) {
+    WriteBytes(path("vakto.ini"), "[Vakto]\r\nPort=21\r\nLocator=JO60\r\n; note\r\n");
+    ServerValues values;
+    values.host = "ftp.example.org";
+    values.port = "990";
+    values.tls = true;
+    values.passive = true;
+    values.fingerprint = QString(64, QLatin1Char('B'));
+    WriteServerSettings(path("vakto.ini"), values);
+    EXPECT_EQ(ReadBytes(path("vakto.ini")), QByteArray("[Vakto]\r\nPort=990\r\nLocator=JO60\r\n; note\r\nHost=ftp.example.org\r\n"
+                                            "Passive=1\r\nTLS=1\r\nTLSFingerprint=" +
+                                            QByteArray(64, 'B') + "\r\n"));
+    StationState state;
+    FakeWindow window;
+    LoadSettings(path("vakto.ini"), state, window);
+    EXPECT_TRUE(state.ConnectionBlocked.isEmpty());
+    EXPECT_EQ(state.Host, "ftp.example.org");
+    EXPECT_EQ(state.Port, 990);
+    EXPECT_TRUE(state.TLS);
+    EXPECT_TRUE(state.Passive);
+    EXPECT_EQ(state.TLSFingerprint, QString(64, QLatin1Char('B')));
+    EXPECT_EQ(state.Locator, "JO60");
+}

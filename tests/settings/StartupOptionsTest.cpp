@@ -33,7 +33,10 @@ TEST(StartupOptions, ValidCallsRun) {
     };
     const Case cases[] = {
         {{"--call", "QX7K"}, {}, "QX7K"},
-        {{"--call", "ab1cd/p"}, {}, "ab1cd/p"},
+        // In capitals however given.
+        {{"--call", "ab1cd/p"}, {}, "AB1CD/P"},
+        {{"--call=ok1xyz/P"}, {}, "OK1XYZ/P"},
+        {{}, Env({{"VAKTO_CALL", "ok1xyz/p"}}), "OK1XYZ/P"},
         {{"--call=SV5/DL1ABC/P"}, {}, "SV5/DL1ABC/P"},
         {{"--call", "A"}, {}, "A"},
         {{"--call", "ABCDEFGHIJ0123456789"}, {}, "ABCDEFGHIJ0123456789"},  // 20 characters

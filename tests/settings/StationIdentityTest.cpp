@@ -163,6 +163,15 @@ TEST_F(Passwords, APasswordTheWireCannotCarryIsRefusedNeverSentAsQuestionMarks) 
     EXPECT_TRUE(c.ServerPassword.isEmpty());
 }
 
+TEST_F(Passwords, AnEmptyPasswordIsRefusedWithAWordAndAskedForAgain) {
+    prompts.passwords = {Typed(QString(), true), Typed("pw", false)};
+    ASSERT_TRUE(keeper.Provide(Options(), state));
+    EXPECT_EQ(state.ServerPassword, "pw");
+    EXPECT_EQ(prompts.warnings, QStringList{EmptyPasswordText()});
+    EXPECT_EQ(prompts.asked.size(), 2);
+    EXPECT_FALSE(keyring.kept.contains(Entry)) << "the empty one is never kept";
+}
+
 TEST_F(Passwords, ATypedPasswordIsKeptOnlyWhenTheBoxIsTicked) {
     prompts.passwords = {Typed("typed pw", false)};
     ASSERT_TRUE(keeper.Provide(Options(), state));
@@ -337,6 +346,10 @@ TEST_F(Callsign, TheCallComesFromTheCommandLineTheSettingsOrTheOperatorOnce) {
          "QX7K", {"call []"}, QByteArray("[Vakto]\r\nHost=h\r\nBand=2\r\nCall=QX7K\r\n"), false},
         {"an invalid stored call is offered for correction", QByteArray("[Vakto]\r\nCall=QX 7K\r\n"), "", {"QX7K"},
          "QX7K", {"call [QX 7K]"}, QByteArray("[Vakto]\r\nCall=QX7K\r\n"), false},
+        {"a stored call in small letters is used in capitals", QByteArray("[Vakto]\r\nCall=ok1xyz/p\r\n"), "", {},
+         "OK1XYZ/P", {}, QByteArray("[Vakto]\r\nCall=ok1xyz/p\r\n"), false},
+        {"a call typed in small letters is used and stored in capitals", QByteArray("[Vakto]\r\n"), "",
+         {"ok1xyz/p"}, "OK1XYZ/P", {"call []"}, QByteArray("[Vakto]\r\nCall=OK1XYZ/P\r\n"), false},
         {"cancel gives no call and stores nothing", std::nullopt, "", {}, "", {"call []"}, std::nullopt, true},
     };
     for (const Case& c : cases) {

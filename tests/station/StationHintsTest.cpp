@@ -105,7 +105,8 @@ TEST_F(StationHints, SendConnectsAtOnceAndAutoConnectStartsAndStopsTheLogInsByIt
     // Auto connect turned off through the station: nothing by itself.
     state.AutoConnect = AutoConnect::Off;
     station->AutoConnectChanged();
-    EXPECT_EQ(connectionHints.last(), "No answer from ftp.example.org within 8 s at 12:40 UTC\nClick to log in");
+    EXPECT_EQ(connectionHints.last(), "No answer from ftp.example.org within 8 s at 12:40 UTC\n"
+                                      "With Setup, Auto connect on, Vakto would log in again by itself\nClick to log in");
     clock.Advance(3600 * 1000);
     EXPECT_EQ(transport->Count("open"), 2);
     state.AutoConnect = AutoConnect::On;
@@ -125,13 +126,14 @@ TEST_F(StationHints, ARefusedPasswordIsAskedForUntilANewOneIsGiven) {
     EXPECT_EQ(connectionHints.last(), "Log-in refused by the page server (reply 530) at 12:40 UTC: check the "
                                       "password\nClick to type the password again");
 
+    // The new password logs in at once, with no further click.
     state.ServerPassword = QStringLiteral("new pw");
     station->PasswordChanged();
     EXPECT_FALSE(station->AsksForPassword());
-    EXPECT_EQ(connectionHints.last(),
-              "Log-in refused by the page server (reply 530) at 12:40 UTC: check the password\nClick to log in");
-    station->Connect();
     EXPECT_EQ(transport->operations.last(), "open new pw") << "the log-in takes the new one";
+    EXPECT_EQ(connectionHints.last(), "Logging in to ftp.example.org\nClick to give the log-in up");
+    station->Connect();
+    EXPECT_EQ(transport->Count("open"), 2) << "a click meanwhile starts no second log-in";
     transport->Finish(Outcome::Done);
     EXPECT_EQ(connectionHints.last(), "Logged in since 12:40 UTC\nClick to disconnect");
 }

@@ -4,6 +4,7 @@
 #include "ContactSender.h"
 #include "ExampleContact.h"
 #include "FakeTransport.h"
+#include "settings/ServerSettings.h"
 #include "SyncOrder.h"
 #include "TempDir.h"
 #include "Unprivileged.h"
@@ -316,6 +317,98 @@ TEST_F(StationTest, TheLineWhoseSendStartedALogInIsLiveWhenTheLogInSucceeds) {
     transport->Finish(Outcome::Done);
     EXPECT_FALSE(FileExists(journal.OutgoingQueue()));
     EXPECT_TRUE(failures.isEmpty());
+}
+
+// Whatever is posted goes up at once with Auto connect on: the information line, the refresh
+// rate, the delete-all command and the special message log in as a sent line does.
+TEST_F(StationTest, AutoConnectUploadsTheInformationLineAndThePageCommandsAtOnce) {
+    struct Case {
+        const char* what;
+        void (*post)(Station&);
+        QByteArray uploaded;
+    };
+    const Case cases[] = {
+        {"information line", [](Station& s) { s.PostInformation(); }, "1;0;2;XX1DX, KP20LE, 2024-01-15 to 2024-01-20\r\n"},
+        {"refresh rate", [](Station& s) { s.PostRefresh(QStringLiteral("180")); }, "1;0;3;180\r\n"},
+        {"delete all", [](Station& s) { s.PostDeleteAll(); }, "1;0;4;DelServ\r\n"},
+        {"special message", [](Station& s) { s.PostSpecialMessage(QStringLiteral("QRV now")); }, "1;3;1;QRV now\r\n"},
+    };
+    for (const AutoConnect autoConnect : {AutoConnect::On, AutoConnect::Off}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (autoConnect == AutoConnect::On ? ", auto connect on" : ", off"));
+            Forget();
+            state.AutoConnect = autoConnect;
+            state.StartDate = QStringLiteral("2024-01-15");
+            state.EndDate = QStringLiteral("2024-01-20");
+            Make();
+            c.post(*station);
+            if (autoConnect == AutoConnect::Off) {
+                EXPECT_TRUE(transport->operations.isEmpty()) << "nothing connects with Auto connect off";
+                EXPECT_EQ(Queue().size(), 1);
+                continue;
+            }
+            ASSERT_EQ(transport->operations, QStringList{"open pw"});
+            transport->Finish(Outcome::Done);
+            ASSERT_EQ(transport->stored.size(), 1);
+            EXPECT_EQ(transport->stored[0], c.uploaded);
+            transport->Finish(Outcome::Done);
+            EXPECT_FALSE(FileExists(journal.OutgoingQueue())) << "not left pending until the next Send";
+        }
+    }
+}
+
+// Setup, "Page server": values the settings' check refuses are not written; good ones are
+// written at once and used by a link started afresh; a test logs in once and out, in words.
+TEST_F(StationTest, PageServerValuesAreCheckedWrittenAndUsedAndATestLogsInOnce) {
+    WriteBytes(path("vakto.ini"), "[Vakto]\r\nLocator=JO60\r\n");
+    ServerValues bad;
+    bad.port = QStringLiteral("99999");
+    EXPECT_THROW(station->SetServerValues(bad), VaktoError);
+    EXPECT_EQ(ReadBytes(path("vakto.ini")), QByteArray("[Vakto]\r\nLocator=JO60\r\n"));
+
+    ServerValues good;
+    good.host = QStringLiteral("ftp.example.org");
+    good.port = QStringLiteral("2121");
+    good.tls = true;
+    transport->operations << QStringLiteral("the old link");
+    station->SetServerValues(good);
+    EXPECT_TRUE(transport->operations.isEmpty()) << "the link starts afresh on a transport of its own";
+    EXPECT_EQ(state.Host, "ftp.example.org");
+    EXPECT_EQ(state.Port, 2121);
+    EXPECT_TRUE(state.TLS);
+    EXPECT_EQ(ReadBytes(path("vakto.ini")), QByteArray("[Vakto]\r\nLocator=JO60\r\nHost=ftp.example.org\r\nPort=2121\r\n"
+                                                       "Passive=0\r\nTLS=1\r\nTLSFingerprint=\r\n"));
+    EXPECT_EQ(station->CurrentServerValues().port, "2121");
+
+    struct Case {
+        Outcome outcome;
+        LinkFailure failure;
+        bool loggedIn;
+        const char* words;
+    };
+    LinkFailure noAnswer;
+    noAnswer.reason = LinkFailure::Reason::NoAnswer;
+    noAnswer.waitedMs = 8000;
+    const Case cases[] = {
+        {Outcome::Done, {}, true, "Logged in to ftp.example.org and reached the input folder at 12:40 UTC"},
+        {Outcome::Failed, noAnswer, false, "No answer from ftp.example.org within 8 s at 12:40 UTC"},
+        {Outcome::LogInRefused, {}, false,
+         "Log-in refused by the page server (reply 530) at 12:40 UTC: check the password"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words);
+        QSignalSpy tested(station.get(), &Station::ServerTested);
+        station->TestLogIn(good);
+        ASSERT_TRUE(station->TestingLogIn());
+        FakeTransport* probe = transport;
+        ASSERT_EQ(probe->operations, QStringList{"open pw"});
+        probe->Finish(c.outcome, c.failure);
+        ASSERT_TRUE(tested.wait(5000));
+        EXPECT_EQ(tested[0][0].toBool(), c.loggedIn);
+        EXPECT_EQ(tested[0][1].toString(), c.words);
+        EXPECT_FALSE(station->TestingLogIn());
+        EXPECT_FALSE(state.Connected) << "a test is no log-in of the run";
+    }
 }
 
 TEST_F(StationTest, TheLineWhoseSendStartedALogInIsDelayedWhenTheLogInFails) {
