@@ -2,11 +2,13 @@
 """The local page server (scripts/page_server.py) with two variants for the tests.
 
     test_page_server.py [page_server.py options] [--tls-cert FILE --tls-key FILE]
-                        [--refuse-port]
+                        [--tls-data-optional] [--refuse-prot-c] [--refuse-port]
 
 --tls-cert and --tls-key serve explicit FTP over TLS (pyftpdlib's TLS_FTPHandler, which needs
 Debian's python3-openssl): AUTH TLS, PBSZ and PROT are served, and a log-in or a data
-connection in clear text is refused. --refuse-port answers every PORT command with
+connection in clear text is refused; with --tls-data-optional a data connection may be clear
+after PROT C, and --refuse-prot-c answers PROT C with "521 Data connections must be encrypted."
+as vsftpd does when it forces protected data. --refuse-port answers every PORT command with
 "500 Illegal PORT command.", as servers do when the client sits behind NAT.
 """
 
@@ -22,6 +24,8 @@ def main(argv):
     rest = []
     cert = key = None
     refuse_port = False
+    data_optional = False
+    refuse_prot_c = False
     i = 0
     while i < len(argv):
         if argv[i] == '--tls-cert':
@@ -30,6 +34,12 @@ def main(argv):
         elif argv[i] == '--tls-key':
             key = argv[i + 1]
             i += 2
+        elif argv[i] == '--tls-data-optional':
+            data_optional = True
+            i += 1
+        elif argv[i] == '--refuse-prot-c':
+            refuse_prot_c = True
+            i += 1
         elif argv[i] == '--refuse-port':
             refuse_port = True
             i += 1
@@ -45,7 +55,13 @@ def main(argv):
             certfile = cert
             keyfile = key
             tls_control_required = True
-            tls_data_required = True
+            tls_data_required = not data_optional
+
+            def ftp_PROT(self, line):
+                if refuse_prot_c and line.strip().upper() == 'C':
+                    self.respond("521 Data connections must be encrypted.")
+                    return
+                TLS_FTPHandler.ftp_PROT(self, line)
         base = TlsHandler
 
     if refuse_port:
