@@ -288,7 +288,25 @@ Stats Phase(Capture& capture, const std::function<bool(quint16)>& serverPort, co
         failure = QString::fromLocal8Bit(e.what());
     }
     capture.Quiet();
-    Stats s = Count(capture.Between(from, NowUs()), serverPort);
+    const std::vector<Packet> packets = capture.Between(from, NowUs());
+    if (qEnvironmentVariableIsSet("VAKTO_WIRE_DUMP")) {
+        // Every packet: direction, IP bytes, TCP payload bytes, and the TLS records that start
+        // in it (type:length).
+        for (const Packet& p : packets) {
+            QString records;
+            const QByteArray& d = p.payload;
+            qsizetype at = 0;
+            while (at + 5 <= d.size() && d[at] >= 0x14 && d[at] <= 0x17 && d[at + 1] == 0x03) {
+                const int length = (static_cast<unsigned char>(d[at + 3]) << 8) | static_cast<unsigned char>(d[at + 4]);
+                records += QStringLiteral(" %1:%2").arg(static_cast<int>(d[at])).arg(length);
+                if (d[at] == 0x16 && at + 5 < d.size()) records += QStringLiteral("(hs %1)").arg(static_cast<int>(d[at + 5]));
+                at += 5 + length;
+            }
+            std::printf("      %s %5d -> %5d  ip %4d  tcp payload %4lld%s%s\n", serverPort(p.sport) ? "S" : "C", p.sport,
+                        p.dport, p.ipBytes, static_cast<long long>(d.size()), p.syn ? " SYN" : "", qPrintable(records));
+        }
+    }
+    Stats s = Count(packets, serverPort);
     s.failure = failure;
     return s;
 }
@@ -471,9 +489,7 @@ Result Measure(const Row& row) {
     ftp.setPassive(true);
     ftp.setTls(row.tls);
     ftp.setTlsFingerprint(s.fingerprint);
-#ifdef VAKTO_WIRE_TLS_DATA
     ftp.setTlsData(row.tlsData);
-#endif
     const QByteArray line = Line();
     int n = 0;
     auto logIn = [&] {
@@ -600,6 +616,8 @@ bool MakeCertificate(Files& files) {
     return true;
 }
 
+bool Ok(const Stats& s) { return s.failure.isEmpty() && s.bytes > 0; }
+
 void PrintPhase(const char* phase, const Stats& s, double https, const QByteArray& line) {
     const double mean = s.Mean();
     std::printf("|   %-34s | %8.0f | %6.1f | %5.1f | %4d | %6d | %4d | %6d | %7.1f | %6.2f |%s\n", phase, mean,
@@ -654,17 +672,13 @@ int main(int argc, char** argv) {
     if (wanted("vsftpd")) {
         rows.push_back({QStringLiteral("vsftpd, clear"), false, true, peer("vsftpd", {})});
         rows.push_back({QStringLiteral("vsftpd, TLS"), true, true, peer("vsftpd", tls)});
-#ifdef VAKTO_WIRE_TLS_DATA
         rows.push_back({QStringLiteral("vsftpd, TLS, TLSData=0"), true, false, peer("vsftpd", clearData)});
         rows.push_back({QStringLiteral("vsftpd, TLS, TLSData=0, PROT C refused"), true, false, peer("vsftpd", tls)});
-#endif
     }
     if (wanted("page")) {
         rows.push_back({QStringLiteral("page server, clear"), false, true, pageServer(false, false)});
         rows.push_back({QStringLiteral("page server, TLS"), true, true, pageServer(true, false)});
-#ifdef VAKTO_WIRE_TLS_DATA
         rows.push_back({QStringLiteral("page server, TLS, TLSData=0"), true, false, pageServer(true, true)});
-#endif
     }
     if (wanted("proftpd")) rows.push_back({QStringLiteral("proftpd, TLS"), true, true, peer("proftpd", tls)});
     if (wanted("pureftpd")) rows.push_back({QStringLiteral("pure-ftpd -Y 1, TLS"), true, true, peer("pureftpd", tls)});
@@ -698,13 +712,13 @@ int main(int argc, char** argv) {
         if (r.tlsData) {
             std::printf("  %-40s post %6.0f <= 2000: %-3s  log-in %6.0f <= 4000: %-3s  resumed log-in %6.0f <= 2500: %-3s  "
                         "idle hour %5.0f <= 1000: %s\n",
-                        qPrintable(r.name), r.post.Mean(), r.post.Mean() <= 2000 ? "yes" : "NO", r.login.Mean(),
-                        r.login.Mean() <= 4000 ? "yes" : "NO", r.resumed.Mean(), r.resumed.Mean() <= 2500 ? "yes" : "NO",
-                        r.idle.Mean(), r.idle.Mean() <= 1000 ? "yes" : "NO");
+                        qPrintable(r.name), r.post.Mean(), r.post.Mean() <= 2000 && Ok(r.post) ? "yes" : "NO", r.login.Mean(),
+                        r.login.Mean() <= 4000 && Ok(r.login) ? "yes" : "NO", r.resumed.Mean(), r.resumed.Mean() <= 2500 && Ok(r.resumed) ? "yes" : "NO",
+                        r.idle.Mean(), r.idle.Mean() <= 1000 && Ok(r.idle) ? "yes" : "NO");
         } else {
             std::printf("  %-40s post %6.0f = %.2f x the kept-alive HTTPS POST, <= 1.10: %s\n", qPrintable(r.name),
                         r.post.Mean(), r.post.Mean() / https.keptAlive,
-                        r.post.Mean() <= 1.1 * https.keptAlive ? "yes" : "NO");
+                        r.post.Mean() <= 1.1 * https.keptAlive && Ok(r.post) ? "yes" : "NO");
         }
     }
     std::printf("  HelloRetryRequests in all TLS rows: %d (goal 0)\n", helloRetries);

@@ -135,6 +135,9 @@ bool PyFtpServer::Start(const QString& rootDir, const QString& user, const QStri
               << QStringLiteral("--tls-key") << LinuxPath(work_.filePath(QStringLiteral("key.pem")));
     }
     if (options.refusePort) extra << QStringLiteral("--refuse-port");
+    if (options.tlsDataOptional) extra << QStringLiteral("--tls-data-optional");
+    if (options.refuseProtC) extra << QStringLiteral("--refuse-prot-c");
+    if (!options.tlsGroup.isEmpty()) extra << QStringLiteral("--tls-group") << options.tlsGroup;
     const QString script =
         extra.isEmpty() ? ScriptPath()
                         : QDir::cleanPath(QStringLiteral(VAKTO_TEST_SUPPORT_DIR) +

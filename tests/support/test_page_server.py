@@ -2,13 +2,17 @@
 """The local page server (scripts/page_server.py) with two variants for the tests.
 
     test_page_server.py [page_server.py options] [--tls-cert FILE --tls-key FILE]
-                        [--tls-data-optional] [--refuse-prot-c] [--refuse-port]
+                        [--tls-data-optional] [--refuse-prot-c] [--tls-group NAME]
+                        [--refuse-port]
 
 --tls-cert and --tls-key serve explicit FTP over TLS (pyftpdlib's TLS_FTPHandler, which needs
 Debian's python3-openssl): AUTH TLS, PBSZ and PROT are served, and a log-in or a data
 connection in clear text is refused; with --tls-data-optional a data connection may be clear
 after PROT C, and --refuse-prot-c answers PROT C with "521 Data connections must be encrypted."
-as vsftpd does when it forces protected data. --refuse-port answers every PORT command with
+as vsftpd does when it forces protected data. --tls-group takes the key exchange on that one
+group (an OpenSSL curve name such as prime256v1 or secp384r1) and writes "TLS ClientHello" to
+the command log for every ClientHello it reads: two for one handshake mean a HelloRetryRequest.
+--refuse-port answers every PORT command with
 "500 Illegal PORT command.", as servers do when the client sits behind NAT.
 """
 
@@ -26,6 +30,7 @@ def main(argv):
     refuse_port = False
     data_optional = False
     refuse_prot_c = False
+    group = None
     i = 0
     while i < len(argv):
         if argv[i] == '--tls-cert':
@@ -40,6 +45,9 @@ def main(argv):
         elif argv[i] == '--refuse-prot-c':
             refuse_prot_c = True
             i += 1
+        elif argv[i] == '--tls-group':
+            group = argv[i + 1]
+            i += 2
         elif argv[i] == '--refuse-port':
             refuse_port = True
             i += 1
@@ -56,6 +64,24 @@ def main(argv):
             keyfile = key
             tls_control_required = True
             tls_data_required = not data_optional
+
+            @classmethod
+            def get_ssl_context(cls):
+                fresh = cls.ssl_context is None
+                context = TLS_FTPHandler.get_ssl_context.__func__(cls)
+                if fresh and group:
+                    from OpenSSL import SSL, crypto
+                    context.set_tmp_ecdh(crypto.get_elliptic_curve(group))
+
+                    def hello(connection, where, ret):
+                        if where & SSL.SSL_CB_ACCEPT_LOOP and \
+                                connection.get_state_string() == b'SSLv3/TLS read client hello':
+                            log = page_server.PageServerHandler.command_log
+                            if log is not None:
+                                log.write(b'TLS ClientHello\n')
+                                log.flush()
+                    context.set_info_callback(hello)
+                return context
 
             def ftp_PROT(self, line):
                 if refuse_prot_c and line.strip().upper() == 'C':
