@@ -148,7 +148,7 @@ public:
 
     // Host name lookup and TCP connection within the connect time-out, greeting 220,
     // [AUTH TLS 234, TLS handshake,] USER (230, or 331 then PASS 230;
-    // 530 to PASS throws FtpLogInRefused), [PBSZ 0 200, PROT P 200,]
+    // 530 to PASS throws FtpLogInRefused), [PBSZ 0 200, [PROT C,] PROT P 200 or PROT C 200,]
     // TYPE I (200), SYST (200, 215 or 500). Fails at once while a control connection is still
     // open, leaving it untouched; when a later step fails, the control connection is closed.
     // Multi-line replies are read to their end.
