@@ -199,3 +199,47 @@ TEST_F(FtpTlsWireTest, TheFirstKeyShareIsOneTheServerTakes) {
         server.Stop();
     }
 }
+
+// The smaller ClientHello weakens nothing: TLS 1.2 with an AEAD suite still works, resumed log-in
+// and data connections included; a server that offers only CBC suites fails the handshake
+// before USER.
+TEST_F(FtpTlsWireTest, TlsTwelveWorksWithAeadSuitesAndNothingWeakerIsTaken) {
+    struct Case {
+        const char* ciphers;
+        bool works;
+    } cases[] = {
+        // The test server's certificate has an ECDSA key.
+        {"ECDHE-ECDSA-AES128-GCM-SHA256", true},
+        {"ECDHE-ECDSA-CHACHA20-POLY1305", true},
+        {"ECDHE-ECDSA-AES128-SHA", false},  // CBC
+        {"ECDHE-ECDSA-AES256-SHA384", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ciphers);
+        PyFtpServer::Options options;
+        options.tls12Ciphers = QString::fromLatin1(c.ciphers);
+        ASSERT_TRUE(Start(options));
+        auto ftp = Client();
+        if (!c.works) {
+            try {
+                ftp->Connect();
+                ADD_FAILURE() << "the handshake was taken";
+            } catch (const FtpError& error) {
+                EXPECT_EQ(error.kind(), FtpFailureKind::TlsFailed);
+            }
+            EXPECT_FALSE(server.Commands().contains(QStringLiteral("USER vakto")));
+        } else {
+            ftp->Connect();
+            ftp->ChangeDir(Input);
+            ftp->Put(QByteArray("a\r\n"), QStringLiteral("xx9abc_001.txt"));
+            ftp->Disconnect();
+            ftp->Connect();
+            EXPECT_TRUE(ftp->TlsResumed());
+            ftp->ChangeDir(Input);
+            ftp->Put(QByteArray("b\r\n"), QStringLiteral("xx9abc_002.txt"));
+            EXPECT_EQ(ReadBytes(server.InputDir() + "/xx9abc_002.txt"), "b\r\n");
+        }
+        ftp.reset();
+        server.Stop();
+    }
+}

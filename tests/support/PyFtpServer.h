@@ -22,6 +22,8 @@ struct PyFtpServerOptions {
     // With TLS: the one key exchange group the server takes (an OpenSSL curve name); the
     // command log then holds "TLS ClientHello" for every ClientHello the server read.
     QString tlsGroup;
+    // With TLS: TLS 1.2 at most, with only these OpenSSL cipher suites (colon-separated).
+    QString tls12Ciphers;
 };
 
 class PyFtpServer {

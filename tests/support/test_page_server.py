@@ -3,7 +3,9 @@
 
     test_page_server.py [page_server.py options] [--tls-cert FILE --tls-key FILE]
                         [--tls-data-optional] [--refuse-prot-c] [--tls-group NAME]
-                        [--refuse-port]
+                        [--tls12-ciphers LIST]
+                        [--tls12-ciphers speaks TLS 1.2 at most, with only the OpenSSL cipher suites LIST names.
+--refuse-port]
 
 --tls-cert and --tls-key serve explicit FTP over TLS (pyftpdlib's TLS_FTPHandler, which needs
 Debian's python3-openssl): AUTH TLS, PBSZ and PROT are served, and a log-in or a data
@@ -31,6 +33,7 @@ def main(argv):
     data_optional = False
     refuse_prot_c = False
     group = None
+    tls12_ciphers = None
     i = 0
     while i < len(argv):
         if argv[i] == '--tls-cert':
@@ -47,6 +50,9 @@ def main(argv):
             i += 1
         elif argv[i] == '--tls-group':
             group = argv[i + 1]
+            i += 2
+        elif argv[i] == '--tls12-ciphers':
+            tls12_ciphers = argv[i + 1]
             i += 2
         elif argv[i] == '--refuse-port':
             refuse_port = True
@@ -69,6 +75,10 @@ def main(argv):
             def get_ssl_context(cls):
                 fresh = cls.ssl_context is None
                 context = TLS_FTPHandler.get_ssl_context.__func__(cls)
+                if fresh and tls12_ciphers:
+                    from OpenSSL import SSL
+                    context.set_max_proto_version(SSL.TLS1_2_VERSION)
+                    context.set_cipher_list(tls12_ciphers.encode('ascii'))
                 if fresh and group:
                     from OpenSSL import SSL, crypto
                     context.set_tmp_ecdh(crypto.get_elliptic_curve(group))
