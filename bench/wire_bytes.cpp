@@ -11,7 +11,9 @@
 // so it runs as root), in clear, with TLS, and with TLSData=0 (against a vsftpd that allows PROT C,
 // and against one that refuses it); the project's page server (scripts/page_server.py, its TLS
 // variant from tests/support/test_page_server.py) in the same modes; proftpd and pure-ftpd with
-// TLS for the HelloRetryRequest check. Passive data connections throughout.
+// TLS for the HelloRetryRequest check. Passive data connections throughout. One TLS row logs in
+// to "localhost" in place of 127.0.0.1: a host name goes into the ClientHello (SNI), and OpenSSL
+// then pads the first ClientHello to 512 bytes.
 //
 // Reference, measured in the same run: the same line as an HTTPS POST with Qt's network access
 // manager on a kept-alive connection to a local Python HTTPS server (bench/https_post_server.py),
@@ -452,6 +454,8 @@ struct Row {
     bool tls = false;
     bool tlsData = true;  // the data connections protected (TLSData=1)
     std::function<std::optional<Server>(QString&)> start;
+    // A host name makes the ClientHello carry it (SNI), as a log-in to a real server does.
+    QString host = QStringLiteral("127.0.0.1");
 };
 
 struct Result {
@@ -482,7 +486,7 @@ Result Measure(const Row& row) {
         return r;
     }
     vakto::FtpClient ftp;
-    ftp.setHost(QStringLiteral("127.0.0.1"));
+    ftp.setHost(row.host);
     ftp.setPort(s.port);
     ftp.setUser(s.user);
     ftp.setPassword(s.password);
@@ -672,6 +676,8 @@ int main(int argc, char** argv) {
     if (wanted("vsftpd")) {
         rows.push_back({QStringLiteral("vsftpd, clear"), false, true, peer("vsftpd", {})});
         rows.push_back({QStringLiteral("vsftpd, TLS"), true, true, peer("vsftpd", tls)});
+        rows.push_back({QStringLiteral("vsftpd, TLS, host name localhost"), true, true, peer("vsftpd", tls),
+                        QStringLiteral("localhost")});
         rows.push_back({QStringLiteral("vsftpd, TLS, TLSData=0"), true, false, peer("vsftpd", clearData)});
         rows.push_back({QStringLiteral("vsftpd, TLS, TLSData=0, PROT C refused"), true, false, peer("vsftpd", tls)});
     }
