@@ -587,6 +587,8 @@ struct FtpClient::Impl {
                 }
                 // A resumed session shows the certificate it was made with, but no chain.
                 resumed = !conf.sessionTicket().isEmpty() && control->peerCertificateChain().isEmpty();
+                qCDebug(lcLink, "FTP TLS: %s, %s", resumed ? "session resumed" : "full handshake",
+                        AgreedGroup(*control).isEmpty() ? "group unknown" : AgreedGroup(*control).constData());
             }
             const int code = Command("USER", user, {230, 331});
             if (code == 331 && Command("PASS", password, {230, 530}) == 530) {
