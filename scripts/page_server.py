@@ -7,11 +7,12 @@ created inside it. Run it with /usr/bin/python3 (the interpreter that has pyftpd
 
     page_server.py --root DIR --user NAME --password PW [--host 127.0.0.1] [--port 0]
                    [--port-file FILE] [--command-log FILE] [--idle-timeout S]
-                   [--auth-failed-delay S] [--verbose]
+                   [--auth-failed-delay S] [--passive-ports LO-HI] [--verbose]
 
 --port 0 takes a free port; --port-file receives the port number once the server listens.
 --command-log appends every command line received, as the client sent its bytes, one per line;
-the argument of PASS is written as "****". Without --password the password is read from the
+the argument of PASS is written as "****". --passive-ports keeps passive data connections on
+the ports from LO to HI (default: any free port). Without --password the password is read from the
 environment variable PAGE_SERVER_PASSWORD, which keeps it out of the process list.
 """
 
@@ -77,6 +78,8 @@ def main(argv):
     parser.add_argument('--idle-timeout', type=float, default=600,
                         help='seconds before an idle control connection is closed; the client '
                              'sends its one no-op after 580 s (default 600)')
+    parser.add_argument('--passive-ports', default=None, metavar='LO-HI',
+                        help='the ports passive data connections use (default: any free one)')
     parser.add_argument('--verbose', action='store_true')
     args = parser.parse_args(argv)
 
@@ -103,6 +106,11 @@ def main(argv):
     handler.timeout = args.idle_timeout
     if args.auth_failed_delay is not None:
         handler.auth_failed_timeout = args.auth_failed_delay
+    if args.passive_ports:
+        lo, _, hi = args.passive_ports.partition('-')
+        if not (lo.isdigit() and hi.isdigit() and 0 < int(lo) <= int(hi) < 65536):
+            parser.error('--passive-ports wants LO-HI')
+        handler.passive_ports = list(range(int(lo), int(hi) + 1))
     if args.command_log:
         handler.command_log = open(args.command_log, 'ab', buffering=0)
 

@@ -4,7 +4,7 @@
 # `apt-get download` and unpacked with `dpkg -x` under the cache folder; only the shared libraries
 # they need are installed with apt-get.
 #
-#   peer.sh start vsftpd|proftpd|pureftpd [--tls | --tls-required] [--port N] [--pasv LO-HI]
+#   peer.sh start vsftpd|proftpd|pureftpd [--tls | --tls-required] [--clear-data] [--port N] [--pasv LO-HI]
 #   peer.sh stop  [vsftpd|proftpd|pureftpd]     (no name: every running one)
 #   peer.sh status
 #   peer.sh check vsftpd|proftpd|pureftpd      (curl uploads in each mode, compared byte for byte)
@@ -107,7 +107,7 @@ EOF
 }
 
 config_vsftpd() {
-    local tls=NO; [[ $TLS != no ]] && tls=YES
+    local tls=NO data_tls=YES; [[ $TLS != no ]] && tls=YES; [[ $CLEAR_DATA == yes ]] && data_tls=NO
     mkdir -p "$RUN/empty" && chmod 755 "$RUN/empty"
     printf '%s\n' 'auth required pam_unix.so' 'account required pam_unix.so' 'session required pam_permit.so' \
         >/etc/pam.d/vakto-peer-vsftpd
@@ -140,7 +140,7 @@ rsa_cert_file=$TLS_DIR/cert.pem
 rsa_private_key_file=$TLS_DIR/key.pem
 require_ssl_reuse=YES
 force_local_logins_ssl=YES
-force_local_data_ssl=YES
+force_local_data_ssl=$data_tls
 ssl_ciphers=HIGH
 debug_ssl=YES
 EOF
@@ -218,12 +218,13 @@ running() { [[ -s $1/pid ]] && kill -0 "$(cat "$1/pid")" 2>/dev/null; }
 
 start() {
     local name=${1:-}; shift || true
-    [[ -n ${PKGS[$name]:-} ]] || die "start vsftpd|proftpd|pureftpd [--tls|--tls-required] [--port N] [--pasv LO-HI]"
-    TLS=no PORT='' PASV=''
+    [[ -n ${PKGS[$name]:-} ]] || die "start vsftpd|proftpd|pureftpd [--tls|--tls-required] [--clear-data] [--port N] [--pasv LO-HI]"
+    TLS=no PORT='' PASV='' CLEAR_DATA=no
     while (($#)); do
         case $1 in
             --tls) TLS=yes ;;
             --tls-required) TLS=required ;;
+            --clear-data) CLEAR_DATA=yes ;;
             --port) PORT=$2; shift ;;
             --pasv) PASV=$2; shift ;;
             *) die "unknown option $1" ;;
@@ -231,6 +232,7 @@ start() {
         shift
     done
     [[ $TLS == required && $name != pureftpd ]] && TLS=yes   # vsftpd and proftpd always require it
+    [[ $CLEAR_DATA == yes && $name != vsftpd ]] && die "--clear-data is for vsftpd only"
     RUN=$CACHE/run/$name
     if running "$RUN"; then
         echo "$name is already running (pid $(cat "$RUN/pid")):"; cat "$RUN/info"; return 0
@@ -256,7 +258,7 @@ start() {
     ((i < 50)) || { stop "$name"; die "$name does not listen on $HOST:$PORT (log: $LOG)"; }
     local fp="(none: plain FTP)"; [[ $TLS != no ]] && fp=$FINGERPRINT
     tee "$RUN/info" <<EOF
-server:      $name (pid $(cat "$RUN/pid"), TLS: $TLS)
+server:      $name (pid $(cat "$RUN/pid"), TLS: $TLS$( [[ $CLEAR_DATA == yes ]] && echo ', clear data allowed'))
 host:        $HOST
 port:        $PORT
 passive:     $PASV
@@ -308,7 +310,7 @@ check() {
     running "$CACHE/run/$name" || die "$name is not running"
     port=$(awk '$1 == "port:" {print $2}' "$info")
     dir=$(awk '$1 == "upload" {print $3}' "$info")
-    tls=$(sed -n 's/.*TLS: \([a-z]*\)).*/\1/p' "$info")
+    tls=$(sed -n 's/.*TLS: \([a-z]*\)[,)].*/\1/p' "$info")
     src=$(mktemp) && head -c 200000 /dev/urandom >"$src"
     local -a modes=("passive:--ftp-pasv" "active:-P $HOST")
     local -a tls_modes=("passive-tls:--ftp-pasv --ssl-reqd -k" "passive-tls1.2:--ftp-pasv --ssl-reqd -k --tls-max 1.2"

@@ -37,6 +37,9 @@ struct StationState {
     bool Passive = false;    // passive data connections (EPSV, else PASV)
     bool TLS = false;        // explicit TLS on the control and data connections
     QString TLSFingerprint;  // SHA-256 of the one accepted server certificate; empty: the store
+    // With TLS: the posts' data connections protected too (TLSData absent, 1 or unreadable);
+    // false (TLSData=0) asks for clear data connections while the control connection stays TLS.
+    bool TLSData = true;
 
     QString LeftExt;
     QString RightExt;

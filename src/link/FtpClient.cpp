@@ -13,7 +13,10 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QHostAddress>
+#include <QSslCipher>
 #include <QSslConfiguration>
+#include <QSslEllipticCurve>
+#include <QSslKey>
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QUrl>
@@ -22,6 +25,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <initializer_list>
 #include <mutex>
 #include <thread>
@@ -208,6 +212,67 @@ struct Descriptor {
     int fd;
 };
 
+// --- TLS set-up ------------------------------------------------------------------------------
+
+// The key exchange groups offered, in this order unless the server is known to choose another.
+// A TLS 1.3 ClientHello carries a key share for its first group only; a server that wants
+// another answers with a HelloRetryRequest, which costs a round trip and a second ClientHello.
+// P-256 goes first by default: every TLS 1.3 server must take it, and some (vsftpd) take
+// nothing else.
+constexpr const char* GroupNames[] = {"prime256v1", "X25519", "secp384r1"};
+
+QList<QSslEllipticCurve> OfferedGroups(const QByteArray& first) {
+    QList<QSslEllipticCurve> groups;
+    auto add = [&](const QByteArray& name) {
+        const QSslEllipticCurve group = QSslEllipticCurve::fromShortName(QString::fromLatin1(name));
+        if (group.isValid() && !groups.contains(group)) groups << group;
+    };
+    for (const char* name : GroupNames)
+        if (first == name) add(first);
+    for (const char* name : GroupNames) add(name);
+    return groups;
+}
+
+// The group of the socket's key exchange, one of GroupNames; empty when unknown.
+QByteArray AgreedGroup(const QSslSocket& socket) {
+    const QSslKey key = socket.sslConfiguration().ephemeralServerKey();
+    if (key.isNull()) return {};
+    if (key.algorithm() == QSsl::Ec) {
+        if (key.length() == 256) return "prime256v1";
+        if (key.length() == 384) return "secp384r1";
+        return {};
+    }
+    // Qt has no type of its own for an X25519 key; of the groups offered it is the only one
+    // such a key can come from.
+    if (key.algorithm() == QSsl::Opaque) return "X25519";
+    return {};
+}
+
+// Every connection's TLS: version 1.2 or later, cipher suites with forward secrecy and
+// authenticated encryption only, and a ClientHello without what these never use (the other
+// cipher suites and groups, signature schemes with SHA-1, SHA-224 or DSA). Qt takes OpenSSL
+// settings by name here; one it refuses would stop every handshake, so only settings that
+// OpenSSL takes from a client are used.
+void LeanTls(QSslConfiguration& conf) {
+    conf.setProtocol(QSsl::TlsV1_2OrLater);
+    QList<QSslCipher> ciphers;
+    for (const char* name : {"TLS_AES_128_GCM_SHA256", "TLS_AES_256_GCM_SHA384", "TLS_CHACHA20_POLY1305_SHA256",
+                             "ECDHE-ECDSA-AES128-GCM-SHA256", "ECDHE-RSA-AES128-GCM-SHA256",
+                             "ECDHE-ECDSA-AES256-GCM-SHA384", "ECDHE-RSA-AES256-GCM-SHA384",
+                             "ECDHE-ECDSA-CHACHA20-POLY1305", "ECDHE-RSA-CHACHA20-POLY1305",
+                             "DHE-RSA-AES128-GCM-SHA256", "DHE-RSA-AES256-GCM-SHA384"}) {
+        const QSslCipher cipher(QString::fromLatin1(name));
+        if (!cipher.isNull()) ciphers << cipher;
+    }
+    conf.setCiphers(ciphers);
+    conf.setEllipticCurves(OfferedGroups({}));
+    conf.setBackendConfigurationOption(
+        "SignatureAlgorithms",
+        QByteArray("ECDSA+SHA256:ECDSA+SHA384:ECDSA+SHA512:ed25519:ed448:rsa_pss_pss_sha256:rsa_pss_pss_sha384:"
+                   "rsa_pss_pss_sha512:rsa_pss_rsae_sha256:rsa_pss_rsae_sha384:rsa_pss_rsae_sha512:RSA+SHA256:"
+                   "RSA+SHA384:RSA+SHA512"));
+}
+
 // A listener that hands out the descriptors of the connections it accepts, so that each can go
 // into a TLS socket.
 class DataListener : public QTcpServer {
@@ -234,6 +299,12 @@ struct FtpClient::Impl {
     // An active store failed in a way passive mode avoids: passive for the rest of the run.
     bool passiveFallback = false;
     bool tls = false;
+    // TLSData: the posts' data connections protected (PROT P) or, when off, in clear (PROT C).
+    bool protectData = true;
+    // The data connections of this log-in run over TLS (PROT P was answered).
+    bool dataTls = false;
+    // The control connection of this log-in resumed the session of an earlier one.
+    bool resumed = false;
     bool pinned = false;
     QByteArray fingerprint;  // SHA-256; empty with pinned set: no certificate matches
     std::unique_ptr<QSslSocket> control;
@@ -383,13 +454,35 @@ struct FtpClient::Impl {
 
     // --- TLS ---------------------------------------------------------------------------------
 
+    // What the client keeps of a server's TLS between log-ins: the session of its last verified
+    // or pinned control connection, to resume, and the key exchange group it chose.
+    struct TlsMemory {
+        QByteArray session;
+        QByteArray group;
+        bool clearDataRefused = false;  // it took PROT C but refused clear data connections
+    };
+    // One entry for each server (host and port) and way of trusting it (the store, or one
+    // pinned certificate): a session is only resumed under the trust that accepted it.
+    std::map<QString, TlsMemory> tlsMemory;
+
+    QString TlsMemoryKey() const {
+        return host.toLower() + QLatin1Char('\n') + QString::number(port) + QLatin1Char('\n') +
+               (pinned ? QStringLiteral("pin ") + QString::fromLatin1(fingerprint.toHex()) : QStringLiteral("store"));
+    }
+
     QSslConfiguration ControlTlsConfiguration() const {
         QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+        LeanTls(conf);
         // Data connections resume the control connection's session; Qt keeps no session to
         // resume unless persistence is on.
         conf.setSslOption(QSsl::SslOptionDisableSessionPersistence, false);
         // A pinned certificate is checked by its fingerprint below, not by the store.
         conf.setPeerVerifyMode(pinned ? QSslSocket::QueryPeer : QSslSocket::VerifyPeer);
+        const auto known = tlsMemory.find(TlsMemoryKey());
+        if (known != tlsMemory.end()) {
+            conf.setEllipticCurves(OfferedGroups(known->second.group));
+            if (!known->second.session.isEmpty()) conf.setSessionTicket(known->second.session);
+        }
         return conf;
     }
 
@@ -446,6 +539,18 @@ struct FtpClient::Impl {
         Fail("could not connect to the server", FtpFailureKind::ConnectionRefused);
     }
 
+    // After a log-in: the control connection's session, once the server made it resumable
+    // (with TLS 1.3 its ticket comes after the handshake), and the group the server chose. Only
+    // a log-in whose certificate was verified or pinned gets here.
+    void RememberTls() {
+        TlsMemory& memory = tlsMemory[TlsMemoryKey()];
+        const QByteArray group = AgreedGroup(*control);
+        if (!group.isEmpty()) memory.group = group;
+        const QSslConfiguration conf = control->sslConfiguration();
+        if (!conf.sessionTicket().isEmpty() && conf.sessionTicketLifeTimeHint() > 0)
+            memory.session = conf.sessionTicket();
+    }
+
     void Connect() {
         // An open control connection is left as it is; the caller's failure path closes it.
         Begin("connect");
@@ -458,6 +563,8 @@ struct FtpClient::Impl {
         if (port < 1 || port > 65535) Fail("invalid port");
         if (tls && !QSslSocket::supportsSsl()) Fail("no TLS support on this system", FtpFailureKind::NoTlsSupport);
         Close();
+        dataTls = false;
+        resumed = false;
         try {
             OpenControl();
             Begin("greeting");
@@ -469,7 +576,19 @@ struct FtpClient::Impl {
                 if (!pending.isEmpty() || control->bytesAvailable() > 0)
                     Fail("data after the AUTH TLS reply", FtpFailureKind::BadReply);
                 Begin("TLS handshake");
-                Handshake(*control, ControlTlsConfiguration());
+                const QSslConfiguration conf = ControlTlsConfiguration();
+                try {
+                    Handshake(*control, conf);
+                } catch (const FtpError&) {
+                    // The server may have a new certificate or have forgotten the session:
+                    // the next log-in starts afresh.
+                    tlsMemory.erase(TlsMemoryKey());
+                    throw;
+                }
+                // A resumed session shows the certificate it was made with, but no chain.
+                resumed = !conf.sessionTicket().isEmpty() && control->peerCertificateChain().isEmpty();
+                qCDebug(lcLink, "FTP TLS: %s, %s", resumed ? "session resumed" : "full handshake",
+                        AgreedGroup(*control).isEmpty() ? "group unknown" : AgreedGroup(*control).constData());
             }
             const int code = Command("USER", user, {230, 331});
             if (code == 331 && Command("PASS", password, {230, 530}) == 530) {
@@ -478,10 +597,19 @@ struct FtpClient::Impl {
             }
             if (tls) {
                 Command("PBSZ", QStringLiteral("0"), {200});
-                Command("PROT", QStringLiteral("P"), {200});
+                // Clear data connections only when asked for and accepted; a refusal gets the
+                // protected ones, never a weaker choice than asked.
+                const auto known = tlsMemory.find(TlsMemoryKey());
+                const bool clearRefused = known != tlsMemory.end() && known->second.clearDataRefused;
+                if (protectData || clearRefused || ReadReply(Send("PROT", QStringLiteral("C"))).code != 200) {
+                    if (!protectData) tlsMemory[TlsMemoryKey()].clearDataRefused = true;
+                    Command("PROT", QStringLiteral("P"), {200});
+                    dataTls = true;
+                }
             }
             Command("TYPE", QStringLiteral("I"), {200});
             Command("SYST", QString(), {200, 215, 500});
+            if (tls) RememberTls();
         } catch (const FtpError&) {
             Close();
             throw;
@@ -659,14 +787,14 @@ struct FtpClient::Impl {
 
     void SendFile(QIODevice& file, QSslSocket& data) {
         Begin("data transfer");
-        if (tls) SendEncrypted(file, data);
+        if (dataTls) SendEncrypted(file, data);
         else SendPlain(file, data);
         // Over TLS the server may still send on the data connection (a session ticket, its
         // close_notify) after the client's last byte. A socket closed with such bytes unread, or
         // receiving them after its close, resets the connection, and the server then loses
         // the end of the file. So the connection is kept open on a second descriptor, closed
         // for sending only, and read until the server closes it (within the read time-out).
-        Descriptor keep(tls ? platform::Duplicate(static_cast<int>(data.socketDescriptor())) : -1);
+        Descriptor keep(dataTls ? platform::Duplicate(static_cast<int>(data.socketDescriptor())) : -1);
         data.disconnectFromHost();
         const QDeadlineTimer closing(timeouts.readMs);
         while (data.state() != QAbstractSocket::UnconnectedState) {
@@ -720,14 +848,41 @@ struct FtpClient::Impl {
         Store(buffer, remoteName);
     }
 
+    // A refusal that says the data connection must be protected: 521, 522 or 534 (RFC 4217), or
+    // 550 to the command that sets the data connection up (pyftpdlib).
+    static bool RefusesClearData(const FtpError& error) {
+        if (error.kind() != FtpFailureKind::Refused) return false;
+        if (OneOf(error.replyCode(), {521, 522, 534})) return true;
+        return error.replyCode() == 550 && (error.step() == "EPSV" || error.step() == "PASV" || error.step() == "PORT");
+    }
+
+    std::unique_ptr<QSslSocket> OpenData(const QString& remoteName) {
+        return passive || passiveFallback ? OpenPassiveData(remoteName) : OpenActiveData(remoteName);
+    }
+
     void Store(QIODevice& file, const QString& remoteName) {
-        std::unique_ptr<QSslSocket> data =
-            passive || passiveFallback ? OpenPassiveData(remoteName) : OpenActiveData(remoteName);
+        std::unique_ptr<QSslSocket> data;
+        try {
+            data = OpenData(remoteName);
+        } catch (const FtpError& error) {
+            // Some servers take PROT C and then refuse every clear data connection ("522 Data
+            // connections must be encrypted."): the data connections go protected from now on
+            // and the store is made once more.
+            if (!tls || dataTls || !RefusesClearData(error) || !IsOpen()) throw;
+            qCDebug(lcLink) << "FTP: the server wants protected data connections; PROT P";
+            Command("PROT", QStringLiteral("P"), {200});
+            dataTls = true;
+            tlsMemory[TlsMemoryKey()].clearDataRefused = true;
+            data = OpenData(remoteName);
+        }
         try {
             // The server starts its side of the data handshake once it has answered STOR.
-            if (tls) {
+            if (dataTls) {
                 Begin("data TLS handshake");
+                // The control connection's session, resumed, and its group first: the key share
+                // the server takes.
                 QSslConfiguration conf = control->sslConfiguration();
+                conf.setEllipticCurves(OfferedGroups(AgreedGroup(*control)));
                 Handshake(*data, conf);
             }
             SendFile(file, *data);
@@ -751,6 +906,9 @@ void FtpClient::setUser(const QString& user) { d->user = user; }
 void FtpClient::setPassword(const QString& password) { d->password = password; }
 void FtpClient::setPassive(bool on) { d->passive = on; }
 void FtpClient::setTls(bool on) { d->tls = on; }
+void FtpClient::setTlsData(bool on) { d->protectData = on; }
+bool FtpClient::DataTlsInUse() const { return d->dataTls; }
+bool FtpClient::TlsResumed() const { return d->resumed; }
 void FtpClient::setTlsFingerprint(const QString& fingerprint) {
     d->pinned = !fingerprint.trimmed().isEmpty();
     d->fingerprint = ParseSha256Fingerprint(fingerprint);

@@ -25,7 +25,13 @@
 // With TLS on, the control connection is secured with AUTH TLS right after the greeting, before
 // USER, and PBSZ 0 and PROT P follow the log-in; every data connection runs over TLS too, the
 // client being the TLS client also on the connection it accepted, and it resumes the control
-// connection's TLS session (servers may demand that). The server's certificate is checked
+// connection's TLS session (servers may demand that). With TLS data off, PROT C comes first and
+// the data connections go in clear when the server takes it (PROT P when it refuses).
+//
+// TLS is 1.2 or later with AEAD cipher suites only. The first key share offered is the group the
+// control connection agreed on (data connections), or the one the same server chose at the last
+// log-in, P-256 at first. A log-in resumes the TLS session of the last one to the same host and
+// port whose certificate was verified, or pinned, under the same trust setting. The server's certificate is checked
 // against the system's certificate store and the host name, or, when a fingerprint is set, must
 // be exactly the certificate with that SHA-256 fingerprint. A failed AUTH or check fails the
 // log-in before USER: there is never a fall back to clear text.
@@ -122,6 +128,15 @@ public:
     void setPassive(bool on);
     // Explicit TLS (AUTH TLS) on the control and every data connection.
     void setTls(bool on);
+    // With TLS: whether the data connections are protected too (on by default). Off asks for
+    // clear data connections (PROT C) while the control connection stays under TLS; a server
+    // that refuses PROT C gets PROT P.
+    void setTlsData(bool on);
+    // The data connections of the open log-in run over TLS.
+    bool DataTlsInUse() const;
+    // The open control connection resumed the TLS session of an earlier log-in to the same
+    // server (no certificate came again).
+    bool TlsResumed() const;
     // The SHA-256 fingerprint (hex, colons allowed) of the one certificate the server may show;
     // empty: the system's certificate store and the host name decide. A text that is no such
     // fingerprint matches no certificate.
@@ -133,7 +148,7 @@ public:
 
     // Host name lookup and TCP connection within the connect time-out, greeting 220,
     // [AUTH TLS 234, TLS handshake,] USER (230, or 331 then PASS 230;
-    // 530 to PASS throws FtpLogInRefused), [PBSZ 0 200, PROT P 200,]
+    // 530 to PASS throws FtpLogInRefused), [PBSZ 0 200, [PROT C,] PROT P 200 or PROT C 200,]
     // TYPE I (200), SYST (200, 215 or 500). Fails at once while a control connection is still
     // open, leaving it untouched; when a later step fails, the control connection is closed.
     // Multi-line replies are read to their end.

@@ -142,6 +142,7 @@ private:
             ftp_->setPassive(settings_.passive);
             ftp_->setTls(settings_.tls);
             ftp_->setTlsFingerprint(settings_.tlsFingerprint);
+            ftp_->setTlsData(settings_.tlsData);
             ftp_->setCancelFlag(cancel_);
         }
         return *ftp_;

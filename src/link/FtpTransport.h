@@ -18,6 +18,7 @@ struct FtpLinkSettings {
     bool passive = false;
     bool tls = false;
     QString tlsFingerprint;
+    bool tlsData = true;  // with TLS: the data connections protected too
     QString remoteDir;
     FtpTimeouts timeouts;
 };

@@ -12,6 +12,11 @@ std::optional<bool> ParseSwitch(const QString& text) {
     return std::nullopt;
 }
 
+bool DataProtected(const QString& tlsDataValue) {
+    const std::optional<bool> on = ParseSwitch(tlsDataValue);
+    return !on.has_value() || *on;
+}
+
 std::optional<int> ParsePort(const QString& text) {
     const QString value = TrimControls(text);
     if (value.isEmpty() || value.size() > 5) return std::nullopt;

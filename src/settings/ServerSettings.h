@@ -7,7 +7,7 @@
 #include <optional>
 
 // The settings that decide how the program reaches the page server and whether the password is
-// protected on the way: Host, Port, Passive, TLS and TLSFingerprint. They are read strictly: a
+// protected on the way: Host, Port, Passive, TLS, TLSFingerprint and TLSData. They are read strictly: a
 // value that cannot be read as it stands never turns into the weaker default (a TLS value that is
 // not understood is never taken as "off"); the connection then refuses to start and the operator
 // is told which key holds which value.
@@ -19,6 +19,11 @@ std::optional<bool> ParseSwitch(const QString& text);
 
 // A port number from 1 to 65535 in decimal; blanks around are allowed.
 std::optional<int> ParsePort(const QString& text);
+
+// TLSData: whether the posts' data connections are protected when TLS is on. Only a switch that
+// says off (0, false, no, off) turns protection off; absent, empty or any value that cannot be
+// read keeps them protected, the safe choice.
+bool DataProtected(const QString& tlsDataValue);
 
 // A host name or address holds no blank and no control character (a NUL would cut it short).
 bool IsUsableHost(const QString& text);

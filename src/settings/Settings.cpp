@@ -148,6 +148,20 @@ SettingsKey ServerFingerprint() {
             {}};
 }
 
+// TLSData: never written, and never blocks the connection; a value that cannot be read keeps the
+// data connections protected.
+SettingsKey ServerDataProtection() {
+    return {QStringLiteral("TLSData"),
+            [](const ProfileFile& ini, const QString& key, StationState& state, WindowPlacement&) {
+                const QString value = ini.ReadString(SettingsSection, key, QString());
+                state.TLSData = DataProtected(value);
+                if (!value.isEmpty() && !ParseSwitch(value))
+                    qCDebug(lcSettings) << "TLSData is not a switch; the data connections stay protected:"
+                                        << ShownValue(value);
+            },
+            {}};
+}
+
 SettingsKey WindowNumber(const char* name, int WindowPlacement::*member, int defaultValue) {
     return {QLatin1StringView(name),
             [member, defaultValue](const ProfileFile& ini, const QString& key, StationState&, WindowPlacement& window) {
@@ -170,6 +184,7 @@ const std::vector<SettingsKey>& SettingsKeys() {
         ServerSwitch("Passive", &StationState::Passive),
         ServerSwitch("TLS", &StationState::TLS),
         ServerFingerprint(),
+        ServerDataProtection(),
         Text("LeftExt", &StationState::LeftExt, RW),
         Text("RightExt", &StationState::RightExt, RW),
         Text("Locator", &StationState::Locator, RW),

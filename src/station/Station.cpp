@@ -41,6 +41,7 @@ std::unique_ptr<Transport> MakeFtpTransport(const StationState& state, const Ftp
     settings.passive = state.Passive;
     settings.tls = state.TLS;
     settings.tlsFingerprint = state.TLSFingerprint;
+    settings.tlsData = state.TLSData;
     settings.remoteDir = RemoteInputDir;
     settings.timeouts = timeouts;
     return std::make_unique<FtpTransport>(settings);

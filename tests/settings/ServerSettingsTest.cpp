@@ -109,6 +109,35 @@ TEST_F(ServerSettingsLoad, AValueThatCannotBeUsedBlocksTheConnectionAndNamesKeyA
     EXPECT_EQ(on.Port, 990);
 }
 
+// TLSData=0 is the one way to clear data connections; anything else, an unreadable value
+// included, keeps them protected and blocks nothing.
+TEST_F(ServerSettingsLoad, TlsDataTurnsProtectionOffOnlyWhenItPlainlySaysSo) {
+    struct Case {
+        QByteArray lines;
+        bool dataProtected;
+    } cases[] = {
+        {"TLS=1\r\n", true},
+        {"TLS=1\r\nTLSData=\r\n", true},
+        {"TLS=1\r\nTLSData=1\r\n", true},
+        {"TLS=1\r\nTLSData=0\r\n", false},
+        {"TLS=1\r\nTLSData= off \r\n", false},
+        {"TLS=1\r\nTLSData=no\r\n", false},
+        {"TLS=1\r\nTLSData=0 ; metered link\r\n", true},
+        {"TLS=1\r\nTLSData=clear\r\n", true},
+        {"TLS=1\r\nTLSData=-1\r\n", true},
+        {QByteArray("TLS=1\r\nTLSData=0\0x\r\n", 21), true},
+    };
+    for (const Case& c : cases) {
+        const StationState state = Load(c.lines);
+        EXPECT_EQ(state.TLSData, c.dataProtected) << c.lines.toStdString();
+        EXPECT_TRUE(state.ConnectionBlocked.isEmpty()) << c.lines.toStdString();
+        EXPECT_TRUE(state.TLS);
+    }
+    for (const char* text : {"", "1", "yes", "garbage", "0 0", "00"})
+        EXPECT_TRUE(DataProtected(QString::fromLatin1(text))) << text;
+    for (const char* text : {"0", "false", "NO", "Off"}) EXPECT_FALSE(DataProtected(QString::fromLatin1(text))) << text;
+}
+
 TEST_F(ServerSettingsLoad, ASettingsFileThatCannotBeReadIsNeverWrittenOver) {
 #ifdef Q_OS_WIN
     GTEST_SKIP() << "makes a FIFO (mkfifo), which Windows does not have";

@@ -135,6 +135,10 @@ bool PyFtpServer::Start(const QString& rootDir, const QString& user, const QStri
               << QStringLiteral("--tls-key") << LinuxPath(work_.filePath(QStringLiteral("key.pem")));
     }
     if (options.refusePort) extra << QStringLiteral("--refuse-port");
+    if (options.tlsDataOptional) extra << QStringLiteral("--tls-data-optional");
+    if (options.refuseProtC) extra << QStringLiteral("--refuse-prot-c");
+    if (!options.tlsGroup.isEmpty()) extra << QStringLiteral("--tls-group") << options.tlsGroup;
+    if (!options.tls12Ciphers.isEmpty()) extra << QStringLiteral("--tls12-ciphers") << options.tls12Ciphers;
     const QString script =
         extra.isEmpty() ? ScriptPath()
                         : QDir::cleanPath(QStringLiteral(VAKTO_TEST_SUPPORT_DIR) +

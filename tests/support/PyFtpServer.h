@@ -17,6 +17,13 @@
 struct PyFtpServerOptions {
     bool tls = false;         // explicit TLS, required on the control and data connections
     bool refusePort = false;  // every PORT gets "500 Illegal PORT command."
+    bool tlsDataOptional = false;  // with TLS: PROT C and clear data connections are taken
+    bool refuseProtC = false;      // with TLS: PROT C gets "521 Data connections must be encrypted."
+    // With TLS: the one key exchange group the server takes (an OpenSSL curve name); the
+    // command log then holds "TLS ClientHello" for every ClientHello the server read.
+    QString tlsGroup;
+    // With TLS: TLS 1.2 at most, with only these OpenSSL cipher suites (colon-separated).
+    QString tls12Ciphers;
 };
 
 class PyFtpServer {
