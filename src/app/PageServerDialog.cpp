@@ -67,6 +67,10 @@ PageServerDialog::PageServerDialog(Station& station, QWidget* parent) : QDialog(
          &PageServerDialog::passiveCheck},
         {&ServerValues::tls, "tlsCheck", "&TLS (explicit FTP over TLS)",
          "The password and the uploads go encrypted; never falls back to clear text", &PageServerDialog::tlsCheck},
+        {&ServerValues::tlsData, "tlsDataCheck", "Encrypt the posts' &data connections too",
+         "Off on a metered link (TLSData=0): the password and the commands stay encrypted, and each post "
+         "costs fewer bytes, but its text, published on the page anyway, can be read and changed on the way",
+         &PageServerDialog::tlsDataCheck},
     };
     for (const Row& row : rows) {
         auto* box = new QCheckBox(QString::fromUtf8(row.caption), this);
@@ -163,6 +167,7 @@ void PageServerDialog::SetValues(const ServerValues& values) {
 void PageServerDialog::UpdateEnabled() {
     const bool tls = tlsCheck->isChecked();
     fingerprintEdit->setEnabled(tls);
+    tlsDataCheck->setEnabled(tls);
     fetchButton->setEnabled(tls && !probe_->Running());
     testButton->setEnabled(!station_.TestingLogIn());
 }

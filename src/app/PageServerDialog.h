@@ -52,6 +52,7 @@ private:
     QLineEdit* portEdit = nullptr;
     QCheckBox* passiveCheck = nullptr;
     QCheckBox* tlsCheck = nullptr;
+    QCheckBox* tlsDataCheck = nullptr;
     QLineEdit* fingerprintEdit = nullptr;
     QPushButton* fetchButton = nullptr;
     QLabel* fetchedLabel = nullptr;       // the fetched fingerprint, or why there is none

@@ -42,6 +42,7 @@ struct ServerValues {
     QString port;         // empty: 21
     bool passive = false;
     bool tls = false;
+    bool tlsData = true;  // with TLS, the posts' data connections protected too
     QString fingerprint;  // empty: the system's certificate store decides
 };
 
@@ -53,6 +54,7 @@ struct ServerSwitchKey {
 inline constexpr ServerSwitchKey ServerSwitchKeys[] = {
     {"Passive", &ServerValues::passive},
     {"TLS", &ServerValues::tls},
+    {"TLSData", &ServerValues::tlsData},
 };
 
 // Why the values cannot be used, one line a key, in the words of the settings' own check;

@@ -138,6 +138,7 @@ ServerValues Station::CurrentServerValues() const {
     values.port = state_.Port == 21 ? QString() : QString::number(state_.Port);
     values.passive = state_.Passive;
     values.tls = state_.TLS;
+    values.tlsData = state_.TLSData;
     values.fingerprint = state_.TLSFingerprint;
     return values;
 }
@@ -150,6 +151,7 @@ void ApplyServerValues(StationState& state, const ServerValues& values) {
     state.Port = ParsePort(values.port).value_or(21);
     state.Passive = values.passive;
     state.TLS = values.tls;
+    state.TLSData = values.tlsData;
     state.TLSFingerprint = values.fingerprint.trimmed();
 }
 

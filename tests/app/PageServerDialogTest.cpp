@@ -93,7 +93,7 @@ TEST_F(PageServerDialogTest, TheTestLogsInOnceAndOkWritesTheKeysAtOnceKeepingEve
     // Written at once, each key where it stood or at the end of the section; the rest as it was.
     EXPECT_EQ(ReadBytes(SettingsPath()),
               QByteArray("; my notes\r\n[Vakto]\r\nTLS=0\r\nMsgCount=5\r\nOther=kept\r\nHost=127.0.0.1\r\nPort=" +
-                         QByteArray::number(server.Port()) + "\r\nPassive=0\r\nTLSFingerprint=\r\n[Else]\r\nX=1\r\n"));
+                         QByteArray::number(server.Port()) + "\r\nPassive=0\r\nTLSData=1\r\nTLSFingerprint=\r\n[Else]\r\nX=1\r\n"));
     // The run uses them: no longer blocked, and a record goes up.
     EXPECT_TRUE(window->StationSession().ConnectionBlockedText().isEmpty());
     QTest::keyClicks(Edit("inputEdit"), QStringLiteral("QRV"));

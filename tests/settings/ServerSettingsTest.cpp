@@ -222,10 +222,11 @@ TEST_F(ServerSettingsLoad, TheDialogsValuesAreWrittenAtOnceAndReadBackAsTheyWere
     values.port = "990";
     values.tls = true;
     values.passive = true;
+    values.tlsData = false;
     values.fingerprint = QString(64, QLatin1Char('B'));
     WriteServerSettings(path("vakto.ini"), values);
     EXPECT_EQ(ReadBytes(path("vakto.ini")), QByteArray("[Vakto]\r\nPort=990\r\nLocator=JO60\r\n; note\r\nHost=ftp.example.org\r\n"
-                                            "Passive=1\r\nTLS=1\r\nTLSFingerprint=" +
+                                            "Passive=1\r\nTLS=1\r\nTLSData=0\r\nTLSFingerprint=" +
                                             QByteArray(64, 'B') + "\r\n"));
     StationState state;
     FakeWindow window;
@@ -235,6 +236,7 @@ TEST_F(ServerSettingsLoad, TheDialogsValuesAreWrittenAtOnceAndReadBackAsTheyWere
     EXPECT_EQ(state.Port, 990);
     EXPECT_TRUE(state.TLS);
     EXPECT_TRUE(state.Passive);
+    EXPECT_FALSE(state.TLSData);
     EXPECT_EQ(state.TLSFingerprint, QString(64, QLatin1Char('B')));
     EXPECT_EQ(state.Locator, "JO60");
 }

@@ -377,7 +377,7 @@ TEST_F(StationTest, PageServerValuesAreCheckedWrittenAndUsedAndATestLogsInOnce) 
     EXPECT_EQ(state.Port, 2121);
     EXPECT_TRUE(state.TLS);
     EXPECT_EQ(ReadBytes(path("vakto.ini")), QByteArray("[Vakto]\r\nLocator=JO60\r\nHost=ftp.example.org\r\nPort=2121\r\n"
-                                                       "Passive=0\r\nTLS=1\r\nTLSFingerprint=\r\n"));
+                                                       "Passive=0\r\nTLS=1\r\nTLSData=1\r\nTLSFingerprint=\r\n"));
     EXPECT_EQ(station->CurrentServerValues().port, "2121");
 
     struct Case {
