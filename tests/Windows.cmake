@@ -28,7 +28,6 @@ set_tests_properties(linux_servers.stop PROPERTIES FIXTURES_CLEANUP LinuxServers
 
 # Test files that do not run on Windows, and why.
 set(VAKTO_WINDOWS_SKIPS
-  "records/FullDiskTest.cpp|mounts a small tmpfs (Linux mount namespaces)"
   "intake/ContactArrivalTest.cpp|needs Linux network namespaces"
   "intake/LinkedNamespaces.cpp|needs Linux network namespaces"
   "link/FtpBoundsTest.cpp|its scripted servers use POSIX sockets and Linux thread calls"
@@ -74,6 +73,15 @@ target_link_libraries(journal_driver PRIVATE vakto_core)
 target_include_directories(journal_driver PRIVATE support)
 add_dependencies(test_records journal_driver)
 target_compile_definitions(test_records PRIVATE VAKTO_JOURNAL_DRIVER="$<TARGET_FILE:journal_driver>")
+
+# The full disk on a small drive: a tmpfs mounted for the test program in a mount namespace.
+add_test(NAME records.full_disk
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/records/run_on_small_disk.sh ${CMAKE_BINARY_DIR}/small-disk
+          ${CMAKE_BINARY_DIR}/wine-small-disk ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:test_records>
+          BothKinds/FullDiskTest.*)
+set_tests_properties(records.full_disk PROPERTIES TIMEOUT 300 SKIP_REGULAR_EXPRESSION "^SKIPPED:"
+                                                  FAIL_REGULAR_EXPRESSION "FAILED"
+                                                  FIXTURES_REQUIRED LinuxServers)
 
 # What only Windows has: pipes and devices by name, files held by other programs.
 add_executable(hold_file helpers/hold_file.cpp)

@@ -1,7 +1,9 @@
 // A full disk for every rewrite and append: the settings save, the delayed marking of the queue
 // and the history, a post, the ADIF log, and a log-in with records waiting. Two kinds of full:
 // a tiny tmpfs filled to the last page (needs root and the right to mount; skipped otherwise)
-// and a file-size limit (RLIMIT_FSIZE with SIGXFSZ ignored, as the program does). In every case
+// and a file-size limit (RLIMIT_FSIZE with SIGXFSZ ignored, as the program does). On Windows the
+// small drive is a tmpfs too, which the test records.full_disk mounts for the test program under
+// Wine and names in VAKTO_SMALL_DISK; Windows has no file-size limit. In every case
 // the old file stays byte for byte, no temporary file is left, the error names the system's
 // reason, and nothing is uploaded.
 #include "Fakes.h"
@@ -30,10 +32,15 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <memory>
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 using namespace vakto;
 
@@ -45,7 +52,13 @@ std::string Name(const ::testing::TestParamInfo<Full>& info) {
     return info.param == Full::Tmpfs ? "Tmpfs" : "FileSizeLimit";
 }
 
+#ifdef Q_OS_WIN
+const qsizetype Page = 4096;
+// The small drive's folder, where the test's own folder is made.
+QString SmallDrive() { return qEnvironmentVariable("VAKTO_SMALL_DISK"); }
+#else
 const qsizetype Page = static_cast<qsizetype>(::sysconf(_SC_PAGESIZE));
+#endif
 
 // Lines ending with CR LF that fill exactly whole pages: on a full tmpfs not even an append
 // finds room in the file's last page.
@@ -62,6 +75,13 @@ class FullDiskTest : public ::testing::TestWithParam<Full> {
 protected:
     void SetUp() override {
         ASSERT_TRUE(base_.isValid());
+#ifdef Q_OS_WIN
+        if (GetParam() == Full::FileSizeLimit) GTEST_SKIP() << "Windows has no file-size limit; the small drive covers the full disk";
+        if (SmallDrive().isEmpty())
+            GTEST_SKIP() << "no small drive is named (VAKTO_SMALL_DISK): the test records.full_disk runs these on one";
+        ASSERT_TRUE(small_ && small_->isValid()) << SmallDrive().toStdString();
+        ASSERT_TRUE(QDir().mkpath(disk_));
+#else
         ASSERT_TRUE(QDir().mkpath(disk_));
         if (GetParam() == Full::Tmpfs) {
             const QByteArray where = QFile::encodeName(disk_);
@@ -71,14 +91,24 @@ protected:
             }
             mounted_ = true;
         }
+#endif
     }
     void TearDown() override {
         MakeRoom();
+#ifndef Q_OS_WIN
         if (mounted_) ::umount2(QFile::encodeName(disk_).constData(), MNT_DETACH);
+#endif
     }
 
     // Fills the tmpfs to its last page, or limits the size of every file written to limit bytes.
     void FillDisk(qsizetype limit) {
+#ifdef Q_OS_WIN
+        Q_UNUSED(limit);
+        QFile filler(QString::fromLocal8Bit(Filler()));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(Page, 'f');
+        while (filler.write(block) == block.size() && filler.flush()) {}
+#else
         if (GetParam() == Full::Tmpfs) {
             const int fd = ::open(Filler().constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
             ASSERT_GE(fd, 0);
@@ -93,18 +123,27 @@ protected:
             ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
             limited_ = true;
         }
+#endif
     }
     void MakeRoom() {
+#ifdef Q_OS_WIN
+        if (!disk_.isEmpty()) QFile::remove(QString::fromLocal8Bit(Filler()));
+#else
         if (limited_) {
             ::setrlimit(RLIMIT_FSIZE, &previousLimit_);
             std::signal(SIGXFSZ, previousHandler_);
             limited_ = false;
         }
         if (!disk_.isEmpty()) ::unlink(Filler().constData());
+#endif
     }
     QByteArray Filler() const { return QFile::encodeName(QDir(disk_).filePath("filler")); }
     // The system's text for this kind of full.
+#ifdef Q_OS_WIN
+    QString Reason() const { return SystemReason(ERROR_DISK_FULL); }
+#else
     QString Reason() const { return SystemReason(GetParam() == Full::Tmpfs ? ENOSPC : EFBIG); }
+#endif
 
     // Every file in the folder but the filler: no temporary file may be left.
     QStringList Files() const {
@@ -114,13 +153,22 @@ protected:
     }
 
     QTemporaryDir base_;
+#ifdef Q_OS_WIN
+    // A folder of the test's own on the small drive, removed afterwards.
+    std::unique_ptr<QTemporaryDir> small_{SmallDrive().isEmpty() ? nullptr
+                                          : std::make_unique<QTemporaryDir>(SmallDrive() + "/vakto-XXXXXX")};
+    QString disk_ = small_ ? small_->filePath("disk") : base_.filePath("disk");
+#else
     QString disk_ = base_.filePath("disk");
+#endif
     // The station's files on the disk that fills up.
     const Journal journal{disk_};
+#ifndef Q_OS_WIN
     bool mounted_ = false;
     bool limited_ = false;
     rlimit previousLimit_{};
     void (*previousHandler_)(int) = SIG_DFL;
+#endif
 };
 
 TEST_P(FullDiskTest, SettingsSaveKeepsTheOldFileAndNamesTheReason) {

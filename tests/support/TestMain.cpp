@@ -1,10 +1,17 @@
 // Entry point of every test program: a QApplication on the offscreen platform, so that widget
 // tests run the real widgets without a display.
 #include <QApplication>
+#include <QFile>
 #include <QFont>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
+    // Under Wine the runner (build-windows/wine-run.sh) learns that the program started, and so
+    // tells a launch that Wine failed from a test that failed.
+    if (const QString marker = qEnvironmentVariable("VAKTO_STARTED_MARKER"); !marker.isEmpty()) {
+        QFile started(marker);
+        (void)started.open(QIODevice::WriteOnly);
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
