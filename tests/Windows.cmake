@@ -60,6 +60,8 @@ foreach(area platform common records adif settings link intake station app windo
     gtest_discover_tests(test_${area}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 120
+      # The full-disk tests need the small drive of records.full_disk.
+      TEST_FILTER "-BothKinds/FullDiskTest.*"
       # The fonts and the helper's port file are set by wine-run.sh.
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                  FIXTURES_REQUIRED LinuxServers

@@ -84,6 +84,10 @@ TEST_F(NativeWindow, NoMaximiseButtonAFixedWidthTheNativeStyleAndPerMonitorDpi) 
     EXPECT_EQ(restored.right - restored.left, width);
     EXPECT_EQ(w.width(), 587);
 
+    // The window's own icon in the title bar, the task bar and Alt+Tab, not the generic one.
+    EXPECT_NE(::SendMessageW(hwnd, WM_GETICON, ICON_BIG, 0), 0) << "no large icon";
+    EXPECT_NE(::SendMessageW(hwnd, WM_GETICON, ICON_SMALL, 0), 0) << "no small icon";
+
     EXPECT_EQ(QApplication::style()->name(), QStringLiteral("windowsvista"));
     const int dpi = DpiAwareness();
     if (dpi == -1) {

@@ -4,7 +4,8 @@
 # confirms, after a failed log-in, and during the pause before a retry. The real program runs on
 # an X server (Xvfb) with a window manager (openbox), which closes the window as its title bar's
 # close button does (wmctrl -c); on Windows the same through Wine, where the window manager's
-# close becomes Windows' WM_CLOSE. Each close also writes the settings back.
+# close becomes Windows' WM_CLOSE. Each close also writes the settings back, and each window
+# carries Vakto's icon.
 #   check_exit.sh linux BUILD_DIR      the Linux program, BUILD_DIR/vakto
 #   check_exit.sh windows BUILD_DIR    vakto.exe of BUILD_DIR/dist/vakto under Wine
 set -uo pipefail
@@ -103,6 +104,9 @@ run_state() {
         sleep 0.1
     done
     [ -n "$window" ] || fail "$name: the window did not show: $(cat "$dir/out")"
+    # The window system has Vakto's icon for the window (title bar, task bar, window switcher).
+    xprop -id "$window" _NET_WM_ICON 2>/dev/null | grep -q 'Icon ([0-9]* x [0-9]*)' ||
+        fail "$name: the window carries no icon"
 
     if [ "$wait_for" != nothing ]; then
         # The connection button (Alt+O) logs in; it is pressed again only while nothing has
