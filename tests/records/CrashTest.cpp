@@ -62,15 +62,34 @@ protected:
     QString path(const QString& name) const { return dir_->filePath(name); }
 
     // Starts the driver and returns the counter it reports at start; -1 when it did not start.
+    // Under Wine, on a loaded machine, a process now and then ends at once with an error status
+    // and not a word, before its main ran (the journal is not touched): that launch is tried
+    // again, up to three times, and said so.
     int Start(QProcess& driver, const QString& tag, const char* mode) {
         driver.setWorkingDirectory(dirPath());
-        driver.start(QStringLiteral(VAKTO_JOURNAL_DRIVER), {path("vakto.ini"), tag, QString::fromLatin1(mode)});
-        if (!driver.waitForStarted(5000)) return -1;
-        while (!driver.canReadLine())
-            if (!driver.waitForReadyRead(5000)) return -1;
-        const QByteArray line = driver.readLine().trimmed();
-        if (!line.startsWith("start ")) return -1;
-        return line.mid(6).toInt();
+        for (int launch = 1; launch <= 3; ++launch) {
+            driver.start(QStringLiteral(VAKTO_JOURNAL_DRIVER), {path("vakto.ini"), tag, QString::fromLatin1(mode)});
+            if (!driver.waitForStarted(5000)) return -1;
+            while (!driver.canReadLine())
+                if (!driver.waitForReadyRead(5000)) break;
+            if (driver.canReadLine()) {
+                const QByteArray line = driver.readLine().trimmed();
+                if (!line.startsWith("start ")) return -1;
+                return line.mid(6).toInt();
+            }
+            const bool silent = driver.state() == QProcess::NotRunning && driver.exitCode() != 0 &&
+                                driver.readAllStandardOutput().isEmpty() && driver.readAllStandardError().isEmpty();
+#ifdef Q_OS_WIN
+            if (!silent) return -1;
+            std::printf("[ crash ] the driver ended at once without a word (exit status %d): launch %d of 3\n",
+                        driver.exitCode(), launch);
+            std::fflush(stdout);
+#else
+            Q_UNUSED(silent);
+            return -1;
+#endif
+        }
+        return -1;
     }
 
 private:
