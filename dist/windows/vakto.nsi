@@ -51,9 +51,17 @@ VIAddVersionKey "LegalCopyright" "${PUBLISHER}"
 !define MUI_FINISHPAGE_RUN_TEXT "Start Vakto"
 !define MUI_FINISHPAGE_RUN_FUNCTION StartVakto
 !insertmacro MUI_PAGE_FINISH
+;  The window's title is the caption and the page's subcaption, which the pages leave as a blank:
+;  each page sets the caption alone, so that no blank ends it.
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW un.TitleAlone
 !insertmacro MUI_UNPAGE_CONFIRM
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW un.TitleAlone
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
+
+Function un.TitleAlone
+    SendMessage $HWNDPARENT ${WM_SETTEXT} 0 "STR:Vakto ${VERSION} Uninstall"
+FunctionEnd
 
 ; Waits while a Vakto runs (it holds the mutex "VaktoRunning"): a box offers to try again once
 ; the operator closed it; silent, the setup ends with exit code 2 and has changed nothing.

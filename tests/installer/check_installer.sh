@@ -116,6 +116,32 @@ if command -v Xvfb >/dev/null; then
     Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
     xvfb=$!
     for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+    # The setup's and the uninstaller's own windows: their titles name the version, with no
+    # blank at the end. Each is left at its first page and ended with the Wine session.
+    if command -v xdotool >/dev/null; then
+        title_of() {
+            local name=$1 window=
+            for _ in $(seq 1 150); do
+                window=$(DISPLAY=:$(cat "$work/display") xdotool search --onlyvisible --name "^$name" 2>/dev/null | head -1 || true)
+                [ -n "$window" ] && break
+                sleep 0.1
+            done
+            [ -n "$window" ] || fail "no window titled $name; there are: $(DISPLAY=:$(cat "$work/display") xdotool search --onlyvisible --name "." getwindowname %@ 2>/dev/null | tr "\n" "|")"
+            DISPLAY=:$(cat "$work/display") xdotool getwindowname "$window"
+        }
+        ( export DISPLAY=:$(cat "$work/display"); exec wine "$setup" ) >/dev/null 2>&1 &
+        title=$(title_of "Vakto $version Setup")
+        [ "$title" = "Vakto $version Setup" ] || fail "the setup's title: '$title'"
+        wineserver -k >/dev/null 2>&1 || true
+        wineserver -w
+        ( export DISPLAY=:$(cat "$work/display"); exec wine "$programs/uninstall.exe" ) >/dev/null 2>&1 &
+        title=$(title_of "Vakto $version Uninstall")
+        [ "$title" = "Vakto $version Uninstall" ] || fail "the uninstaller's title: '$title'"
+        wineserver -k >/dev/null 2>&1 || true
+        wineserver -w
+        [ "$(installed_sums)" = "$before" ] || fail "a setup left at its first page changed the installed files"
+        echo "the setup's and the uninstaller's titles: 'Vakto $version Setup', 'Vakto $version Uninstall'"
+    fi
     ( export DISPLAY=:$(cat "$work/display"); VAKTO_CALL=AB1CD VAKTO_PASSWORD=secret exec wine "$programs/vakto.exe" --in-data-folder ) >/dev/null 2>&1 &
     vakto=$!
     # It runs once its mutex is there: the setup, asked, says so.
