@@ -1,5 +1,5 @@
-// What only the running program can show: its own limits, one copy per journal folder, a lock
-// left by a crash.
+// What only the running program can show: its own limits, one copy per journal folder (a lock left
+// by a crash: tests/records/JournalLockTest.cpp).
 #include "ContactSender.h"
 #include "ProgramRun.h"
 #include "TempDir.h"
@@ -9,13 +9,11 @@
 #include "records/JournalLock.h"
 #include "intake/PendingContactsFile.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QHostInfo>
 #include <QElapsedTimer>
 #include <QSet>
-#include <QSysInfo>
 #include <QUdpSocket>
 
 #include <gtest/gtest.h>
@@ -100,21 +98,6 @@ TEST_F(ProgramProcess, ASecondCopyOnTheSameFolderSaysSoAndTouchesNothing) {
     first.Signal(SIGTERM);
     EXPECT_TRUE(first.WaitForEnd(10000));
     EXPECT_FALSE(QFile::exists(path(JournalLock::FileName))) << "the lock goes with the program";
-}
-
-TEST_F(ProgramProcess, ALockLeftByACrashIsTakenOver) {
-    // The lock of a process that no longer runs, on this computer.
-    const qint64 gone = 4194303;  // above every process number in use here
-    ASSERT_NE(::kill(static_cast<pid_t>(gone), 0), 0);
-    WriteBytes(path(JournalLock::FileName),
-               QByteArray::number(gone) + "\n" + QCoreApplication::applicationName().toUtf8() + "\n" +
-                   QSysInfo::machineHostName().toUtf8() + "\n");
-    JournalLock lock(dirPath());
-    EXPECT_EQ(lock.TryLock(), JournalLock::Result::Locked);
-
-    // One held by a running copy (this process) is not.
-    JournalLock second(dirPath());
-    EXPECT_EQ(second.TryLock(), JournalLock::Result::HeldByAnother);
 }
 
 TEST_F(ProgramProcess, AFifoInTheLocksPlaceIsNoLockAndIsLeftAlone) {
