@@ -5,7 +5,7 @@
 #include "records/JournalLock.h"
 
 #include <QCoreApplication>
-#include <QSysInfo>
+#include <QLockFile>
 
 #include <gtest/gtest.h>
 
@@ -38,9 +38,16 @@ TEST_F(JournalLockTest, ALockLeftByACrashIsTakenOver) {
     // number in use here (and, on Windows, no multiple of 4).
     const qint64 gone = 4194303;
     ASSERT_FALSE(Runs(gone));
-    WriteBytes(path(JournalLock::FileName),
-               QByteArray::number(gone) + "\n" + QCoreApplication::applicationName().toUtf8() + "\n" +
-                   QSysInfo::machineHostName().toUtf8() + "\n");
+    // Written as a lock of this computer is written (the host's name as the lock has it: on
+    // Windows the computer's name, in capitals), with the gone process's number.
+    QByteArray written;
+    {
+        QLockFile own(path(JournalLock::FileName));
+        ASSERT_TRUE(own.tryLock());
+        written = ReadBytes(path(JournalLock::FileName));
+    }
+    ASSERT_TRUE(written.startsWith(QByteArray::number(QCoreApplication::applicationPid()) + "\n"));
+    WriteBytes(path(JournalLock::FileName), QByteArray::number(gone) + written.mid(written.indexOf('\n')));
     JournalLock lock(dirPath());
     EXPECT_EQ(lock.TryLock(), JournalLock::Result::Locked);
 
