@@ -3,16 +3,17 @@
 # built; instead a test of its name says why and counts as skipped.
 
 file(GLOB VAKTO_TEST_SUPPORT CONFIGURE_DEPENDS support/*.cpp support/*.h)
-# The program under test run with its output read: not on Windows yet.
-list(FILTER VAKTO_TEST_SUPPORT EXCLUDE REGEX ".*/ProgramRun\\.cpp$")
 add_library(vakto_test_support STATIC ${VAKTO_TEST_SUPPORT})
 target_include_directories(vakto_test_support PUBLIC support)
 target_link_libraries(vakto_test_support PUBLIC vakto_gui Qt6::Test GTest::gtest)
 target_compile_options(vakto_test_support PUBLIC -Wall -Wextra)
-# Paths of the Linux side: the page servers and openssl run there (see below).
+# Paths of the Linux side: the page servers and openssl run there (see below); the program
+# itself, which tests/support/ProgramRun runs.
+add_dependencies(vakto_test_support vakto)
 target_compile_definitions(vakto_test_support PUBLIC
   VAKTO_TEST_PYTHON="/usr/bin/python3"
-  VAKTO_TEST_SUPPORT_DIR="${CMAKE_CURRENT_SOURCE_DIR}/support")
+  VAKTO_TEST_SUPPORT_DIR="${CMAKE_CURRENT_SOURCE_DIR}/support"
+  VAKTO_PROGRAM="$<TARGET_FILE:vakto>")
 
 # Under Wine, QProcess in a Windows program cannot read a Linux program's output nor see it end:
 # the page servers (pyftpdlib) and openssl are started on the Linux side by a helper that this
@@ -100,8 +101,7 @@ add_executable(test_desktop ${desktop_sources})
 target_include_directories(test_desktop PRIVATE app)
 target_link_libraries(test_desktop PRIVATE vakto_test_support advapi32)
 add_dependencies(test_desktop vakto version_probe)
-target_compile_definitions(test_desktop PRIVATE VAKTO_PROGRAM="$<TARGET_FILE:vakto>"
-                                                VAKTO_VERSION_PROBE="$<TARGET_FILE:version_probe>")
+target_compile_definitions(test_desktop PRIVATE VAKTO_VERSION_PROBE="$<TARGET_FILE:version_probe>")
 gtest_discover_tests(test_desktop
   DISCOVERY_MODE PRE_TEST
   DISCOVERY_TIMEOUT 120

@@ -1,5 +1,5 @@
-// What only the running program can show: its own limits, one copy per journal folder (a lock left
-// by a crash: tests/records/JournalLockTest.cpp).
+// What only the running program can show: its own limits (one copy per journal folder:
+// ProgramCopiesTest.cpp; a lock left by a crash: tests/records/JournalLockTest.cpp).
 #include "ContactSender.h"
 #include "ProgramRun.h"
 #include "TempDir.h"
@@ -67,37 +67,6 @@ TEST_F(ProgramProcess, HardeningTurnsOffCoreFilesAndTracing) {
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-}
-
-TEST_F(ProgramProcess, ASecondCopyOnTheSameFolderSaysSoAndTouchesNothing) {
-    ProgramRun first;
-    ASSERT_TRUE(first.Start(dirPath())) << first.ErrorOutput().toStdString();
-    ASSERT_TRUE(ProgramRun::WaitFor([&] { return QFile::exists(path(JournalLock::FileName)); }, 20000));
-    WriteBytes(path("VaktoOutgoing.txt"), "1;1;0;waiting\r\n");
-    const QStringList before = Entries();
-
-    ProgramRun second;
-    ASSERT_TRUE(second.Start(dirPath()));
-    ASSERT_TRUE(ProgramRun::WaitFor([&] { return second.ErrorOutput().contains("already runs"); }, 20000))
-        << second.ErrorOutput().toStdString();
-    EXPECT_TRUE(second.ErrorOutput().contains(QDir(dirPath()).absolutePath())) << second.ErrorOutput().toStdString();
-    // Its box waits for the operator; it has made, changed and removed nothing.
-    EXPECT_EQ(Entries(), before);
-    EXPECT_EQ(ReadBytes(path("VaktoOutgoing.txt")), QByteArray("1;1;0;waiting\r\n"));
-    second.Signal(SIGTERM);
-    EXPECT_TRUE(second.WaitForEnd(10000));
-
-    // Another folder is another journal: a copy runs there.
-    QTemporaryDir other;
-    ProgramRun elsewhere;
-    ASSERT_TRUE(elsewhere.Start(other.path()));
-    EXPECT_TRUE(ProgramRun::WaitFor([&] { return QFile::exists(other.filePath(JournalLock::FileName)); }, 20000));
-    elsewhere.Signal(SIGTERM);
-    EXPECT_TRUE(elsewhere.WaitForEnd(10000));
-
-    first.Signal(SIGTERM);
-    EXPECT_TRUE(first.WaitForEnd(10000));
-    EXPECT_FALSE(QFile::exists(path(JournalLock::FileName))) << "the lock goes with the program";
 }
 
 TEST_F(ProgramProcess, AFifoInTheLocksPlaceIsNoLockAndIsLeftAlone) {

@@ -3,10 +3,23 @@
 #include <QFile>
 #include <QTest>
 
+#ifndef Q_OS_WIN
 #include <csignal>
+#endif
+
+namespace {
+
+// The copy's name: the program's own.
+#ifdef Q_OS_WIN
+const QString CopyName = QStringLiteral("vakto.exe");
+#else
+const QString CopyName = QStringLiteral("vakto");
+#endif
+
+}  // namespace
 
 ProgramRun::ProgramRun() {
-    if (home_.isValid()) QFile::copy(QStringLiteral(VAKTO_PROGRAM), home_.filePath(QStringLiteral("vakto")));
+    if (home_.isValid()) QFile::copy(QStringLiteral(VAKTO_PROGRAM), home_.filePath(CopyName));
 }
 
 ProgramRun::~ProgramRun() {
@@ -28,15 +41,17 @@ bool ProgramRun::Start(const QString& workingFolder, const QStringList& argument
     env.insert(extra);
     process_.setProcessEnvironment(env);
     process_.setWorkingDirectory(workingFolder);
-    process_.start(home_.filePath(QStringLiteral("vakto")), arguments);
+    process_.start(home_.filePath(CopyName), arguments);
     return process_.waitForStarted(10000);
 }
 
 qint64 ProgramRun::Pid() const { return process_.processId(); }
 
+#ifndef Q_OS_WIN
 void ProgramRun::Signal(int number) {
     if (process_.processId() > 0) ::kill(static_cast<pid_t>(process_.processId()), number);
 }
+#endif
 
 bool ProgramRun::WaitForEnd(int ms) {
     if (process_.state() == QProcess::NotRunning) return true;
