@@ -26,6 +26,8 @@ work=$(mktemp -d)
 pids=()
 cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    sleep 0.5
+    for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
     [ "$system" = windows ] && WINEPREFIX=$work/prefix wineserver -k >/dev/null 2>&1
     [ -n "${KEEP:-}" ] || rm -rf "$work"
 }
