@@ -17,7 +17,7 @@ command -v makensis >/dev/null || fail "makensis is missing (package nsis; scrip
 work=$(mktemp -d)
 export WINEPREFIX=$work/prefix
 xvfb=
-trap 'wineserver -k >/dev/null 2>&1 || true; [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
+trap 'wineserver -k >/dev/null 2>&1 || true; { [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true; }; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
 export WINEDEBUG=-all
 # No Mono or Gecko prompts, and no Linux menu entries for the Start-menu entry.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
