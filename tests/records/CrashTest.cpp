@@ -77,15 +77,14 @@ protected:
                 if (!line.startsWith("start ")) return -1;
                 return line.mid(6).toInt();
             }
+#ifdef Q_OS_WIN
             const bool silent = driver.state() == QProcess::NotRunning && driver.exitCode() != 0 &&
                                 driver.readAllStandardOutput().isEmpty() && driver.readAllStandardError().isEmpty();
-#ifdef Q_OS_WIN
             if (!silent) return -1;
             std::printf("[ crash ] the driver ended at once without a word (exit status %d): launch %d of 3\n",
                         driver.exitCode(), launch);
             std::fflush(stdout);
 #else
-            Q_UNUSED(silent);
             return -1;
 #endif
         }
