@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 top=$(pwd)
 source scripts/deps.sh
 vakto_install_deps
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVAKTO_WARNINGS_AS_ERRORS=OFF >/dev/null
 cmake --build build --target vakto -j"$(nproc)"
 
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then

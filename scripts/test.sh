@@ -5,9 +5,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
 vakto_install_deps
-vakto_build
+bash scripts/check-commits.sh
+# A compiler warning fails the test build (the program's own build only warns).
+vakto_build -DVAKTO_WARNINGS_AS_ERRORS=ON
 (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)")
-bash scripts/windows.sh
+VAKTO_WARNINGS_AS_ERRORS=ON bash scripts/windows.sh
 # A test known to fail now and then under Wine (tests/flaky-under-wine.txt, each with its
 # reason) is run again and named; any other failure fails the run.
 bash scripts/ctest-flaky.sh build-windows tests/flaky-under-wine.txt -j8

@@ -174,7 +174,8 @@ windows_build_deps() {
 # Vakto, its Windows tests and the two benchmarks that run there, into build-windows/.
 windows_build_vakto() {
     local t0=$SECONDS
-    local options=(-DCMAKE_BUILD_TYPE=Release -DVAKTO_BUILD_TESTS=ON -DVAKTO_BUILD_BENCH=ON)
+    local options=(-DCMAKE_BUILD_TYPE=Release -DVAKTO_BUILD_TESTS=ON -DVAKTO_BUILD_BENCH=ON
+                   -DVAKTO_WARNINGS_AS_ERRORS=${VAKTO_WARNINGS_AS_ERRORS:-OFF})
     # A build configured for another Qt (the cache moved) starts afresh.
     if [ -f build-windows/CMakeCache.txt ] && ! grep -qsF "$PREFIX/" build-windows/CMakeCache.txt; then
         rm -rf build-windows

@@ -2,19 +2,6 @@
 # on Windows as they are), on the offscreen platform. A test file that cannot run there is not
 # built; instead a test of its name says why and counts as skipped.
 
-file(GLOB VAKTO_TEST_SUPPORT CONFIGURE_DEPENDS support/*.cpp support/*.h)
-add_library(vakto_test_support STATIC ${VAKTO_TEST_SUPPORT})
-target_include_directories(vakto_test_support PUBLIC support)
-target_link_libraries(vakto_test_support PUBLIC vakto_gui Qt6::Test GTest::gtest)
-target_compile_options(vakto_test_support PUBLIC -Wall -Wextra)
-# Paths of the Linux side: the page servers and openssl run there (see below); the program
-# itself, which tests/support/ProgramRun runs.
-add_dependencies(vakto_test_support vakto)
-target_compile_definitions(vakto_test_support PUBLIC
-  VAKTO_TEST_PYTHON="/usr/bin/python3"
-  VAKTO_TEST_SUPPORT_DIR="${CMAKE_CURRENT_SOURCE_DIR}/support"
-  VAKTO_PROGRAM="$<TARGET_FILE:vakto>")
-
 # Under Wine, QProcess in a Windows program cannot read a Linux program's output nor see it end:
 # the page servers (pyftpdlib) and openssl are started on the Linux side by a helper that this
 # fixture runs for the whole test run; the tests find its port through VAKTO_LINUX_SERVERS, which
@@ -49,31 +36,14 @@ foreach(entry ${VAKTO_WINDOWS_SKIPS})
   set_tests_properties(windows_skip.${name} PROPERTIES SKIP_REGULAR_EXPRESSION "SKIPPED on Windows")
 endforeach()
 
-# One test program a folder, as on Linux, from the files that run on Windows.
+# One test program a folder, as on Linux, from the files that run on Windows; the folder of what
+# only Windows has.
+set(VAKTO_TESTS_windows windows/WindowsFilesTest.cpp)
 foreach(area platform common records adif settings link intake station app windows)
-  file(GLOB sources CONFIGURE_DEPENDS ${area}/*.cpp)
-  if(sources)
-    list(REMOVE_ITEM sources ${VAKTO_WINDOWS_SKIPPED_FILES})
-  endif()
-  if(sources)
-    add_executable(test_${area} ${sources})
-    target_link_libraries(test_${area} PRIVATE vakto_test_support)
-    gtest_discover_tests(test_${area}
-      DISCOVERY_MODE PRE_TEST
-      DISCOVERY_TIMEOUT 120
-      # The full-disk tests need the small drive of records.full_disk.
-      TEST_FILTER "-BothKinds/FullDiskTest.*"
-      # The fonts and the helper's port file are set by wine-run.sh.
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-                 FIXTURES_REQUIRED LinuxServers
-                 TIMEOUT 300)
-  endif()
+  vakto_add_unit_test(test_${area} SOURCES ${VAKTO_TESTS_${area}})
 endforeach()
 
-# A program over the core that posts in a loop; the crash test ends it at random moments.
-add_executable(journal_driver helpers/journal_driver.cpp)
-target_link_libraries(journal_driver PRIVATE vakto_core)
-target_include_directories(journal_driver PRIVATE support)
+# The crash test ends the posting program at random moments.
 add_dependencies(test_records journal_driver)
 target_compile_definitions(test_records PRIVATE VAKTO_JOURNAL_DRIVER="$<TARGET_FILE:journal_driver>")
 
@@ -96,10 +66,13 @@ target_compile_definitions(test_windows PRIVATE VAKTO_HOLD_FILE="$<TARGET_FILE:h
 # Credential Manager. Its own Wine prefix, since one test switches the desktop's theme there.
 add_executable(version_probe helpers/version_probe.cpp helpers/version_probe.rc)
 target_link_libraries(version_probe PRIVATE vakto_core)
-file(GLOB desktop_sources CONFIGURE_DEPENDS desktop/*.cpp)
-add_executable(test_desktop ${desktop_sources})
+vakto_add_unit_test(test_desktop NO_DISCOVERY SOURCES
+  desktop/CredentialManagerTest.cpp
+  desktop/NativeWindowTest.cpp
+  desktop/ProgramFileTest.cpp
+  desktop/VisualStylesTest.cpp)
 target_include_directories(test_desktop PRIVATE app)
-target_link_libraries(test_desktop PRIVATE vakto_test_support advapi32)
+target_link_libraries(test_desktop PRIVATE advapi32)
 add_dependencies(test_desktop vakto version_probe)
 target_compile_definitions(test_desktop PRIVATE VAKTO_VERSION_PROBE="$<TARGET_FILE:version_probe>")
 gtest_discover_tests(test_desktop

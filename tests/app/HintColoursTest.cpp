@@ -45,7 +45,8 @@ QImage ShownTip(QWidget& owner) {
     if (tip == nullptr) return {};
     const QImage image = tip->grab().toImage();
     QToolTip::hideText();
-    QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 5000);
+    // Hidden before the next tip is shown; a tip still fading out does not change the image.
+    (void)QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 5000);
     return image;
 }
 

@@ -114,7 +114,7 @@ TEST_F(PageServerDialogTest, TheTestLogsInOnceAndOkWritesTheKeysAtOnceKeepingEve
 
 TEST_F(PageServerDialogTest, TheServersCertificateIsFetchedShownAndPinned) {
     PyFtpServer server;
-    ASSERT_TRUE(StartPageServer(server, QString(), PyFtpServerOptions{true, false}));
+    ASSERT_TRUE(StartPageServer(server, QString(), PyFtpServerOptions{.tls = true}));
     WriteSettings("Host=127.0.0.1\r\nPort=" + QByteArray::number(server.Port()) + "\r\nTLS=1\r\n");
     Start();
     ShowActive();

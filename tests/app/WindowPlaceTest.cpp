@@ -32,7 +32,8 @@ public:
         if (!server_.waitForStarted(10000)) return *why = QStringLiteral("Xvfb did not start"), false;
         // It writes its display number once it takes connections.
         QByteArray number;
-        QTest::qWaitFor([&] {
+        // The output is read below whether or not it came in time.
+        (void)QTest::qWaitFor([&] {
             number += server_.readAllStandardOutput();
             return number.contains('\n') || server_.state() == QProcess::NotRunning;
         }, 15000);
@@ -175,7 +176,9 @@ TEST_F(WindowPlace, TheWindowOpensWhereItWasClosedAtEveryStart) {
         XServer x;
         QString why;
         ASSERT_TRUE(x.Start(&why)) << why.toStdString();
-        if (manager) ASSERT_TRUE(x.StartWindowManager(&why)) << why.toStdString();
+        if (manager) {
+            ASSERT_TRUE(x.StartWindowManager(&why)) << why.toStdString();
+        }
         WriteSettings("Left=100\r\nTop=80\r\nHeight=511\r\n");
         for (int start = 1; start <= 3; ++start) {
             SCOPED_TRACE(start);

@@ -41,7 +41,7 @@ protected:
 
 TEST_F(CertificateProbeTest, TheServersCertificateGivesItsFingerprint) {
     PyFtpServer server;
-    ASSERT_TRUE(server.Start(path("server"), "vakto", "pw", PyFtpServer::Options{true, false}))
+    ASSERT_TRUE(server.Start(path("server"), "vakto", "pw", PyFtpServer::Options{.tls = true}))
         << server.ErrorOutput().toStdString();
     const auto [fingerprint, why] = Fetch(server.Port());
     EXPECT_TRUE(why.isEmpty()) << why.toStdString();

@@ -269,7 +269,9 @@ TEST_F(FtpClientTest, AServerThatBreaksOffAnOperationFailsItAndANewConnectGoesTh
             // The file is not reported stored.
             EXPECT_FALSE(FailureOf([&] { client->Put(path("queue.txt"), "a.txt"); }).empty());
         }
-        if (c.openAfter) EXPECT_EQ(client->IsOpen(), *c.openAfter);
+        if (c.openAfter) {
+            EXPECT_EQ(client->IsOpen(), *c.openAfter);
+        }
         // With a broken connection gone, a new connect goes through; another is closed first.
         if (c.openAfter != false) client->Disconnect();
         client->Connect();

@@ -70,7 +70,7 @@ TEST_F(TransferModesTest, EveryModeStoresByteForByteWithItsOwnWire) {
     WriteBytes(path("queue.txt"), bytes);
     for (const Case c : {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}}) {
         SCOPED_TRACE(std::string(c.passive ? "passive" : "active") + (c.tls ? " TLS" : " plain"));
-        ASSERT_TRUE(Start({c.tls, false}));
+        ASSERT_TRUE(Start({.tls = c.tls}));
         auto ftp = Client(c.passive, c.tls, c.tls ? server.Fingerprint() : QString());
         ftp->Connect();
         ftp->ChangeDir(QStringLiteral("dxp/dovaze/input"));
@@ -103,7 +103,7 @@ TEST_F(TransferModesTest, EveryModeStoresByteForByteWithItsOwnWire) {
 }
 
 TEST_F(TransferModesTest, FingerprintIsAcceptedInItsUsualSpellings) {
-    ASSERT_TRUE(Start({true, false}));
+    ASSERT_TRUE(Start({.tls = true}));
     const QString colons = server.Fingerprint();
     for (const QString& spelling : {colons, colons.toLower(), QString(colons).remove(':')}) {
         auto ftp = Client(true, true, spelling);
@@ -113,7 +113,7 @@ TEST_F(TransferModesTest, FingerprintIsAcceptedInItsUsualSpellings) {
 }
 
 TEST_F(TransferModesTest, CertificateThatFailsTheCheckFailsBeforeUser) {
-    ASSERT_TRUE(Start({true, false}));
+    ASSERT_TRUE(Start({.tls = true}));
     QString wrong = server.Fingerprint();
     wrong[0] = wrong[0] == QLatin1Char('0') ? QLatin1Char('1') : QLatin1Char('0');
     // A self-signed certificate no store vouches for; a fingerprint of another certificate; a
@@ -138,7 +138,7 @@ TEST_F(TransferModesTest, ServerWithoutTlsRefusesAuthAndGetsNoUser) {
 TEST_F(TransferModesTest, RefusedPortTurnsToPassiveWithinTheSameUploadsOneReconnect) {
     for (const bool tls : {false, true}) {
         SCOPED_TRACE(tls ? "TLS" : "plain");
-        ASSERT_TRUE(Start({tls, true}));
+        ASSERT_TRUE(Start({.tls = tls, .refusePort = true}));
         FtpLinkSettings settings = LocalLinkSettings(server.Port());
         settings.tls = tls;
         settings.tlsFingerprint = tls ? server.Fingerprint() : QString();

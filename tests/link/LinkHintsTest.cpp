@@ -120,7 +120,7 @@ TEST_F(LinkHints, NothingListeningAndTlsThatFailsInWords) {
               "127.0.0.1 refused the connection at 12:34 UTC: no page server answers there" + WouldRetry + "\nClick to log in");
 
     PyFtpServer server;
-    ASSERT_TRUE(server.Start(path("server"), "vakto", Password, PyFtpServer::Options{true, false}))
+    ASSERT_TRUE(server.Start(path("server"), "vakto", Password, PyFtpServer::Options{.tls = true}))
         << server.ErrorOutput().toStdString();
     FtpLinkSettings settings = LocalLinkSettings(server.Port(), Fast);
     settings.tls = true;

@@ -393,7 +393,9 @@ TEST_F(FaultLinkTest, AFailedLogInGoesRedSilentlyMarksTheQueueAndLeavesTheTimerO
         EXPECT_EQ(shown, (States{In, Down}));
         ExpectQueueKeptAndMarked(journal);
         ExpectTimer(false, 580'000, 0);  // off on the first attempt of the run
-        if (server) EXPECT_EQ(server->Count("CWD"), 0);
+        if (server) {
+            EXPECT_EQ(server->Count("CWD"), 0);
+        }
         EXPECT_TRUE(queueExisted.empty());
         EXPECT_TRUE(failures.isEmpty());
         EXPECT_EQ(refused.count(), c.refused ? 1 : 0);

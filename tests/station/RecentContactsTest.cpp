@@ -10,8 +10,6 @@
 
 #include <QFile>
 
-#include <cerrno>
-#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -194,11 +192,12 @@ TEST_F(AdifTail, OnlyTheTailIsRead) {
     // before the records: the reading stops before it, or gives up within a megabyte of it.
     WriteBytes(Log(), Header() + "\r\n");
     constexpr qint64 Huge = qint64(64) << 30;
-    if (::truncate(QFile::encodeName(Log()).constData(), Huge) != 0)
-        GTEST_SKIP() << "no sparse file of 64 GiB here: " << std::strerror(errno);
     {
+        // QFile's resize is 64-bit on both systems (MinGW's truncate() takes a 32-bit length).
         QFile f(Log());
+        if (!f.resize(Huge)) GTEST_SKIP() << "no sparse file of 64 GiB here: " << f.errorString().toStdString();
         ASSERT_TRUE(f.open(QIODevice::Append));
+        ASSERT_EQ(f.size(), Huge);
         f.write("\r\n");
     }
     const QList<Contact> few = Contacts(30, Now, QStringLiteral("F"));

@@ -14,8 +14,7 @@ namespace {
 std::string Name(const QWidget& widget) { return widget.objectName().toStdString(); }
 
 std::string Describe(const QRect& r) {
-    return "(" + std::to_string(r.x()) + ", " + std::to_string(r.y()) + ", " + std::to_string(r.width()) + "x" +
-           std::to_string(r.height()) + ")";
+    return QStringLiteral("(%1, %2, %3x%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
 }
 
 }  // namespace

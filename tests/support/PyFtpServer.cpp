@@ -115,7 +115,8 @@ bool PyFtpServer::WaitForPortFile(const std::function<bool()>& running) {
         if (ok && port > 0) port_ = port;
         return ok && port > 0;
     };
-    QTest::qWaitFor([&] { return readPort() || !running(); }, 10000);
+    // The port file is read once more below whether or not the wait ended in time.
+    (void)QTest::qWaitFor([&] { return readPort() || !running(); }, 10000);
     return port_ > 0 || readPort();
 }
 

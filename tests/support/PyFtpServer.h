@@ -21,9 +21,9 @@ struct PyFtpServerOptions {
     bool refuseProtC = false;      // with TLS: PROT C gets "521 Data connections must be encrypted."
     // With TLS: the one key exchange group the server takes (an OpenSSL curve name); the
     // command log then holds "TLS ClientHello" for every ClientHello the server read.
-    QString tlsGroup;
+    QString tlsGroup = {};
     // With TLS: TLS 1.2 at most, with only these OpenSSL cipher suites (colon-separated).
-    QString tls12Ciphers;
+    QString tls12Ciphers = {};
 };
 
 class PyFtpServer {
