@@ -15,9 +15,9 @@ QString AdifField(const QString& name, const QString& value) {
 
 QStringList AdifHeaderLines() {
     return {
-        QStringLiteral("Vakto by QX7K, version ") + VersionText(),
-        QStringLiteral("Program home page: ") + WebSiteBase() + QStringLiteral("/qx7k/software/vakto"),
-        QStringLiteral("Application home page: ") + WebSiteBase() + QStringLiteral("/dxp/dovaze"),
+        QStringLiteral("Vakto by QX7K, version %1").arg(VersionText()),
+        QStringLiteral("Program home page: %1/qx7k/software/vakto").arg(WebSiteBase()),
+        QStringLiteral("Application home page: %1/dxp/dovaze").arg(WebSiteBase()),
         QString(),
         QStringLiteral("Those who initiated ADIF should have more insight into writing specifications."),
         QStringLiteral("<EOH>"),

@@ -265,7 +265,7 @@ DatagramReading ReadN1mm(QByteArrayView datagram) {
     QXmlStreamReader xml(QByteArray(datagram.data(), datagram.size()));
     xml.setEntityExpansionLimit(64);
     if (!xml.readNextStartElement())
-        return Dropped(QStringLiteral("XML: ") + (xml.hasError() ? xml.errorString() : QStringLiteral("no element")));
+        return Dropped(QStringLiteral("XML: %1").arg(xml.hasError() ? xml.errorString() : QStringLiteral("no element")));
     const QString document = xml.name().toString();
     DatagramKind kind;
     if (document == QLatin1String("contactinfo"))
@@ -275,7 +275,7 @@ DatagramReading ReadN1mm(QByteArrayView datagram) {
     else if (document == QLatin1String("contactdelete"))
         kind = DatagramKind::ContactDeleted;
     else
-        return Ignored(QStringLiteral("XML document ") + document);
+        return Ignored(QStringLiteral("XML document %1").arg(document));
 
     QHash<QString, QString> values;
     while (xml.readNextStartElement()) {
@@ -284,7 +284,7 @@ DatagramReading ReadN1mm(QByteArrayView datagram) {
         if (xml.hasError()) break;
         if (!values.contains(name)) values.insert(name, text);
     }
-    if (xml.hasError()) return Dropped(QStringLiteral("XML: ") + xml.errorString());
+    if (xml.hasError()) return Dropped(QStringLiteral("XML: %1").arg(xml.errorString()));
     const auto value = [&values](const char* name) { return values.value(QLatin1String(name)); };
     // DXLog.net's own form names itself in <logger> where N1MM writes <app>, keys the contact by
     // <guid>, and sends an edit as the contact again, with <newqso> False.
@@ -294,7 +294,7 @@ DatagramReading ReadN1mm(QByteArrayView datagram) {
 
     LoggedContact c;
     c.call = Call(value("call"));
-    if (c.call.isEmpty()) return Dropped(document + QStringLiteral(" without a call"));
+    if (c.call.isEmpty()) return Dropped(QStringLiteral("%1 without a call").arg(document));
     // The logger's time is UTC: its date and time are read as they stand, never through the local
     // zone, where the hour a clock change skips would not exist.
     const QString stamp = value("timestamp").trimmed();
@@ -302,7 +302,7 @@ DatagramReading ReadN1mm(QByteArrayView datagram) {
     c.date = shaped ? QDate::fromString(stamp.left(10), QStringLiteral("yyyy-MM-dd")) : QDate();
     c.timeOn = shaped ? QTime::fromString(stamp.mid(11), QStringLiteral("HH:mm:ss")) : QTime();
     if (!c.date.isValid() || !c.timeOn.isValid() || !PlausibleDate(c.date))
-        return Dropped(document + QStringLiteral(" without a valid timestamp"));
+        return Dropped(QStringLiteral("%1 without a valid timestamp").arg(document));
     c.loggerId = LoggerId(dxlog ? value("guid") : value("id"));
     c.band = AdifBandOfFrequency(HertzOfMegahertzText(MegahertzWithPoint(value("band"))));
     if (kind == DatagramKind::ContactDeleted) {

@@ -114,7 +114,7 @@ void ContactListener::Bind(Port& port, const QHostAddress& address, quint16 numb
     if (!socket->bind(address, number, mode)) {
         port.state.problem = socket->error() == QAbstractSocket::AddressInUseError
                                  ? held
-                                 : port.state.where + QStringLiteral(": ") + socket->errorString();
+                                 : QStringLiteral("%1: %2").arg(port.state.where, socket->errorString());
         delete socket;
         return;
     }
@@ -184,12 +184,12 @@ bool ContactListener::Start(const ContactPorts& ports) {
         Port& main = AddPort(QStringLiteral("ContactsPort"), ports.port,
                              QStringLiteral("UDP port %1 on %2").arg(ports.port).arg(listenName), mainPrograms);
         Bind(main, listen, static_cast<quint16>(ports.port), QUdpSocket::DontShareAddress,
-             main.state.where + QStringLiteral(" is held by another program"), listenChecked);
+             QStringLiteral("%1 is held by another program").arg(main.state.where), listenChecked);
         if (!groupText.isEmpty()) {
             // The port may receive; the group the operator asked for does not.
             const QString noGroup = QStringLiteral("ContactsGroup \"%1\" is not a multicast group").arg(groupText);
             main.state.problem =
-                main.state.problem.isEmpty() ? noGroup : noGroup + QStringLiteral("; ") + main.state.problem;
+                main.state.problem.isEmpty() ? noGroup : QStringLiteral("%1; %2").arg(noGroup, main.state.problem);
             main.state.receiving = false;
         }
     }
@@ -207,7 +207,7 @@ bool ContactListener::Start(const ContactPorts& ports) {
                                    QStringLiteral("UDP port %1 on %2").arg(ports.loggerPort).arg(listenName),
                                    QStringLiteral("N1MM Logger+, DXLog.net"));
             Bind(logger, listen, static_cast<quint16>(ports.loggerPort), QUdpSocket::DontShareAddress,
-                 logger.state.where + QStringLiteral(" is held by another program"), listenChecked);
+                 QStringLiteral("%1 is held by another program").arg(logger.state.where), listenChecked);
         }
     }
 

@@ -127,12 +127,12 @@ DatagramReading ReadWinTestDatagram(QByteArrayView datagram) {
     if (!frame) return Reading(DatagramKind::Malformed, why);
     const bool add = frame->type == "ADDQSO";
     const bool update = frame->type == "UPDQSO";
-    if (!add && !update) return Reading(DatagramKind::Ignored, QStringLiteral("Win-Test ") + QString::fromLatin1(frame->type));
+    if (!add && !update) return Reading(DatagramKind::Ignored, QStringLiteral("Win-Test %1").arg(QString::fromLatin1(frame->type)));
     // from and to, then the contact: an ADDQSO's from its start (fields a newer version may
     // append are not read), an UPDQSO's new contact at its end, after the old contact's values.
     const qsizetype fields = frame->fields.size();
     if (fields < 2 + WinTestContactFields)
-        return Reading(DatagramKind::Malformed, QString::fromLatin1(frame->type) + QStringLiteral(" cut short"));
+        return Reading(DatagramKind::Malformed, QStringLiteral("%1 cut short").arg(QString::fromLatin1(frame->type)));
     const qsizetype first = add ? 2 : fields - WinTestContactFields;
     std::optional<LoggedContact> contact = ContactOfFields(frame->fields, first, &why);
     if (!contact) return Reading(DatagramKind::Malformed, why);

@@ -177,17 +177,20 @@ void ProfileFile::WriteBool(const QString& section, const QString& key, bool val
 void ProfileFile::Close() {
     if (!dirty_) return;
     const QString failure = QStringLiteral("Unable to write to %1").arg(path_);
+    const auto withReason = [this](const QString& reason) {
+        return QStringLiteral("Unable to write to %1. %2").arg(path_, reason);
+    };
     // Writing over a file that could not be read would lose every line in it.
     if (unreadable_) {
         if (unreadableReason_.isEmpty()) throw VaktoError(failure);
-        throw VaktoError(failure + QStringLiteral(". ") + unreadableReason_, unreadableReason_);
+        throw VaktoError(withReason(unreadableReason_), unreadableReason_);
     }
     try {
         WriteTextLines(path_, lines_, /*inPlaceWhenFolderReadOnly=*/true);
     } catch (const VaktoError& e) {
         // The system's reason goes with it ("No space left on device"); the old file is whole.
         if (e.reason().isEmpty()) throw VaktoError(failure);
-        throw VaktoError(failure + QStringLiteral(". ") + e.reason(), e.reason());
+        throw VaktoError(withReason(e.reason()), e.reason());
     }
     dirty_ = false;
 }

@@ -50,8 +50,7 @@ QString DecoratedCallOf(const QString& call, const QString& leftExt, const QStri
 }
 
 QString InformationLine(const QString& call, const StationState& state) {
-    return call + QStringLiteral(", ") + state.Locator + QStringLiteral(", ") + state.StartDate +
-           QStringLiteral(" to ") + state.EndDate;
+    return QStringLiteral("%1, %2, %3 to %4").arg(call, state.Locator, state.StartDate, state.EndDate);
 }
 
 QString DecorateCallForInformationLine(StationState& state) {

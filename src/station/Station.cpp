@@ -313,11 +313,11 @@ qint64 Station::Post(const Record& posted, const AppendedLine* adifRecord) {
         try {
             TakeBackLine(*adifRecord);
         } catch (const VaktoError& takeBack) {
-            throw VaktoError(failure.message() + QStringLiteral(" The contact stays in the ADIF log: ") +
-                                 takeBack.message(),
+            throw VaktoError(QStringLiteral("%1 The contact stays in the ADIF log: %2")
+                                 .arg(failure.message(), takeBack.message()),
                              failure.reason());
         }
-        throw VaktoError(failure.message() + QStringLiteral(" The contact was taken back out of the ADIF log."),
+        throw VaktoError(QStringLiteral("%1 The contact was taken back out of the ADIF log.").arg(failure.message()),
                          failure.reason());
     }
     // A blog or log record's "*" follows its flag: set live when a busy link settles it, set
