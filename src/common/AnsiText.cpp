@@ -8,7 +8,7 @@ namespace vakto {
 namespace {
 
 // Bytes 0x80 to 0x9F of Windows-1252; the undefined ones keep their own value.
-constexpr std::array<char16_t, 32> kHighControls = {
+constexpr std::array<char16_t, 32> HighControls = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
@@ -16,15 +16,15 @@ constexpr std::array<char16_t, 32> kHighControls = {
 
 char ByteFor(char16_t unit) {
     if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF)) return static_cast<char>(unit);
-    for (std::size_t i = 0; i < kHighControls.size(); ++i)
-        if (kHighControls[i] == unit) return static_cast<char>(0x80 + i);
+    for (std::size_t i = 0; i < HighControls.size(); ++i)
+        if (HighControls[i] == unit) return static_cast<char>(0x80 + i);
     return '?';
 }
 
 // Eight bytes at a time: a word is looked at byte by byte only when one of its bytes may be of
 // interest, which in a history file (ASCII text, a line end every fifty bytes) is seldom.
-constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+constexpr std::uint64_t Ones = 0x0101010101010101ULL;
+constexpr std::uint64_t HighBits = 0x8080808080808080ULL;
 
 std::uint64_t Word(const char* at) {
     std::uint64_t word;
@@ -34,19 +34,19 @@ std::uint64_t Word(const char* at) {
 
 // Non-zero when some byte of the word is zero (may also flag a byte above a zero byte, so a hit
 // is confirmed byte by byte).
-constexpr std::uint64_t HasZeroByte(std::uint64_t word) { return (word - kOnes) & ~word & kHighBits; }
+constexpr std::uint64_t HasZeroByte(std::uint64_t word) { return (word - Ones) & ~word & HighBits; }
 
 // The bytes 0x80 to 0x9F are the only ones that do not map to the Latin-1 character of the same
 // value; bytes below 0x80 can be skipped eight at a time.
 void FixHighControls(const char* bytes, qsizetype size, QString& text) {
     qsizetype i = 0;
-    while (i + 8 <= size && (Word(bytes + i) & kHighBits) == 0) i += 8;
+    while (i + 8 <= size && (Word(bytes + i) & HighBits) == 0) i += 8;
     QChar* data = nullptr;
     for (; i < size; ++i) {
         const auto b = static_cast<unsigned char>(bytes[i]);
         if (b >= 0x80 && b < 0xA0) {
             if (data == nullptr) data = text.data();
-            data[i] = QChar(kHighControls[b - 0x80]);
+            data[i] = QChar(HighControls[b - 0x80]);
         }
     }
 }
@@ -101,12 +101,12 @@ QString WithoutLineBreaks(const QString& text) {
 }
 
 qsizetype FindLineEnd(const char* bytes, qsizetype from, qsizetype size) {
-    constexpr std::uint64_t kCr = kOnes * '\r';
-    constexpr std::uint64_t kLf = kOnes * '\n';
+    constexpr std::uint64_t CrBytes = Ones * '\r';
+    constexpr std::uint64_t LfBytes = Ones * '\n';
     qsizetype i = from;
     while (i + 8 <= size) {
         const std::uint64_t word = Word(bytes + i);
-        if ((HasZeroByte(word ^ kCr) | HasZeroByte(word ^ kLf)) != 0) break;
+        if ((HasZeroByte(word ^ CrBytes) | HasZeroByte(word ^ LfBytes)) != 0) break;
         i += 8;
     }
     for (; i < size; ++i)
