@@ -20,9 +20,21 @@ QProcessEnvironment Env(std::initializer_list<std::pair<QString, QString>> value
     return env;
 }
 
+QStringList parseMessages;
+
+void KeepMessage(QtMsgType, const QMessageLogContext&, const QString& message) {
+    parseMessages << message;
+}
+
+// Reading the command line says nothing by itself: what it has to say is in the result.
 StartupOptions Parse(QStringList args, const QProcessEnvironment& env = QProcessEnvironment()) {
     args.prepend("vakto");
-    return ParseStartupOptions(args, env);
+    parseMessages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(KeepMessage);
+    StartupOptions result = ParseStartupOptions(args, env);
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(parseMessages.isEmpty()) << parseMessages.join('\n').toStdString();
+    return result;
 }
 
 TEST(StartupOptions, ValidCallsRun) {
