@@ -9,7 +9,7 @@ install(FILES dist/vakto.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applicatio
 install(FILES dist/vakto.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${CMAKE_BINARY_DIR}/dist/${VAKTO_APPSTREAM_ID}.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-install(FILES README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vakto)
+install(FILES docs/user-guide.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vakto)
 
 set(CPACK_PACKAGE_NAME vakto)
 set(CPACK_PACKAGE_VENDOR "Vakto")

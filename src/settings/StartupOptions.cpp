@@ -5,6 +5,9 @@
 #include "common/UtcStamp.h"
 #include "platform/Platform.h"
 
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+
 namespace vakto {
 
 namespace {
@@ -96,31 +99,48 @@ QString RefusedCallCharactersHint(const QString& refused) {
 }
 
 StartupOptions ParseStartupOptions(const QStringList& args, const QProcessEnvironment& env) {
+    // Qt's parser recognises the options; the program keeps its own texts and exit codes, and
+    // reads the words from the left, one at a time, so that the first of --help, --version or a
+    // fault decides, whatever follows.
+    const QCommandLineOption callOption(QStringLiteral("call"), QString(), QStringLiteral("CALL"));
+    const QCommandLineOption inDataFolderOption(QStringLiteral("in-data-folder"));
+    const QCommandLineOption helpOption(QStringLiteral("help"));
+    const QCommandLineOption versionOption(QStringLiteral("version"));
+    QCommandLineParser parser;
+    parser.addOptions({callOption, inDataFolderOption, helpOption, versionOption});
+
+    const QString program = args.value(0, QStringLiteral("vakto"));
     bool callGiven = false;
     bool inDataFolder = false;
     QString call;
     for (qsizetype i = 1; i < args.size(); ++i) {
         const QString& arg = args.at(i);
-        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+        // "-h" is the one short spelling of --help. A word that sets no option ("--", which ends
+        // Qt's options, and "-", which Qt takes as an argument, among them) is an unknown option
+        // or an argument, which the program does not take.
+        const QString word = arg == QLatin1String("-h") ? QStringLiteral("--help") : arg;
+        bool read = parser.parse({program, word});
+        if (!read && parser.isSet(callOption) && parser.values(callOption).isEmpty()) {
+            // --call takes the next word as its callsign, whatever it looks like.
+            if (i + 1 >= args.size()) return Failure(QStringLiteral("--call needs a callsign."));
+            read = parser.parse({program, word, args.at(++i)});
+        }
+        if (read && parser.isSet(helpOption)) {
             StartupOptions result;
             result.action = StartupOptions::Action::Help;
             result.message = UsageText();
             return result;
         }
-        if (arg == QLatin1String("--version")) {
+        if (read && parser.isSet(versionOption)) {
             StartupOptions result;
             result.action = StartupOptions::Action::Version;
             result.message = QStringLiteral("Vakto ") + VersionText() + QLatin1Char('\n');
             return result;
         }
-        if (arg == QLatin1String("--in-data-folder")) {
+        if (read && parser.isSet(inDataFolderOption)) {
             inDataFolder = true;
-        } else if (arg == QLatin1String("--call")) {
-            if (i + 1 >= args.size()) return Failure(QStringLiteral("--call needs a callsign."));
-            call = args.at(++i);
-            callGiven = true;
-        } else if (arg.startsWith(QLatin1String("--call="))) {
-            call = arg.mid(7);
+        } else if (read && parser.isSet(callOption)) {
+            call = parser.value(callOption);
             callGiven = true;
         } else if (arg.startsWith(QLatin1Char('-'))) {
             return Failure(QStringLiteral("unknown option \"%1\".").arg(Printable(arg)));

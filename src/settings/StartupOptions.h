@@ -38,7 +38,8 @@ CallFolding FoldStationCall(const QString& text);
 QString RefusedCallCharactersHint(const QString& refused);
 
 // args as QCoreApplication::arguments() gives them (the program name first).
-// "--call CALL" (or "--call=CALL") else VAKTO_CALL; "--in-data-folder"; "--help"; "--version".
+// "--call CALL" (or "--call=CALL") else VAKTO_CALL; "--in-data-folder"; "--help" (or "-h");
+// "--version". Read from the left: the first of --help, --version or a wrong word decides.
 StartupOptions ParseStartupOptions(const QStringList& args, const QProcessEnvironment& env);
 
 }  // namespace vakto

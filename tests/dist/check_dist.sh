@@ -22,7 +22,7 @@ files=(
     share/applications/vakto.desktop
     share/icons/hicolor/scalable/apps/vakto.svg
     "share/metainfo/$appstream_id.metainfo.xml"
-    share/doc/vakto/README.md
+    share/doc/vakto/user-guide.md
 )
 
 case "$mode" in

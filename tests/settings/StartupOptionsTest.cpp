@@ -20,9 +20,21 @@ QProcessEnvironment Env(std::initializer_list<std::pair<QString, QString>> value
     return env;
 }
 
+QStringList parseMessages;
+
+void KeepMessage(QtMsgType, const QMessageLogContext&, const QString& message) {
+    parseMessages << message;
+}
+
+// Reading the command line says nothing by itself: what it has to say is in the result.
 StartupOptions Parse(QStringList args, const QProcessEnvironment& env = QProcessEnvironment()) {
     args.prepend("vakto");
-    return ParseStartupOptions(args, env);
+    parseMessages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(KeepMessage);
+    StartupOptions result = ParseStartupOptions(args, env);
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(parseMessages.isEmpty()) << parseMessages.join('\n').toStdString();
+    return result;
 }
 
 TEST(StartupOptions, ValidCallsRun) {
@@ -127,6 +139,99 @@ TEST(StartupOptions, HelpAndVersion) {
     EXPECT_EQ(o.exitCode, 0);
     EXPECT_EQ(o.message.trimmed(), "Vakto " + VersionText());
     EXPECT_TRUE(o.message.startsWith("Vakto 1."));
+}
+
+TEST(StartupOptions, AWrongCommandLineSaysWhatIsWrongWithExitStatusTwo) {
+    struct Case {
+        QStringList args;
+        const char* says;  // the first line of the message
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "vakto: unknown option \"--bogus\"."},
+        {{"--calls=QX7K"}, "vakto: unknown option \"--calls=QX7K\"."},
+        {{"--call"}, "vakto: --call needs a callsign."},
+        {{"--in-data-folder", "--call"}, "vakto: --call needs a callsign."},
+        {{"extra"}, "vakto: unexpected argument \"extra\"."},
+        {{""}, "vakto: unexpected argument \"\"."},
+        // The program takes no arguments, so "--" and "-" are options it does not know.
+        {{"--"}, "vakto: unknown option \"--\"."},
+        {{"--", "--help"}, "vakto: unknown option \"--\"."},
+        {{"-"}, "vakto: unknown option \"-\"."},
+        // Only the spellings of the usage text: no single-dash words, no abbreviations, no
+        // values for switches.
+        {{"-call", "QX7K"}, "vakto: unknown option \"-call\"."},
+        {{"-in-data-folder"}, "vakto: unknown option \"-in-data-folder\"."},
+        {{"--h"}, "vakto: unknown option \"--h\"."},
+        {{"-hh"}, "vakto: unknown option \"-hh\"."},
+        {{"-help"}, "vakto: unknown option \"-help\"."},
+        {{"-v"}, "vakto: unknown option \"-v\"."},
+        {{"--in-data-folder=yes"}, "vakto: unknown option \"--in-data-folder=yes\"."},
+        {{"--help=x"}, "vakto: unknown option \"--help=x\"."},
+        {{"--version=1"}, "vakto: unknown option \"--version=1\"."},
+        {{"-h=x"}, "vakto: unknown option \"-h=x\"."},
+        {{"--bo\tgus"}, "vakto: unknown option \"--bo?gus\"."},
+        // Read from the left: the first fault ends it, whatever follows.
+        {{"--bogus", "--help"}, "vakto: unknown option \"--bogus\"."},
+        {{"extra", "--version"}, "vakto: unexpected argument \"extra\"."},
+        {{"--call", "QX7K", "--bogus", "--call"}, "vakto: unknown option \"--bogus\"."},
+        // The word after --call is its value, whatever it looks like.
+        {{"--call", "--help"}, "vakto: invalid station callsign \"--HELP\" (from --call): a callsign is 1 to 20 "
+                               "letters, digits and \"/\"."},
+        {{"--call="}, "vakto: invalid station callsign \"\" (from --call): a callsign is 1 to 20 letters, "
+                      "digits and \"/\"."},
+        // The last --call counts.
+        {{"--call", "QX7K", "--call=bad call"}, "vakto: invalid station callsign \"BAD CALL\" (from --call): a "
+                                                "callsign is 1 to 20 letters, digits and \"/\"."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const StartupOptions o = Parse(c.args, Env({{"VAKTO_PASSWORD", "s3cret"}}));
+        EXPECT_EQ(o.action, Action::Error);
+        EXPECT_EQ(o.exitCode, 2);
+        EXPECT_EQ(o.message, QString::fromUtf8(c.says) + "\nTry 'vakto --help' for more information.\n");
+        EXPECT_FALSE(o.inDataFolder);
+        EXPECT_TRUE(o.password.isEmpty());
+    }
+}
+
+TEST(StartupOptions, TheFirstOfHelpVersionOrAFaultDecides) {
+    struct Case {
+        QStringList args;
+        QProcessEnvironment env;
+        Action action;
+    };
+    const QProcessEnvironment badCall = Env({{"VAKTO_CALL", "not valid"}});
+    const QProcessEnvironment badPassword =
+        Env({{"VAKTO_PASSWORD", QStringLiteral("\u043f\u0430\u0440\u043e\u043b\u044c")}});
+    const Case cases[] = {
+        {{"-h"}, {}, Action::Help},
+        {{"--help", "--bogus"}, {}, Action::Help},
+        {{"--help", "--version"}, {}, Action::Help},
+        {{"--version", "--help"}, {}, Action::Version},
+        {{"--version", "extra"}, {}, Action::Version},
+        {{"--in-data-folder", "--call", "QX7K", "--version"}, {}, Action::Version},
+        {{"--call=bad call", "-h"}, {}, Action::Help},
+        // The environment is read only for a run.
+        {{"--help"}, badCall, Action::Help},
+        {{"--version"}, badPassword, Action::Version},
+        {{}, badCall, Action::Error},
+        {{}, badPassword, Action::Error},
+        {{"--call", "bad call", "--call", "QX7K"}, {}, Action::Run},
+        {{"--in-data-folder", "--call=QX7K", "--in-data-folder"}, {}, Action::Run},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const StartupOptions o = Parse(c.args, c.env);
+        EXPECT_EQ(o.action, c.action);
+        EXPECT_EQ(o.exitCode, c.action == Action::Error ? 2 : 0);
+        if (c.action == Action::Help) {
+            EXPECT_TRUE(o.message.startsWith("Usage: vakto [--call CALL] [--in-data-folder]\n"));
+        } else if (c.action == Action::Version) {
+            EXPECT_EQ(o.message, "Vakto " + VersionText() + "\n");
+        } else if (c.action == Action::Run) {
+            EXPECT_EQ(o.call, "QX7K");
+        }
+    }
 }
 
 TEST(StartupOptions, PasswordComesFromTheEnvironmentWhenSet) {
