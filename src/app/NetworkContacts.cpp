@@ -2,9 +2,6 @@
 // programs are received.
 #include "app/NetworkContacts.h"
 
-#include "app/MainWindow.h"
-
-#include <QAction>
 #include <QStringList>
 
 namespace vakto {
@@ -29,28 +26,6 @@ QString NetworkContactsHintText(const NetworkContactsReport& report) {
     if (report.unknownEdits > 0)
         hint += QStringLiteral("\nDropped %1 Win-Test edit(s) of contacts not in the ADIF log").arg(report.unknownEdits);
     return hint;
-}
-
-void MainWindow::ShowNetworkContactsState() {
-    // The operator learns here, not from a missing post, that a port or group does not receive.
-    NetworkContactsReport report;
-    report.on = state_.NetworkContacts;
-    report.problem = station_.NetworkContactsProblem();
-    report.note = station_.NetworkContactsNote();
-    report.ports = station_.NetworkContactsPorts();
-    report.taken = {
-        {QStringLiteral("WSJT-X, JTDX or MSHV"), station_.ContactsTaken(ContactLogger::DigitalMode)},
-        {QStringLiteral("N1MM Logger+"), station_.ContactsTaken(ContactLogger::N1mm)},
-        {QStringLiteral("DXLog.net"), station_.ContactsTaken(ContactLogger::DXLog)},
-        {QStringLiteral("Win-Test"), station_.ContactsTaken(ContactLogger::WinTest)},
-    };
-    report.unknownEdits = station_.UnknownEditsDropped();
-    const bool failed = !report.problem.isEmpty();
-    networkContactsAction->setText(failed ? NetworkContactsFailedCaption : NetworkContactsCaption);
-    networkContactsAction->setToolTip(NetworkContactsHintText(report));
-    QString title = windowTitle();
-    if (title.endsWith(NetworkContactsFailedTitle)) title.chop(NetworkContactsFailedTitle.size());
-    setWindowTitle(failed ? title + NetworkContactsFailedTitle : title);
 }
 
 }  // namespace vakto
