@@ -1,7 +1,6 @@
 #include "app/JournalColumn.h"
 
 #include "app/JournalScrollBar.h"
-#include "app/WrappedText.h"
 
 #include <QEvent>
 #include <QMouseEvent>
@@ -20,12 +19,6 @@ namespace {
 
 // Rows up to this many default row heights tall are painted from kept pictures.
 constexpr int PictureLines = 4;
-
-// A cell is laid out and drawn up to this many characters. A row taller than the view shows only
-// its top, and this many characters wrapped to a column are taller than any screen, so nothing
-// that could be seen is left out; a text of megabytes (a damaged history line) costs no more to
-// show than this.
-constexpr std::size_t MaxLaidOutCharacters = 32 * 1024;
 
 }  // namespace
 
@@ -59,7 +52,7 @@ void JournalColumn::InsertJournalRow(const QString& time, const QString& marker,
     } else {
         // The empty row filled in place is measured, laid out and drawn again.
         pictures_.remove(rows_.Size() - 1);
-        laidOut_.remove(rows_.Size() - 1);
+        layouts_.Forget(rows_.Size() - 1);
         measures_.back().layout = 0;
     }
     rows_.SetCells(IndexOf(0), time, marker, text);
@@ -82,7 +75,7 @@ void JournalColumn::SetMarker(std::size_t handle, const QString& marker) {
     // The row is measured, laid out and drawn again when next in view.
     measures_[handle].layout = 0;
     pictures_.remove(handle);
-    laidOut_.remove(handle);
+    layouts_.Forget(handle);
     viewport()->update();
 }
 
@@ -95,7 +88,7 @@ void JournalColumn::CutBackToTopRow() {
         measures_.clear();
         measures_.emplace_back();
         measures_.front().height = height;
-        laidOut_.clear();
+        layouts_.ForgetAll();
         pictures_.clear();
         grownRows_.clear();
         if (height != 0) grownRows_.push_back(0);
@@ -125,83 +118,30 @@ void JournalColumn::SetColumnWidth(int column, int width) {
 }
 
 void JournalColumn::DropLayouts() {
-    laidOut_.clear();
-    for (auto& shared : sharedTexts_) shared.clear();
     pictures_.clear();
-    if (++layoutGeneration_ == 0) {
-        // After 65535 changes the generations come round again: no row may look measured.
+    // After 65535 changes the generations come round again: no row may look measured.
+    if (layouts_.Drop())
         for (RowMeasures& row : measures_) row.layout = 0;
-        layoutGeneration_ = 1;
-    }
 }
 
-std::array<int, 3> JournalColumn::LayOutCells(int row, CellLayouts& cells) const {
-    std::array<int, 3> heights{};
-    const std::size_t index = IndexOf(row);
-    for (int column = 0; column < 3; ++column) {
-        const auto at = static_cast<size_t>(column);
-        cells[at].reset();
-        if (widths_[at] <= 0) continue;
-        if (rows_.CellLength(index, column) == 0) {
-            heights[at] = EmptyCellHeight();
-            continue;
-        }
-        cells[at] = LayOutCell(column, rows_.Cell(index, column, MaxLaidOutCharacters));
-        heights[at] = cells[at]->height;
-    }
-    return heights;
-}
-
-std::shared_ptr<const JournalColumn::LaidOutText> JournalColumn::LayOutCell(int column, const QString& text) const {
-    const auto layOut = [&] {
-        auto laid = std::make_shared<LaidOutText>();
-        laid->height = LayOutWrappedText(laid->layout, text, font(), widths_[static_cast<size_t>(column)]);
-        return laid;
-    };
-    // A time or a marker is one of few short texts: it is laid out once for all the rows that
-    // show it.
-    constexpr qsizetype SharedLength = 8;
-    constexpr qsizetype SharedTexts = 1024;
-    if (column >= 2 || text.size() > SharedLength) return layOut();
-    auto& shared = sharedTexts_[column];
-    if (const auto it = shared.constFind(text); it != shared.constEnd()) return *it;
-    if (shared.size() >= SharedTexts) shared.clear();
-    return *shared.insert(text, layOut());
-}
-
-int JournalColumn::EmptyCellHeight() const {
-    // It depends on the font only: taken once for each font and set of widths.
-    if (emptyHeightLayout_ != layoutGeneration_) {
-        QTextLayout empty;
-        emptyHeight_ = LayOutWrappedText(empty, QString(), font(), 0);
-        emptyHeightLayout_ = layoutGeneration_;
-    }
-    return emptyHeight_;
-}
+int JournalColumn::EmptyCellHeight() const { return layouts_.EmptyCellHeight(font()); }
 
 void JournalColumn::MeasureRow(int row) {
     RowMeasures& r = MeasuresAt(row);
-    if (r.layout == layoutGeneration_) return;
+    if (r.layout == layouts_.Generation()) return;
     ++rowMeasurements_;
-    const std::array<int, 3> heights = LayOutCells(row, laidOut_[IndexOf(row)]);
+    const std::array<int, 3> heights = layouts_.LayOut(rows_, IndexOf(row), font(), widths_);
     for (int column = 0; column < 3; ++column)
         r.cellHeights[column] = static_cast<std::uint16_t>(std::clamp(heights[static_cast<size_t>(column)], 0, 0xFFFF));
     // The cursor cell holds no text; it is measured like any other cell, as empty text.
     const int cursorHeight = widths_[ColumnCount - 1] > 0 ? EmptyCellHeight() : 0;
     r.needed = std::max({r.cellHeights[0], r.cellHeights[1], r.cellHeights[2],
                          static_cast<std::uint16_t>(std::clamp(cursorHeight, 0, 0xFFFF))});
-    r.layout = layoutGeneration_;
+    r.layout = layouts_.Generation();
 }
 
-JournalColumn::CellLayouts& JournalColumn::LaidOutCells(int row) {
-    const std::size_t index = IndexOf(row);
-    auto it = laidOut_.find(index);
-    if (it != laidOut_.end()) return it.value();
-    // A row measured before whose layouts were dropped since (it left the view) is laid out
-    // again; its measures stand.
-    CellLayouts& cells = laidOut_[index];
-    LayOutCells(row, cells);
-    return cells;
+const JournalLayouts::CellLayouts& JournalColumn::LaidOutCells(int row) {
+    return layouts_.Cells(rows_, IndexOf(row), font(), widths_);
 }
 
 int JournalColumn::ColumnWidth(int column) const {
@@ -223,7 +163,7 @@ void JournalColumn::SetDefaultRowHeight(int height) {
     for (int index : grownRows_) {
         if (index < 0 || index >= RowCount()) continue;
         RowMeasures& row = measures_[static_cast<size_t>(index)];
-        if (row.layout != layoutGeneration_ || row.height != row.needed) samePicture = false;
+        if (row.layout != layouts_.Generation() || row.height != row.needed) samePicture = false;
         row.height = 0;
     }
     grownRows_.clear();
@@ -444,7 +384,7 @@ void JournalColumn::PaintRow(QPainter& painter, int row, int y, int rowHeight, b
     const RowMeasures& r = MeasuresAt(row);
     const std::size_t index = IndexOf(row);
     const QColor fill = band ? bandColour_ : background;
-    CellLayouts* texts = nullptr;
+    const JournalLayouts::CellLayouts* texts = nullptr;
     int x = 0;
     for (int column = 0; column < ColumnCount; ++column) {
         const int width = widths_[static_cast<size_t>(column)];
@@ -461,7 +401,7 @@ void JournalColumn::PaintRow(QPainter& painter, int row, int y, int rowHeight, b
                              background);
         if (rows_.CellLength(index, column) == 0) continue;
         if (texts == nullptr) texts = &LaidOutCells(row);
-        const LaidOutText* text = (*texts)[static_cast<size_t>(column)].get();
+        const JournalLayouts::LaidOutText* text = (*texts)[static_cast<size_t>(column)].get();
         if (text == nullptr) continue;
         painter.setClipRect(cell);
         text->layout.draw(&painter, cell.topLeft());
@@ -479,17 +419,15 @@ void JournalColumn::PrunePictures(int firstRow, int lastRow) {
     const std::size_t newest = rows_.Size() - 1;
     const std::size_t high = newest - static_cast<std::size_t>(std::max(0, firstRow - Margin));
     const std::size_t low = newest - static_cast<std::size_t>(std::min(RowCount() - 1, lastRow + Margin));
-    const auto prune = [&](auto& kept) {
-        if (kept.size() <= inView + 3 * Margin) return;
-        for (auto it = kept.begin(); it != kept.end();) {
+    if (pictures_.size() > inView + 3 * Margin) {
+        for (auto it = pictures_.begin(); it != pictures_.end();) {
             if (it.key() < low || it.key() > high)
-                it = kept.erase(it);
+                it = pictures_.erase(it);
             else
                 ++it;
         }
-    };
-    prune(pictures_);
-    prune(laidOut_);
+    }
+    layouts_.Prune(low, high, inView + 3 * Margin);
 }
 
 void JournalColumn::resizeEvent(QResizeEvent* event) {

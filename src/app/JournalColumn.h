@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/JournalLayouts.h"
 #include "records/JournalRows.h"
 
 #include <QAbstractScrollArea>
@@ -86,21 +87,11 @@ private:
     struct RowMeasures {
         int height = 0;  // 0: the default row height
         // The word-wrapped height of each of the three cells, valid while layout is the
-        // column's layoutGeneration_ (0: never measured).
+        // generation of the column's layouts_ (0: never measured).
         std::uint16_t cellHeights[3] = {0, 0, 0};
         std::uint16_t needed = 0;  // the tallest cell, the empty cursor cell included
         std::uint16_t layout = 0;
     };
-    // A cell's text laid out, and the height it needs.
-    struct LaidOutText {
-        QTextLayout layout;
-        int height = 0;
-    };
-    // The laid-out texts of a row's three cells (none for an empty cell or one of no width). The
-    // short texts of the time and marker cells ("1405", "*") repeat from row to row and share one
-    // layout.
-    using CellLayouts = std::array<std::shared_ptr<const LaidOutText>, 3>;
-
     // View row r is element size-1-r.
     std::size_t IndexOf(int row) const { return rows_.Size() - 1 - static_cast<std::size_t>(row); }
     RowMeasures& MeasuresAt(int row) { return measures_[IndexOf(row)]; }
@@ -110,11 +101,8 @@ private:
     // measure lays the texts out, and the layouts are kept for drawing them: a text is shaped
     // once for both.
     void MeasureRow(int row);
-    // Lays out the row's cells; their heights.
-    std::array<int, 3> LayOutCells(int row, CellLayouts& cells) const;
-    std::shared_ptr<const LaidOutText> LayOutCell(int column, const QString& text) const;
     // The laid-out texts of a row in or near the view, kept until the font or a width changes.
-    CellLayouts& LaidOutCells(int row);
+    const JournalLayouts::CellLayouts& LaidOutCells(int row);
     // The height of an empty cell (the cursor cell's, say) in the column's font.
     int EmptyCellHeight() const;
     // The font or a column's width changed: every row is measured and laid out again when next
@@ -154,15 +142,11 @@ private:
     // One for each row of rows_, by the same index; appended with it, so they never move.
     std::deque<RowMeasures> measures_;
     std::vector<int> grownRows_;  // element indices of rows with a height of their own
-    std::array<int, ColumnCount> widths_{InitialColumnWidth, InitialColumnWidth,
-                                         InitialColumnWidth, InitialColumnWidth};
+    JournalLayouts::Widths widths_{InitialColumnWidth, InitialColumnWidth, InitialColumnWidth,
+                                   InitialColumnWidth};
     int defaultRowHeight_ = InitialRowHeight;
-    std::uint16_t layoutGeneration_ = 1;
     int rowMeasurements_ = 0;
-    mutable int emptyHeight_ = 0;
-    mutable std::uint16_t emptyHeightLayout_ = 0;  // the layout generation emptyHeight_ is for
-    QHash<std::size_t, CellLayouts> laidOut_;  // by element index, rows in or near the view
-    mutable QHash<QString, std::shared_ptr<const LaidOutText>> sharedTexts_[2];  // time and marker cells
+    JournalLayouts layouts_;  // by element index, rows in or near the view
     struct Pictures {
         QPixmap band;   // on the band colour
         QPixmap plain;  // on the background
