@@ -396,7 +396,7 @@ int MainWindow::MenuBarHeight() const {
 int MainWindow::ClientHeight() const { return height() - MenuBarHeight(); }
 
 void MainWindow::FormResize() {
-    if (inputArea_ == nullptr) return;  // still being built
+    if (inputArea_ == nullptr || connection_ == nullptr) return;  // still being built
     // One answer for the whole placement: the theme may change while the program runs.
     const int allowance = VisualStylesAllowance();
     const BottomStrip strip = LayoutForHeight(ClientHeight() + FrameHeight(allowance), allowance);
