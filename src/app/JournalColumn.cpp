@@ -17,6 +17,8 @@ namespace vakto {
 
 namespace {
 
+static_assert(std::tuple_size_v<JournalLayouts::Widths> == JournalColumn::ColumnCount);
+
 // Rows up to this many default row heights tall are painted from kept pictures.
 constexpr int PictureLines = 4;
 
