@@ -31,12 +31,12 @@ AboutDialog::AboutDialog(const QString& journalFolder, const QString& settingsPa
         l->setTextInteractionFlags(Qt::TextSelectableByMouse);
         return l;
     };
-    versionLabel = label("versionLabel", QStringLiteral("Vakto ") + VersionText());
+    versionLabel = label("versionLabel", QStringLiteral("Vakto %1").arg(VersionText()));
     QFont bold = versionLabel->font();
     bold.setBold(true);
     versionLabel->setFont(bold);
     layout->addWidget(versionLabel);
-    qtLabel = label("qtLabel", QStringLiteral("Runs on Qt ") + QString::fromLatin1(qVersion()));
+    qtLabel = label("qtLabel", QStringLiteral("Runs on Qt %1").arg(QString::fromLatin1(qVersion())));
     layout->addWidget(qtLabel);
 
     auto* form = new QFormLayout;

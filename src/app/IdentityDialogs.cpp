@@ -100,7 +100,7 @@ PasswordDialog::PasswordDialog(const QString& call, const QString& keyringProble
     setWindowTitle(QStringLiteral("Vakto"));
     auto* layout = new QVBoxLayout(this);
     auto* label = new QLabel(call.isEmpty() ? QStringLiteral("Server password")
-                                            : QStringLiteral("Server password for ") + call,
+                                            : QStringLiteral("Server password for %1").arg(call),
                              this);
     label->setTextFormat(Qt::PlainText);
     layout->addWidget(label);
@@ -110,7 +110,7 @@ PasswordDialog::PasswordDialog(const QString& call, const QString& keyringProble
     label->setBuddy(passwordEdit);
     layout->addWidget(passwordEdit);
 
-    rememberCheck = new QCheckBox(QStringLiteral("Remember in ") + platform::KeyringName(), this);
+    rememberCheck = new QCheckBox(QStringLiteral("Remember in %1").arg(platform::KeyringName()), this);
     rememberCheck->setObjectName(QStringLiteral("rememberCheck"));
     layout->addWidget(rememberCheck);
     if (!keyringProblem.isEmpty()) {

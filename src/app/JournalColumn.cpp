@@ -1,7 +1,6 @@
 #include "app/JournalColumn.h"
 
 #include "app/JournalScrollBar.h"
-#include "app/WrappedText.h"
 
 #include <QEvent>
 #include <QMouseEvent>
@@ -13,32 +12,22 @@
 #include <QtMath>
 
 #include <algorithm>
-#include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace vakto {
 
 namespace {
 
+static_assert(std::tuple_size_v<JournalLayouts::Widths> == JournalColumn::ColumnCount);
+
 // Rows up to this many default row heights tall are painted from kept pictures.
 constexpr int PictureLines = 4;
-
-// The cell store grows by blocks of this size (a larger row gets a block of its own).
-constexpr std::size_t StoreBlockSize = 64 * 1024;
-
-// A cell is laid out and drawn up to this many characters. A row taller than the view shows only
-// its top, and this many characters wrapped to a column are taller than any screen, so nothing
-// that could be seen is left out; a text of megabytes (a damaged history line) costs no more to
-// show than this.
-constexpr std::size_t MaxLaidOutCharacters = 32 * 1024;
 
 }  // namespace
 
 JournalColumn::JournalColumn(const QColor& bandColour, QWidget* parent)
-    : QAbstractScrollArea(parent), bandColour_(bandColour), rows_(1) {
+    : QAbstractScrollArea(parent), bandColour_(bandColour) {
+    rows_.AppendRow();
+    measures_.emplace_back();
     setFocusPolicy(Qt::NoFocus);
     viewport()->setFocusPolicy(Qt::NoFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -60,14 +49,15 @@ void JournalColumn::InsertJournalRow(const QString& time, const QString& marker,
     // The rows are kept newest-last, so a new top row is one append; the rows below stay where
     // they are and simply move down one place in the view.
     if (!IsEmpty()) {
-        rows_.emplace_back();
+        rows_.AppendRow();
+        measures_.emplace_back();
     } else {
         // The empty row filled in place is measured, laid out and drawn again.
-        pictures_.remove(rows_.size() - 1);
-        laidOut_.remove(rows_.size() - 1);
-        rows_.back().layout = 0;
+        pictures_.remove(rows_.Size() - 1);
+        layouts_.Forget(rows_.Size() - 1);
+        measures_.back().layout = 0;
     }
-    StoreCells(RowAt(0), time, marker, text);
+    rows_.SetCells(IndexOf(0), time, marker, text);
     UpdateScrollBar();
     SetCursor(0, cursorColumn_);
     // One request repaints the whole view; a burst of rows need not ask again and again until
@@ -79,38 +69,31 @@ void JournalColumn::InsertJournalRow(const QString& time, const QString& marker,
 }
 
 void JournalColumn::SetMarker(std::size_t handle, const QString& marker) {
-    if (handle >= rows_.size()) return;
-    Row& row = rows_[handle];
-    if (CellText(row, 1) == marker) return;
-    const QString time = CellText(row, 0);
-    const QString text = CellText(row, 2);
-    StoreCells(row, time, marker, text);
+    if (handle >= rows_.Size()) return;
+    if (rows_.Cell(handle, 1) == marker) return;
+    const QString time = rows_.Cell(handle, 0);
+    const QString text = rows_.Cell(handle, 2);
+    rows_.SetCells(handle, time, marker, text);
     // The row is measured, laid out and drawn again when next in view.
-    row.layout = 0;
+    measures_[handle].layout = 0;
     pictures_.remove(handle);
-    laidOut_.remove(handle);
+    layouts_.Forget(handle);
     viewport()->update();
 }
 
 void JournalColumn::CutBackToTopRow() {
-    if (rows_.size() > 1) {
+    if (rows_.Size() > 1) {
         // Only the top row's cells are kept: they move to a fresh cell store and the old one,
-        // with every other row's cells, is dropped.
-        const Row top = rows_.back();
-        const QString time = CellText(top, 0);
-        const QString marker = CellText(top, 1);
-        const QString text = CellText(top, 2);
-        rows_.clear();
-        laidOut_.clear();
+        // with every other row's cells, is dropped. The row is measured again.
+        const int height = measures_.back().height;
+        rows_.KeepNewestOnly();
+        measures_.clear();
+        measures_.emplace_back();
+        measures_.front().height = height;
+        layouts_.ForgetAll();
         pictures_.clear();
-        blocks_.clear();
-        blockUsed_ = 0;
-        blockSize_ = 0;
-        rows_.emplace_back();
-        rows_.front().height = top.height;
-        StoreCells(rows_.front(), time, marker, text);
         grownRows_.clear();
-        if (rows_.front().height != 0) grownRows_.push_back(0);
+        if (height != 0) grownRows_.push_back(0);
     }
     cursorRow_ = 0;
     UpdateScrollBar();
@@ -118,113 +101,14 @@ void JournalColumn::CutBackToTopRow() {
     viewport()->update();
 }
 
-QString JournalColumn::CellText(const Row& row, int column, std::size_t maxLength) {
-    std::size_t offset = 0;
-    std::size_t length = row.timeLength;
-    if (column >= 1) {
-        offset += row.timeLength;
-        length = row.markerLength;
-    }
-    if (column >= 2) {
-        offset += row.markerLength;
-        length = row.textLength;
-    }
-    length = std::min(length, maxLength);
-    if (length == 0) return QString();
-    if (row.wide)
-        return QString(reinterpret_cast<const QChar*>(row.chars) + offset,
-                       static_cast<qsizetype>(length));
-    return QString::fromLatin1(row.chars + offset, static_cast<qsizetype>(length));
-}
-
-namespace {
-
-// Copies UTF-16 text as Latin-1 bytes, four characters at a time, and reports false (with the
-// bytes written so far left as they are) at the first character that does not fit in one byte.
-bool CopyAsLatin1(QStringView text, char* out) {
-    const char16_t* in = text.utf16();
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-#if defined(__SSE2__)
-    for (; i + 8 <= n; i += 8) {
-        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_srli_epi16(chars, 8), _mm_setzero_si128())) !=
-            0xFFFF)
-            return false;
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(chars, chars));
-    }
-#endif
-    for (; i + 4 <= n; i += 4) {
-        std::uint64_t word;
-        std::memcpy(&word, in + i, sizeof word);
-        if ((word & 0xFF00FF00FF00FF00ULL) != 0) return false;
-        const std::uint32_t bytes = static_cast<std::uint32_t>(
-            (word & 0xFF) | ((word >> 8) & 0xFF00) | ((word >> 16) & 0xFF0000) |
-            ((word >> 24) & 0xFF000000));
-        std::memcpy(out + i, &bytes, sizeof bytes);
-    }
-    for (; i < n; ++i) {
-        if (in[i] > 0xFF) return false;
-        out[i] = static_cast<char>(in[i]);
-    }
-    return true;
-}
-
-}  // namespace
-
-char* JournalColumn::StoreBytes(std::size_t bytes, std::size_t alignment) {
-    std::size_t start = (blockUsed_ + alignment - 1) & ~(alignment - 1);
-    if (blocks_.empty() || start + bytes > blockSize_) {
-        blockSize_ = std::max(StoreBlockSize, bytes);
-        blocks_.emplace_back(new char[blockSize_]);
-        start = 0;
-    }
-    blockUsed_ = start + bytes;
-    return blocks_.back().get() + start;
-}
-
-void JournalColumn::StoreCells(Row& row, QStringView time, QStringView marker, QStringView text) {
-    const QStringView parts[] = {time, marker, text};
-    const std::size_t count =
-        static_cast<std::size_t>(time.size() + marker.size() + text.size());
-    row.timeLength = static_cast<std::uint32_t>(time.size());
-    row.markerLength = static_cast<std::uint32_t>(marker.size());
-    row.textLength = static_cast<std::uint32_t>(text.size());
-
-    // Latin-1 first; a character beyond it gives the row's bytes back and stores it as UTF-16.
-    char* at = StoreBytes(count, 1);
-    bool narrow = true;
-    for (QStringView part : parts) {
-        if (!CopyAsLatin1(part, at)) {
-            narrow = false;
-            break;
-        }
-        at += part.size();
-    }
-    if (narrow) {
-        row.chars = at - count;
-        row.wide = 0;
-        return;
-    }
-    blockUsed_ -= count;
-    at = StoreBytes(count * sizeof(char16_t), alignof(char16_t));
-    row.chars = at;
-    row.wide = 1;
-    for (QStringView part : parts) {
-        const std::size_t bytes = static_cast<std::size_t>(part.size()) * sizeof(char16_t);
-        if (bytes > 0) std::memcpy(at, part.utf16(), bytes);
-        at += bytes;
-    }
-}
-
-int JournalColumn::RowCount() const { return static_cast<int>(rows_.size()); }
+int JournalColumn::RowCount() const { return static_cast<int>(rows_.Size()); }
 
 QString JournalColumn::Cell(int row, int column) const {
     if (row < 0 || row >= RowCount() || column < 0 || column >= 3) return QString();
-    return CellText(RowAt(row), column);
+    return rows_.Cell(IndexOf(row), column);
 }
 
-bool JournalColumn::IsEmpty() const { return rows_.front().timeLength == 0; }
+bool JournalColumn::IsEmpty() const { return rows_.CellLength(0, 0) == 0; }
 
 void JournalColumn::SetColumnWidth(int column, int width) {
     if (column < 0 || column >= ColumnCount) return;
@@ -236,85 +120,30 @@ void JournalColumn::SetColumnWidth(int column, int width) {
 }
 
 void JournalColumn::DropLayouts() {
-    laidOut_.clear();
-    for (auto& shared : sharedTexts_) shared.clear();
     pictures_.clear();
-    if (++layoutGeneration_ == 0) {
-        // After 65535 changes the generations come round again: no row may look measured.
-        for (Row& row : rows_) row.layout = 0;
-        layoutGeneration_ = 1;
-    }
+    // After 65535 changes the generations come round again: no row may look measured.
+    if (layouts_.Drop())
+        for (RowMeasures& row : measures_) row.layout = 0;
 }
 
-std::array<int, 3> JournalColumn::LayOutCells(int row, CellLayouts& cells) const {
-    std::array<int, 3> heights{};
-    const Row& r = RowAt(row);
-    const std::uint32_t lengths[] = {r.timeLength, r.markerLength, r.textLength};
-    for (int column = 0; column < 3; ++column) {
-        const auto at = static_cast<size_t>(column);
-        cells[at].reset();
-        if (widths_[at] <= 0) continue;
-        if (lengths[column] == 0) {
-            heights[at] = EmptyCellHeight();
-            continue;
-        }
-        cells[at] = LayOutCell(column, CellText(r, column, MaxLaidOutCharacters));
-        heights[at] = cells[at]->height;
-    }
-    return heights;
-}
-
-std::shared_ptr<const JournalColumn::LaidOutText> JournalColumn::LayOutCell(int column, const QString& text) const {
-    const auto layOut = [&] {
-        auto laid = std::make_shared<LaidOutText>();
-        laid->height = LayOutWrappedText(laid->layout, text, font(), widths_[static_cast<size_t>(column)]);
-        return laid;
-    };
-    // A time or a marker is one of few short texts: it is laid out once for all the rows that
-    // show it.
-    constexpr qsizetype SharedLength = 8;
-    constexpr qsizetype SharedTexts = 1024;
-    if (column >= 2 || text.size() > SharedLength) return layOut();
-    auto& shared = sharedTexts_[column];
-    if (const auto it = shared.constFind(text); it != shared.constEnd()) return *it;
-    if (shared.size() >= SharedTexts) shared.clear();
-    return *shared.insert(text, layOut());
-}
-
-int JournalColumn::EmptyCellHeight() const {
-    // It depends on the font only: taken once for each font and set of widths.
-    if (emptyHeightLayout_ != layoutGeneration_) {
-        QTextLayout empty;
-        emptyHeight_ = LayOutWrappedText(empty, QString(), font(), 0);
-        emptyHeightLayout_ = layoutGeneration_;
-    }
-    return emptyHeight_;
-}
+int JournalColumn::EmptyCellHeight() const { return layouts_.EmptyCellHeight(font()); }
 
 void JournalColumn::MeasureRow(int row) {
-    Row& r = RowAt(row);
-    if (r.layout == layoutGeneration_) return;
+    RowMeasures& r = MeasuresAt(row);
+    if (r.layout == layouts_.Generation()) return;
     ++rowMeasurements_;
-    const std::size_t index = rows_.size() - 1 - static_cast<std::size_t>(row);
-    const std::array<int, 3> heights = LayOutCells(row, laidOut_[index]);
+    const std::array<int, 3> heights = layouts_.LayOut(rows_, IndexOf(row), font(), widths_);
     for (int column = 0; column < 3; ++column)
         r.cellHeights[column] = static_cast<std::uint16_t>(std::clamp(heights[static_cast<size_t>(column)], 0, 0xFFFF));
     // The cursor cell holds no text; it is measured like any other cell, as empty text.
     const int cursorHeight = widths_[ColumnCount - 1] > 0 ? EmptyCellHeight() : 0;
     r.needed = std::max({r.cellHeights[0], r.cellHeights[1], r.cellHeights[2],
                          static_cast<std::uint16_t>(std::clamp(cursorHeight, 0, 0xFFFF))});
-    r.layout = layoutGeneration_;
+    r.layout = layouts_.Generation();
 }
 
-JournalColumn::CellLayouts& JournalColumn::LaidOutCells(int row) {
-    const std::size_t index = rows_.size() - 1 - static_cast<std::size_t>(row);
-    auto it = laidOut_.find(index);
-    if (it != laidOut_.end()) return it.value();
-    // A row measured before whose layouts were dropped since (it left the view) is laid out
-    // again; its measures stand.
-    CellLayouts& cells = laidOut_[index];
-    LayOutCells(row, cells);
-    return cells;
+const JournalLayouts::CellLayouts& JournalColumn::LaidOutCells(int row) {
+    return layouts_.Cells(rows_, IndexOf(row), font(), widths_);
 }
 
 int JournalColumn::ColumnWidth(int column) const {
@@ -335,8 +164,8 @@ void JournalColumn::SetDefaultRowHeight(int height) {
     // Only the rows that grew carry a height of their own; dropping them is all it takes.
     for (int index : grownRows_) {
         if (index < 0 || index >= RowCount()) continue;
-        Row& row = rows_[static_cast<size_t>(index)];
-        if (row.layout != layoutGeneration_ || row.height != row.needed) samePicture = false;
+        RowMeasures& row = measures_[static_cast<size_t>(index)];
+        if (row.layout != layouts_.Generation() || row.height != row.needed) samePicture = false;
         row.height = 0;
     }
     grownRows_.clear();
@@ -348,7 +177,7 @@ int JournalColumn::DefaultRowHeight() const { return defaultRowHeight_; }
 
 int JournalColumn::RowHeight(int row) const {
     if (row < 0 || row >= RowCount()) return 0;
-    const int own = RowAt(row).height;
+    const int own = MeasuresAt(row).height;
     return own > 0 ? own : defaultRowHeight_;
 }
 
@@ -373,7 +202,7 @@ int JournalColumn::TopRow() const {
 }
 
 void JournalColumn::GrowRow(int row, int height) {
-    Row& r = RowAt(row);
+    RowMeasures& r = MeasuresAt(row);
     if (r.height == 0) grownRows_.push_back(RowCount() - 1 - row);
     r.height = height;
 }
@@ -475,7 +304,7 @@ void JournalColumn::paintEvent(QPaintEvent* event) {
     int y = 0;
     for (int row = TopRow(); row < RowCount() && y < viewHeight; ++row) {
         MeasureRow(row);
-        const Row& r = RowAt(row);
+        const RowMeasures& r = MeasuresAt(row);
         if (RowHeight(row) < r.needed) {
             GrowRow(row, r.needed);
             grew = true;
@@ -513,7 +342,7 @@ void JournalColumn::paintEvent(QPaintEvent* event) {
 }
 
 const QPixmap& JournalColumn::RowPicture(int row, int rowHeight, bool band, int cursorCellHeight) {
-    Pictures& pictures = pictures_[rows_.size() - 1 - static_cast<std::size_t>(row)];
+    Pictures& pictures = pictures_[IndexOf(row)];
     const qreal ratio = devicePixelRatioF();
     // Whole device pixels: at a ratio such as 1.5 a row of 13 pixels covers 19 or 20 device
     // pixels, as its place in the view falls.
@@ -554,9 +383,10 @@ void JournalColumn::PaintRow(QPainter& painter, int row, int y, int rowHeight, b
     painter.setFont(font());
     const QColor background = palette().color(QPalette::Base);
     painter.setPen(palette().color(QPalette::Text));
-    const Row& r = RowAt(row);
+    const RowMeasures& r = MeasuresAt(row);
+    const std::size_t index = IndexOf(row);
     const QColor fill = band ? bandColour_ : background;
-    CellLayouts* texts = nullptr;
+    const JournalLayouts::CellLayouts* texts = nullptr;
     int x = 0;
     for (int column = 0; column < ColumnCount; ++column) {
         const int width = widths_[static_cast<size_t>(column)];
@@ -571,11 +401,9 @@ void JournalColumn::PaintRow(QPainter& painter, int row, int y, int rowHeight, b
         if (filled < rowHeight + below)
             painter.fillRect(QRect(cell.left(), cell.top() + filled, width, rowHeight + below - filled),
                              background);
-        const std::uint32_t length =
-            column == 0 ? r.timeLength : column == 1 ? r.markerLength : column == 2 ? r.textLength : 0;
-        if (length == 0) continue;
+        if (rows_.CellLength(index, column) == 0) continue;
         if (texts == nullptr) texts = &LaidOutCells(row);
-        const LaidOutText* text = (*texts)[static_cast<size_t>(column)].get();
+        const JournalLayouts::LaidOutText* text = (*texts)[static_cast<size_t>(column)].get();
         if (text == nullptr) continue;
         painter.setClipRect(cell);
         text->layout.draw(&painter, cell.topLeft());
@@ -590,20 +418,18 @@ void JournalColumn::PrunePictures(int firstRow, int lastRow) {
     // be kept for a moment, the view itself always.
     constexpr int Margin = 4;
     const qsizetype inView = lastRow - firstRow + 1;
-    const std::size_t newest = rows_.size() - 1;
+    const std::size_t newest = rows_.Size() - 1;
     const std::size_t high = newest - static_cast<std::size_t>(std::max(0, firstRow - Margin));
     const std::size_t low = newest - static_cast<std::size_t>(std::min(RowCount() - 1, lastRow + Margin));
-    const auto prune = [&](auto& kept) {
-        if (kept.size() <= inView + 3 * Margin) return;
-        for (auto it = kept.begin(); it != kept.end();) {
+    if (pictures_.size() > inView + 3 * Margin) {
+        for (auto it = pictures_.begin(); it != pictures_.end();) {
             if (it.key() < low || it.key() > high)
-                it = kept.erase(it);
+                it = pictures_.erase(it);
             else
                 ++it;
         }
-    };
-    prune(pictures_);
-    prune(laidOut_);
+    }
+    layouts_.Prune(low, high, inView + 3 * Margin);
 }
 
 void JournalColumn::resizeEvent(QResizeEvent* event) {

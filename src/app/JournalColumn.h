@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/JournalLayouts.h"
+#include "records/JournalRows.h"
+
 #include <QAbstractScrollArea>
 #include <QColor>
 #include <QHash>
@@ -37,7 +40,7 @@ public:
     void CutBackToTopRow();
     // A handle of the top row that stays its own while rows are added above it (until the column
     // is cut back), and the change of that row's marker cell.
-    std::size_t TopRowHandle() const { return rows_.size() - 1; }
+    std::size_t TopRowHandle() const { return rows_.Size() - 1; }
     void SetMarker(std::size_t handle, const QString& marker);
 
     int RowCount() const;
@@ -79,52 +82,27 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    // A row's cells are kept one after the other in the column's cell store, as Latin-1 bytes
-    // when every character fits in one (nearly every record: history lines are Windows-1252)
-    // and as UTF-16 otherwise. A long history then costs about one byte per character and no
-    // allocation per row; a cell becomes a QString only when it is read or painted.
-    struct Row {
-        const char* chars = nullptr;  // time, marker, text
-        std::uint32_t timeLength = 0;
-        std::uint32_t markerLength = 0;
-        std::uint32_t textLength : 31 = 0;
-        std::uint32_t wide : 1 = 0;   // UTF-16, else Latin-1
-        int height = 0;               // 0: the default row height
+    // What the column knows of a row's place and layout (its cells are in rows_, at the same
+    // index).
+    struct RowMeasures {
+        int height = 0;  // 0: the default row height
         // The word-wrapped height of each of the three cells, valid while layout is the
-        // column's layoutGeneration_ (0: never measured).
+        // generation of the column's layouts_ (0: never measured).
         std::uint16_t cellHeights[3] = {0, 0, 0};
         std::uint16_t needed = 0;  // the tallest cell, the empty cursor cell included
         std::uint16_t layout = 0;
     };
-    // A cell's text laid out, and the height it needs.
-    struct LaidOutText {
-        QTextLayout layout;
-        int height = 0;
-    };
-    // The laid-out texts of a row's three cells (none for an empty cell or one of no width). The
-    // short texts of the time and marker cells ("1405", "*") repeat from row to row and share one
-    // layout.
-    using CellLayouts = std::array<std::shared_ptr<const LaidOutText>, 3>;
-
     // View row r is element size-1-r.
-    Row& RowAt(int row) { return rows_[rows_.size() - 1 - static_cast<size_t>(row)]; }
-    const Row& RowAt(int row) const { return rows_[rows_.size() - 1 - static_cast<size_t>(row)]; }
-    // The cell's text, or its first maxLength characters.
-    static QString CellText(const Row& row, int column, std::size_t maxLength = SIZE_MAX);
-    // Room for bytes at the end of the cell store.
-    char* StoreBytes(std::size_t bytes, std::size_t alignment);
-    // Copies the cells into the cell store and points the row at them.
-    void StoreCells(Row& row, QStringView time, QStringView marker, QStringView text);
+    std::size_t IndexOf(int row) const { return rows_.Size() - 1 - static_cast<std::size_t>(row); }
+    RowMeasures& MeasuresAt(int row) { return measures_[IndexOf(row)]; }
+    const RowMeasures& MeasuresAt(int row) const { return measures_[IndexOf(row)]; }
     void GrowRow(int row, int height);
     // Measures the row's cells unless they were measured for the current font and widths. The
     // measure lays the texts out, and the layouts are kept for drawing them: a text is shaped
     // once for both.
     void MeasureRow(int row);
-    // Lays out the row's cells; their heights.
-    std::array<int, 3> LayOutCells(int row, CellLayouts& cells) const;
-    std::shared_ptr<const LaidOutText> LayOutCell(int column, const QString& text) const;
     // The laid-out texts of a row in or near the view, kept until the font or a width changes.
-    CellLayouts& LaidOutCells(int row);
+    const JournalLayouts::CellLayouts& LaidOutCells(int row);
     // The height of an empty cell (the cursor cell's, say) in the column's font.
     int EmptyCellHeight() const;
     // The font or a column's width changed: every row is measured and laid out again when next
@@ -160,22 +138,15 @@ private:
     int ColumnLeft(int column) const;
 
     QColor bandColour_;
-    // Rows are appended (newest last) and never move, so a deque grows without copying them.
-    std::deque<Row> rows_;
-    // The cell store: blocks filled one after the other and dropped together.
-    std::vector<std::unique_ptr<char[]>> blocks_;
-    std::size_t blockUsed_ = 0;
-    std::size_t blockSize_ = 0;
+    JournalRows rows_;
+    // One for each row of rows_, by the same index; appended with it, so they never move.
+    std::deque<RowMeasures> measures_;
     std::vector<int> grownRows_;  // element indices of rows with a height of their own
-    std::array<int, ColumnCount> widths_{InitialColumnWidth, InitialColumnWidth,
-                                         InitialColumnWidth, InitialColumnWidth};
+    JournalLayouts::Widths widths_{InitialColumnWidth, InitialColumnWidth, InitialColumnWidth,
+                                   InitialColumnWidth};
     int defaultRowHeight_ = InitialRowHeight;
-    std::uint16_t layoutGeneration_ = 1;
     int rowMeasurements_ = 0;
-    mutable int emptyHeight_ = 0;
-    mutable std::uint16_t emptyHeightLayout_ = 0;  // the layout generation emptyHeight_ is for
-    QHash<std::size_t, CellLayouts> laidOut_;  // by element index, rows in or near the view
-    mutable QHash<QString, std::shared_ptr<const LaidOutText>> sharedTexts_[2];  // time and marker cells
+    JournalLayouts layouts_;  // by element index, rows in or near the view
     struct Pictures {
         QPixmap band;   // on the band colour
         QPixmap plain;  // on the background

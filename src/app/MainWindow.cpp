@@ -2,13 +2,18 @@
 #include "app/ProgramIcon.h"
 
 #include "BuildConfig.h"
-#include "adif/Bands.h"
+#include "app/AboutDialog.h"
 #include "app/AccessKeys.h"
 #include "app/Colours.h"
+#include "app/ConnectionIndicator.h"
+#include "app/ControlStyle.h"
+#include "app/DialogPlacement.h"
 #include "app/HintColours.h"
 #include "app/InfoDialog.h"
+#include "app/InputArea.h"
 #include "app/JournalColumn.h"
 #include "app/NetworkContacts.h"
+#include "app/PageServerDialog.h"
 #include "app/ScreenPlacement.h"
 #include "app/SpecialMessageDialog.h"
 #include "app/TextFit.h"
@@ -16,6 +21,7 @@
 #include "platform/Platform.h"
 #include "common/AnsiText.h"
 #include "common/TextFile.h"
+#include "common/UtcStamp.h"
 #include "adif/AdifLog.h"
 #include "records/HistoryRoute.h"
 #include "records/Journal.h"
@@ -23,84 +29,22 @@
 #include "settings/IdentityKeys.h"
 #include "settings/StationInfo.h"
 
+#include <QAction>
 #include <QActionGroup>
 #include <QApplication>
-#include <QCloseEvent>
-#include <QComboBox>
+#include <QDesktopServices>
+#include <QDialog>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
-#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QAbstractItemView>
-#include <QRadioButton>
 #include <QScreen>
-#include <QStyle>
-#include <QStyleOptionComboBox>
 #include <QTimer>
+#include <QUrl>
 #include <QWindow>
 
 namespace vakto {
-
-namespace {
-
-const QString FixedFontFamily = QStringLiteral("MS Sans Serif");
-
-// A fixed font: it keeps its family and size when the window font changes.
-QFont FixedFont(int points, bool bold = false) {
-    QFont font(FixedFontFamily, points);
-    if (bold) font.setBold(true);
-    return font;
-}
-
-// A hint shows as the tooltip and is read by a screen reader as the control's description.
-void ShowHint(QWidget* widget, const QString& hint) {
-    widget->setToolTip(hint);
-    widget->setAccessibleDescription(hint);
-}
-
-void SetBackground(QWidget* widget, const QColor& colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, colour);
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
-}
-
-// The room the edit part of an editable list leaves for its text: the style's edit field less
-// the line edit's own margins (2 pixels a side) and the cursor's pixel after the last character.
-// A wider text scrolls its first characters out of sight ("44 MHz" for "144 MHz").
-int ListTextRoom(const QComboBox* combo) {
-    QStyleOptionComboBox option;
-    option.initFrom(combo);
-    option.editable = true;
-    option.frame = combo->hasFrame();
-    const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
-                                                       QStyle::SC_ComboBoxEditField, combo);
-    const QMargins margins = combo->lineEdit()->textMargins();
-    constexpr int LineEditMargin = 2;
-    return field.width() - margins.left() - margins.right() - 2 * LineEditMargin - 1;
-}
-
-// The Mode and Band lists keep their designed widths; their common font is the designed one or,
-// where that is too wide for an item, the largest smaller size at which every item of both lists
-// is shown whole in the edit part. The drop-down shows every item without a scroll bar.
-void FitListFonts(std::initializer_list<QComboBox*> lists, const QFont& designed) {
-    QFont font = designed;
-    for (QComboBox* list : lists) {
-        QStringList items;
-        for (int i = 0; i < list->count(); ++i) items << list->itemText(i);
-        font = FontThatFits(font, items, ListTextRoom(list));
-    }
-    for (QComboBox* list : lists) {
-        list->setFont(font);
-        list->view()->setFont(font);
-        list->setMaxVisibleItems(list->count());
-    }
-}
-
-}  // namespace
 
 MainWindow::MainWindow(StationState& state, const QString& settingsPath, const Journal& journal,
                        FtpTimeouts timeouts, QWidget* parent, Station::TransportFactory makeTransport)
@@ -131,7 +75,7 @@ MainWindow::MainWindow(StationState& state, const QString& settingsPath, const J
     connect(&station_, &Station::OutgoingChanged, this, [this] { UpdateOutgoingStatus(); });
     connect(&station_, &Station::LinkChanged, this, &MainWindow::ShowConnectionState);
     connect(&station_, &Station::ConnectionHintChanged, this,
-            [this](const QString& hint) { ShowHint(connectionButton, hint); });
+            [this](const QString& hint) { connection_->ShowLinkHint(hint); });
     connect(&station_, &Station::OutgoingHintChanged, this,
             [this](const QString& hint) { ShowHint(outgoingStatus, hint); });
     // A box runs an event loop of its own: it opens once the core's step that failed has ended,
@@ -176,50 +120,6 @@ void MainWindow::BuildControls() {
         l->setGeometry(rect);
         return l;
     };
-    auto button = [](QWidget* parent, const char* name, const QString& caption,
-                     const QString& hint, const QRect& rect) {
-        auto* b = new QPushButton(caption, parent);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setFont(FixedFont(10));
-        b->setToolTip(hint);
-        b->setGeometry(rect);
-        // Enter on a focused button presses that button, as on the platform's dialogs.
-        b->setAutoDefault(true);
-        return b;
-    };
-    auto radio = [client](const char* name, const QString& caption, const QString& hint,
-                          const QRect& rect) {
-        auto* r = new QRadioButton(caption, client);
-        r->setObjectName(QString::fromLatin1(name));
-        r->setFont(FixedFont(10));
-        r->setToolTip(hint);
-        r->setGeometry(rect);
-        return r;
-    };
-    auto edit = [client](const char* name, const QString& hint, const QRect& rect,
-                         int maxLength, bool hidden) {
-        auto* e = new QLineEdit(client);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setToolTip(hint);
-        e->setGeometry(rect);
-        if (maxLength > 0) e->setMaxLength(maxLength);
-        if (hidden) e->setVisible(false);
-        return e;
-    };
-    auto combo = [client](const char* name, const QString& hint, const QStringList& items,
-                          int selected, const QRect& rect) {
-        auto* c = new QComboBox(client);
-        c->setObjectName(QString::fromLatin1(name));
-        c->setFont(FixedFont(10));
-        c->setEditable(true);
-        c->setInsertPolicy(QComboBox::NoInsert);
-        c->addItems(items);
-        c->setCurrentIndex(selected);
-        c->setToolTip(hint);
-        c->setGeometry(rect);
-        c->setVisible(false);
-        return c;
-    };
 
     blogLabel = label("blogLabel", QStringLiteral("Blog"), FixedFont(8), QRect(8, 6, 21, 13));
     logLabel = label("logLabel", QStringLiteral("Log"), FixedFont(8), QRect(304, 6, 18, 13));
@@ -239,16 +139,7 @@ void MainWindow::BuildControls() {
     logColumn->setObjectName(QStringLiteral("logColumn"));
     logColumn->setGeometry(304, 24, 281, 377);
 
-    blogRadio = radio("blogRadio", QStringLiteral("&Blog"),
-                             QStringLiteral("Input goes to the blog"), QRect(9, 410, 56, 21));
-    blogRadio->setChecked(true);
-    logRadio = radio("logRadio", QStringLiteral("&Log"),
-                            QStringLiteral("Input goes to the log"), QRect(64, 410, 48, 21));
-    clearButton = button(client, "clearButton", QStringLiteral("&Clear"),
-                          QStringLiteral("Clear input line"), QRect(112, 406, 57, 25));
-    nowButton = button(client, "nowButton", QStringLiteral("&Now"),
-                        QStringLiteral("Insert now time in the input (UTC)"),
-                        QRect(176, 406, 57, 25));
+    inputArea_ = new InputArea(state_, client);
 
     outgoingStatus = label("outgoingStatus", QStringLiteral("Outgoing OK"),
                                  FixedFont(8, true), QRect(240, 408, 113, 20));
@@ -260,56 +151,10 @@ void MainWindow::BuildControls() {
     }
     SetBackground(outgoingStatus, StatusGreen);
 
-    modeList = combo("modeList", QStringLiteral("TX and RX modes combined"),
-                          ModeListItems(), 0, QRect(360, 408, 73, 24));
-    bandList = combo("bandList", QStringLiteral("Band"),
-                          BandListItems(), 2, QRect(444, 408, 75, 24));
-    FitListFonts({modeList, bandList}, FixedFont(10));
+    connection_ = new ConnectionIndicator(client);
 
-    connectionPanel = new QWidget(client);
-    connectionPanel->setObjectName(QStringLiteral("connectionPanel"));
-    // 63 wide: the client area ends at 587, so a 64th column would lie outside it.
-    connectionPanel->setGeometry(524, 402, 63, 32);
-    SetBackground(connectionPanel, StatusRed);
-    connectionButton = button(connectionPanel, "connectionButton", QStringLiteral("Disc&on"),
-                               QStringLiteral("Toggle connection status"), QRect(4, 4, 57, 25));
-
-    // The prompt sign fills the room before the input line, in the designed size or the
-    // largest that fits there.
-    constexpr int PromptWidth = 16;
-    promptLabel = label("promptLabel", QStringLiteral(">"),
-                         FontThatFits(FixedFont(16), {QStringLiteral(">")}, PromptWidth),
-                         QRect(8, 430, PromptWidth, 25));
-
-    inputEdit = edit("inputEdit", QStringLiteral("Vakto information"), QRect(24, 433, 495, 21),
-                      255, false);
-    SetInputColour(Olive);
-    promptLabel->setBuddy(inputEdit);
-    utcStartEdit = edit("utcStartEdit", QStringLiteral("UTC Start"), QRect(72, 433, 45, 21), 4,
-                         true);
-    utcStopEdit = edit("utcStopEdit", QStringLiteral("UTC Stop"), QRect(120, 433, 45, 21), 4,
-                        true);
-    callsignEdit = edit("callsignEdit", QStringLiteral("Callsign"), QRect(168, 433, 125, 21),
-                         0, true);
-    sentReportEdit = edit("sentReportEdit", QStringLiteral("Sent report"),
-                           QRect(296, 433, 35, 21), 3, true);
-    receivedReportEdit = edit("receivedReportEdit", QStringLiteral("Received report"),
-                               QRect(336, 433, 35, 21), 3, true);
-    locatorEdit = edit("locatorEdit", QStringLiteral("Locator (max 6 chars)"),
-                        QRect(376, 433, 75, 21), ContactLocatorLength, true);
-    qsoInfoEdit = edit("qsoInfoEdit", QStringLiteral("Additional QSO info"),
-                        QRect(456, 433, 65, 21), 0, true);
-
-    sendButton = button(client, "sendButton", QStringLiteral("&Send"),
-                         QStringLiteral("Send input to outgoing buffer"), QRect(527, 433, 59, 21));
-    sendButton->setDefault(true);
-
-    QWidget* order[] = {inputEdit,     utcStartEdit,   utcStopEdit,        callsignEdit,
-                        sentReportEdit, receivedReportEdit, locatorEdit,   qsoInfoEdit,
-                        modeList,  bandList,   logRadio,     blogRadio,
-                        sendButton,    clearButton,    nowButton,          connectionButton};
-    for (size_t i = 0; i + 1 < std::size(order); ++i) QWidget::setTabOrder(order[i], order[i + 1]);
-    inputEdit->setFocus();
+    QWidget::setTabOrder(inputArea_->LastInTabOrder(), connection_->Button());
+    inputArea_->FocusInput();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -322,8 +167,8 @@ void MainWindow::StartUp() {
 }
 
 void MainWindow::StartUpSteps() {
-    SetInputColour(BlogBandColour);
-    setWindowTitle(QStringLiteral("Vakto by QX7K \u00B7 ") + state_.StationCall);
+    inputArea_->SetInputColour(BlogBandColour);
+    setWindowTitle(QStringLiteral("Vakto by QX7K \u00B7 %1").arg(state_.StationCall));
 
     // A settings file that cannot be created is reported; the start goes on with the values the
     // state holds, so that the window is usable all the same.
@@ -340,12 +185,12 @@ void MainWindow::StartUpSteps() {
     // A history that cannot be read is reported; the remaining steps still run.
     Handled(&MainWindow::LoadHistory)();
 
-    if (state_.AutoConnect == AutoConnect::On) autoConnectAction->setChecked(true);
-    if (state_.LogStyle == LogStyle::Fields) logFieldsAction->setChecked(true);
-    cncCheckAction->setChecked(state_.CNCCheck);
-    networkContactsAction->setChecked(state_.NetworkContacts);
+    if (state_.AutoConnect == AutoConnect::On) menu_.autoConnect->setChecked(true);
+    if (state_.LogStyle == LogStyle::Fields) menu_.logFields->setChecked(true);
+    menu_.cncCheck->setChecked(state_.CNCCheck);
+    menu_.networkContacts->setChecked(state_.NetworkContacts);
     ShowNetworkContactsState();
-    if (FifteenSecondRefreshAllowed(state_.StationCall)) refresh15sAction->setVisible(true);
+    if (FifteenSecondRefreshAllowed(state_.StationCall)) menu_.refresh15s->setVisible(true);
     blogColumn->SetColumnWidth(3, 0);
     logColumn->SetColumnWidth(3, 0);
     ResetGridCursor();
@@ -469,7 +314,7 @@ void MainWindow::UpdateOutgoingStatus() {
 
 void MainWindow::ApplyFontSize(int n) {
     // The item of the size is ticked; a size with no item ticks none.
-    for (QAction* item : fontSizeActions->actions()) item->setChecked(item->data().toInt() == n);
+    for (QAction* item : menu_.fontSizes->actions()) item->setChecked(item->data().toInt() == n);
     struct Size {
         int points;
         int time, marker, text, rowHeight;
@@ -520,7 +365,7 @@ void MainWindow::SetRefreshMarks(const RefreshMarks& marks) {
     refreshMarks_ = marks;
     // Each mark is set once to its final state, so a history full of refresh records does not
     // clear and tick the same item over and over.
-    const QList<QAction*> items = refreshActions->actions();  // 15 s, 3 min, none
+    const QList<QAction*> items = menu_.refreshRates->actions();  // 15 s, 3 min, none
     items[0]->setChecked(marks.every15s);
     items[1]->setChecked(marks.every3min);
     items[2]->setChecked(marks.none);
@@ -541,38 +386,26 @@ void MainWindow::shutDown() {
 // Layout
 
 int MainWindow::MenuBarHeight() const {
-    if (mainMenuBar == nullptr || mainMenuBar->isNativeMenuBar()) return 0;
-    int height = mainMenuBar->heightForWidth(WindowClientWidth);
-    if (height < 0) height = mainMenuBar->sizeHint().height();
-    return qMax(height, mainMenuBar->minimumSizeHint().height());
+    const QMenuBar* bar = menu_.bar;
+    if (bar == nullptr || bar->isNativeMenuBar()) return 0;
+    int height = bar->heightForWidth(WindowClientWidth);
+    if (height < 0) height = bar->sizeHint().height();
+    return qMax(height, bar->minimumSizeHint().height());
 }
 
 int MainWindow::ClientHeight() const { return height() - MenuBarHeight(); }
 
 void MainWindow::FormResize() {
-    if (inputEdit == nullptr) return;  // still being built
+    if (inputArea_ == nullptr || connection_ == nullptr) return;  // still being built
     // One answer for the whole placement: the theme may change while the program runs.
     const int allowance = VisualStylesAllowance();
     const BottomStrip strip = LayoutForHeight(ClientHeight() + FrameHeight(allowance), allowance);
     blogColumn->resize(blogColumn->width(), strip.gridHeight);
     logColumn->resize(logColumn->width(), strip.gridHeight);
     auto top = [](QWidget* widget, int y) { widget->move(widget->x(), y); };
-    top(blogRadio, strip.radioTop);
-    top(logRadio, strip.radioTop);
-    top(clearButton, strip.clearNowTop);
-    top(nowButton, strip.clearNowTop);
     top(outgoingStatus, strip.statusTop);
-    top(modeList, strip.statusTop);
-    top(bandList, strip.statusTop);
-    top(connectionPanel, strip.connectionTop);
-    top(promptLabel, strip.promptTop);
-    for (QWidget* widget : {static_cast<QWidget*>(inputEdit), static_cast<QWidget*>(utcStartEdit),
-                            static_cast<QWidget*>(utcStopEdit), static_cast<QWidget*>(callsignEdit),
-                            static_cast<QWidget*>(sentReportEdit),
-                            static_cast<QWidget*>(receivedReportEdit),
-                            static_cast<QWidget*>(locatorEdit), static_cast<QWidget*>(qsoInfoEdit),
-                            static_cast<QWidget*>(sendButton)})
-        top(widget, strip.inputTop);
+    top(connection_, strip.connectionTop);
+    inputArea_->PlaceRows(strip);
 }
 
 void MainWindow::changeEvent(QEvent* event) {
@@ -623,41 +456,257 @@ void MainWindow::SetWindowHeight(int height) {
     FormResize();
 }
 
-namespace {
-
-// The selected item's index, or -1 when the shown text is not one of the items (typed text).
-int SelectedIndex(const QComboBox* combo) {
-    const int index = combo->currentIndex();
-    if (index >= 0 && combo->itemText(index) == combo->currentText()) return index;
-    return combo->findText(combo->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
-}
-
-void SelectIndex(QComboBox* combo, int index) {
-    if (index >= 0 && index < combo->count()) {
-        combo->setCurrentIndex(index);
-        combo->setEditText(combo->itemText(index));
-    } else {
-        combo->setCurrentIndex(-1);
-        combo->setEditText(QString());
-    }
-}
-
-}  // namespace
-
-int MainWindow::ModeIndex() const { return SelectedIndex(modeList); }
-void MainWindow::SetModeIndex(int index) { SelectIndex(modeList, index); }
-int MainWindow::BandIndex() const { return SelectedIndex(bandList); }
-void MainWindow::SetBandIndex(int index) { SelectIndex(bandList, index); }
+int MainWindow::ModeIndex() const { return inputArea_->ModeIndex(); }
+void MainWindow::SetModeIndex(int index) { inputArea_->SetModeIndex(index); }
+int MainWindow::BandIndex() const { return inputArea_->BandIndex(); }
+void MainWindow::SetBandIndex(int index) { inputArea_->SetBandIndex(index); }
 
 // ---------------------------------------------------------------------------------------------
 // Connection indicator
 
-void MainWindow::ShowConnectionState(LinkState state) {
-    // A log-in in progress keeps the caption and shows an amber frame; a click then gives it up.
-    connectionButton->setText(state == LinkState::Connected ? QStringLiteral("C&onn.") : QStringLiteral("Disc&on"));
-    SetBackground(connectionPanel, state == LinkState::Connected ? StatusGreen
-                                    : state == LinkState::LoggingIn ? StatusAmber
-                                                                      : StatusRed);
+void MainWindow::ShowConnectionState(LinkState state) { connection_->ShowState(state); }
+
+// ---------------------------------------------------------------------------------------------
+// The input area and the connection indicator
+
+void MainWindow::ConnectHandlers() {
+    connect(inputArea_, &InputArea::SendClicked, this, Handled(&MainWindow::onSendClicked));
+    connect(inputArea_, &InputArea::TargetChosen, this, [this](InputTarget target) {
+        if (target == InputTarget::Log)
+            Handled(&MainWindow::onLogChosen)();
+        else
+            Handled(&MainWindow::onBlogChosen)();
+    });
+    connect(connection_, &ConnectionIndicator::Clicked, this,
+            Handled(&MainWindow::onConnectionClicked));
+    for (JournalColumn* column : {blogColumn, logColumn}) {
+        connect(column, &JournalColumn::MousePressed, this,
+                Handled(&MainWindow::onColumnPressed));
+    }
+}
+
+QString MainWindow::InputText() const { return inputArea_->InputText(); }
+
+LogFields MainWindow::LogFieldValues() const { return inputArea_->LogFieldValues(); }
+
+void MainWindow::SetLabelBold(QLabel* label, bool bold) {
+    QFont font = label->font();
+    font.setBold(bold);
+    label->setFont(font);
+    label->adjustSize();
+    // The information line keeps clear of the "Log" heading, whose width follows its weight.
+    if (label == logLabel) SetInfoline(infolineText_);
+}
+
+void MainWindow::onSendClicked() {
+    // A journal failure passes out before the input is cleared: the line stays for another try.
+    Station::SendOutcome outcome = station_.Send(InputText(), LogFieldValues());
+    if (outcome == Station::SendOutcome::AskCnc) {
+        if (CurrentPrompts().AskYesCancel(this, CncQuestionText()) != Answer::Yes) return;
+        outcome = station_.Send(InputText(), LogFieldValues(), true);
+    }
+    if (outcome == Station::SendOutcome::NoDate) {
+        // The fields keep what was typed; the date goes into the input line.
+        CurrentPrompts().ShowValidationError(this, MissingDateText());
+        inputArea_->FocusInput();
+        return;
+    }
+    if (outcome == Station::SendOutcome::Posted) inputArea_->ClearInput();
+}
+
+void MainWindow::onLogChosen() {
+    state_.InputTarget = InputTarget::Log;
+    SetLabelBold(blogLabel, false);
+    SetLabelBold(logLabel, true);
+    inputArea_->ShowTarget(InputTarget::Log, state_.LogStyle);
+}
+
+void MainWindow::onBlogChosen() {
+    state_.InputTarget = InputTarget::Blog;
+    SetLabelBold(blogLabel, true);
+    SetLabelBold(logLabel, false);
+    inputArea_->ShowTarget(InputTarget::Blog, state_.LogStyle);
+}
+
+void MainWindow::onColumnPressed() {
+    inputArea_->FocusInput();
+    ResetGridCursor();
+}
+
+void MainWindow::onConnectionClicked() {
+    switch (station_.Link()) {
+    case LinkState::Disconnected: {
+        const QString blocked = station_.ConnectionBlockedText();
+        if (!blocked.isEmpty()) ShowFailure(blocked);
+        // After a refused password the click asks for it first; Cancel logs nothing in.
+        if (blocked.isEmpty() && station_.AsksForPassword() && passwordPrompt_) {
+            if (!passwordPrompt_()) break;
+            station_.PasswordChanged();
+        }
+        station_.Connect();
+        break;
+    }
+    case LinkState::LoggingIn:
+        // A click on the amber button gives the log-in up: it counts as a failed one.
+        station_.CancelLogIn();
+        break;
+    case LinkState::Connected:
+        if (CurrentPrompts().AskYesNoCancel(this, false, QStringLiteral("Are you sure you want to disconnect?")) ==
+            Answer::Yes)
+            station_.Disconnect();
+        break;
+    }
+    inputArea_->FocusInput();
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+    // Send is the window's default button: Enter that no control took presses it.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && inputArea_->PressSend()) {
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The menu bar
+
+void MainWindow::BuildMenus() {
+    menu_ = BuildMainMenu(*this);
+    ConnectMenu();
+}
+
+void MainWindow::ConnectMenu() {
+    const auto bind = [this](QAction* item, auto handler) {
+        connect(item, &QAction::triggered, this, [this, handler] { Handle([&] { handler(); }); });
+    };
+    bind(menu_.deleteOutgoing, [this] { DeleteOutgoing(); });
+    bind(menu_.deleteHistory, [this] { DeleteHistory(); });
+    bind(menu_.deleteAdifLog, [this] { DeleteAdifLog(); });
+    bind(menu_.deleteAll, [this] { DeleteAll(); });
+    bind(menu_.specialMessage, [this] { PostSpecialMessage(); });
+    bind(menu_.setInformation, [this] { PostInformation(); });
+    bind(menu_.refresh15s, [this] { PostRefresh(QStringLiteral("15")); });
+    bind(menu_.refresh3min, [this] { PostRefresh(QStringLiteral("180")); });
+    bind(menu_.noRefresh, [this] { PostRefresh(QString()); });
+    bind(menu_.pageServer, [this] { EditPageServer(); });
+    bind(menu_.autoConnect, [this] { ToggleAutoConnect(); });
+    bind(menu_.fontSize8, [this] { ApplyFontSize(8); });
+    bind(menu_.fontSize10, [this] { ApplyFontSize(10); });
+    bind(menu_.fontSize12, [this] { ApplyFontSize(12); });
+    bind(menu_.freeInput, [this] { ChooseLogStyle(LogStyle::FreeInput); });
+    bind(menu_.logFields, [this] { ChooseLogStyle(LogStyle::Fields); });
+    bind(menu_.cncCheck, [this] { TakeCncCheck(); });
+    bind(menu_.networkContacts, [this] { TakeNetworkContacts(); });
+    // The web site's pages the Help items open.
+    bind(menu_.viewPage, [this] { OpenLink(QStringLiteral("/dxp/dovaze/index.php")); });
+    bind(menu_.helpPage, [this] { OpenLink(QStringLiteral("/qx7k/software/vakto/index.htm")); });
+    bind(menu_.firewallHelp, [this] { OpenLink(QStringLiteral("/qx7k/software/vakto/index.htm#firewall")); });
+    bind(menu_.dnsHelp, [this] { OpenLink(QStringLiteral("/qx7k/software/vakto/index.htm#dns")); });
+    bind(menu_.gprsHelp, [this] { OpenLink(QStringLiteral("/qx7k/software/vakto/index.htm#gprs")); });
+    bind(menu_.dxpeditions, [this] { OpenLink(QStringLiteral("/dxp")); });
+    bind(menu_.about, [this] { ShowAbout(); });
+    bind(menu_.homePage, [this] { OpenLink(QStringLiteral("/qx7k")); });
+}
+
+bool MainWindow::ConfirmDeletion(const QString& text) {
+    return CurrentPrompts().AskYesNoCancel(this, true, text) == Answer::Yes;
+}
+
+void MainWindow::OpenLink(const QString& path) {
+    // The result is not looked at: a link that cannot be opened shows nothing.
+    QDesktopServices::openUrl(QUrl(WebSiteBase() + path));
+}
+
+void MainWindow::DeleteOutgoing() {
+    if (ConfirmDeletion(QStringLiteral("Are you sure you want to delete all outgoing messages?")))
+        station_.DeleteOutgoing();
+}
+
+void MainWindow::DeleteHistory() {
+    // Each column keeps its newest row until the next start.
+    if (ConfirmDeletion(QStringLiteral("Are you sure you want to delete the history?"))) station_.DeleteHistory();
+}
+
+void MainWindow::DeleteAdifLog() {
+    if (ConfirmDeletion(QStringLiteral("Are you sure you want to delete the ADIF Log file?")))
+        station_.DeleteAdifLog();
+}
+
+void MainWindow::DeleteAll() {
+    if (!ConfirmDeletion(QStringLiteral("Are you absolutely sure you want to delete all messages on the server?")))
+        return;
+    station_.PostDeleteAll();
+    inputArea_->FocusInput();
+}
+
+void MainWindow::PostSpecialMessage() {
+    if (specialDialog_->showModal() != QDialog::Accepted) return;
+    station_.PostSpecialMessage(specialDialog_->MessageText());
+    inputArea_->FocusInput();
+}
+
+void MainWindow::PostInformation() {
+    if (infoDialog_->showModal() != QDialog::Accepted) return;
+    station_.PostInformation();
+    inputArea_->FocusInput();
+}
+
+void MainWindow::PostRefresh(const QString& value) {
+    SetRefreshMarks(refreshMarks_);
+    station_.PostRefresh(value);
+    inputArea_->FocusInput();
+}
+
+void MainWindow::EditPageServer() {
+    PageServerDialog dialog(station_, this);
+    CentreOnOwner(&dialog);
+    if (dialog.exec() == QDialog::Accepted) station_.SetServerValues(dialog.Values());
+    inputArea_->FocusInput();
+}
+
+void MainWindow::ToggleAutoConnect() {
+    state_.AutoConnect = Toggled(state_.AutoConnect);
+    menu_.autoConnect->setChecked(state_.AutoConnect == AutoConnect::On);
+    station_.AutoConnectChanged();
+}
+
+void MainWindow::ChooseLogStyle(LogStyle style) {
+    state_.LogStyle = style;
+    if (inputArea_->LogChosen()) inputArea_->ShowLogFields(state_.LogStyle);
+}
+
+void MainWindow::TakeCncCheck() { state_.CNCCheck = menu_.cncCheck->isChecked(); }
+
+void MainWindow::TakeNetworkContacts() { station_.SetNetworkContacts(menu_.networkContacts->isChecked()); }
+
+void MainWindow::ShowAbout() {
+    AboutDialog about(station_.JournalFiles().Folder(), station_.SettingsPath(), this);
+    CentreOnOwner(&about);
+    about.exec();
+    inputArea_->FocusInput();
+}
+
+void MainWindow::ShowNetworkContactsState() {
+    // The operator learns here, not from a missing post, that a port or group does not receive.
+    NetworkContactsReport report;
+    report.on = state_.NetworkContacts;
+    report.problem = station_.NetworkContactsProblem();
+    report.note = station_.NetworkContactsNote();
+    report.ports = station_.NetworkContactsPorts();
+    report.taken = {
+        {QStringLiteral("WSJT-X, JTDX or MSHV"), station_.ContactsTaken(ContactLogger::DigitalMode)},
+        {QStringLiteral("N1MM Logger+"), station_.ContactsTaken(ContactLogger::N1mm)},
+        {QStringLiteral("DXLog.net"), station_.ContactsTaken(ContactLogger::DXLog)},
+        {QStringLiteral("Win-Test"), station_.ContactsTaken(ContactLogger::WinTest)},
+    };
+    report.unknownEdits = station_.UnknownEditsDropped();
+    const bool failed = !report.problem.isEmpty();
+    menu_.networkContacts->setText(failed ? NetworkContactsFailedCaption : NetworkContactsCaption);
+    menu_.networkContacts->setToolTip(NetworkContactsHintText(report));
+    QString title = windowTitle();
+    if (title.endsWith(NetworkContactsFailedTitle)) title.chop(NetworkContactsFailedTitle.size());
+    setWindowTitle(failed ? title + NetworkContactsFailedTitle : title);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/MenuBuilder.h"
 #include "app/Prompts.h"
 #include "common/StationState.h"
 #include "station/TextRules.h"
@@ -18,19 +19,13 @@
 #include <functional>
 #include <utility>
 
-class QAction;
-class QActionGroup;
-class QComboBox;
 class QLabel;
-class QLineEdit;
-class QMenu;
-class QMenuBar;
-class QPushButton;
-class QRadioButton;
 class QWidget;
 
 namespace vakto {
 
+class ConnectionIndicator;
+class InputArea;
 class JournalColumn;
 class InfoDialog;
 class SpecialMessageDialog;
@@ -97,7 +92,6 @@ protected:
     void changeEvent(QEvent* event) override;
     bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
     void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     enum class Column { Blog, Log };
@@ -114,29 +108,22 @@ private:
     void ApplyPlacement(const WindowPlacement& placement);
     // Puts the frame's top-left corner there.
     void PlaceFrameAt(const QPoint& topLeft);
-    void ClearInput();
     void ApplyFontSize(int n);
     void ResetGridCursor();
     // Places the journal columns and the bottom strip for the current outer height.
     void FormResize();
-    // Any value other than 0 shows the log fields and shrinks the input line to four digits.
-    void ShowLogFields(LogStyle logStyle);
     // The client area's height: the outer height less FrameHeight.
     int ClientHeight() const;
 
     void BuildControls();
     void BuildMenus();
     void ConnectHandlers();
+    void ConnectMenu();
     int MenuBarHeight() const;
     JournalColumn& ColumnOf(Column column);
     void SetInfoline(const QString& text);
     void SetRefreshMarks(const RefreshMarks& marks);
-    void SetInputColour(const QColor& colour);
     void OpenLink(const QString& path);
-    void SetInputText(const QString& text);
-    // Replaces the field's text as one step that Ctrl+Z undoes.
-    static void ReplaceText(QLineEdit* edit, const QString& text);
-    void ApplyInputLimit();
     void SetLabelBold(QLabel* label, bool bold);
     bool ConfirmDeletion(const QString& text);
     void ShowNetworkContactsState();
@@ -148,15 +135,26 @@ private:
 
     // --- Event handlers: each is connected through Handled, which runs it inside RunHandler
     void onSendClicked();
-    void onClearClicked();
-    void onNowClicked();
     void onConnectionClicked();
     void onBlogChosen();
     void onLogChosen();
-    void onInputDoubleClicked();
-    void onUtcStartDoubleClicked();
-    void onUtcStopDoubleClicked();
     void onColumnPressed();  // either journal column: back to the input line
+
+    // --- The menu's commands, connected the same way
+    void DeleteOutgoing();
+    void DeleteHistory();
+    void DeleteAdifLog();
+    void DeleteAll();
+    void PostSpecialMessage();
+    void PostInformation();
+    // A refresh item sets no check mark of its own: the posted record sets them when it is shown.
+    void PostRefresh(const QString& value);
+    void EditPageServer();
+    void ToggleAutoConnect();
+    void ChooseLogStyle(LogStyle style);
+    void TakeCncCheck();
+    void TakeNetworkContacts();
+    void ShowAbout();
 
     // The slot for a handler: it runs inside Handle, so a failure goes to the error box.
     template <class... Args>
@@ -176,39 +174,12 @@ private:
     QLabel* infoLineLabel = nullptr;
     JournalColumn* blogColumn = nullptr;
     JournalColumn* logColumn = nullptr;
-    QRadioButton* blogRadio = nullptr;
-    QRadioButton* logRadio = nullptr;
-    QPushButton* clearButton = nullptr;
-    QPushButton* nowButton = nullptr;
     QLabel* outgoingStatus = nullptr;
-    QComboBox* modeList = nullptr;
-    QComboBox* bandList = nullptr;
-    QWidget* connectionPanel = nullptr;
-    QPushButton* connectionButton = nullptr;
-    QLabel* promptLabel = nullptr;
-    QLineEdit* inputEdit = nullptr;
-    QLineEdit* utcStartEdit = nullptr;
-    QLineEdit* utcStopEdit = nullptr;
-    QLineEdit* callsignEdit = nullptr;
-    QLineEdit* sentReportEdit = nullptr;
-    QLineEdit* receivedReportEdit = nullptr;
-    QLineEdit* locatorEdit = nullptr;
-    QLineEdit* qsoInfoEdit = nullptr;
-    QPushButton* sendButton = nullptr;
+    InputArea* inputArea_ = nullptr;
+    ConnectionIndicator* connection_ = nullptr;
 
-    // The menu bar, and the items that more than their own command looks at (every item has its
-    // object name, by which tests reach it).
-    QMenuBar* mainMenuBar = nullptr;
-    QActionGroup* fontSizeActions = nullptr;  // 8, 10, 12: at most one checked
-    QActionGroup* logStyleActions = nullptr;  // free input, log fields: one checked
-    QActionGroup* refreshActions = nullptr;   // 15 s, 3 min, none: as the last refresh record says
-    QAction* refresh15sAction = nullptr;
-    QAction* autoConnectAction = nullptr;
-    QAction* freeInputAction = nullptr;
-    QAction* logFieldsAction = nullptr;
-    QAction* cncCheckAction = nullptr;
-    QAction* networkContactsAction = nullptr;
-    QAction* homePageAction = nullptr;
+    // The menu bar and its items (every item has its object name, by which tests reach it).
+    MainMenu menu_;
     RefreshMarks refreshMarks_;  // the marks the last refresh record set
 
     StationState& state_;
@@ -222,13 +193,10 @@ private:
     // The rows of the records whose "*" may change, by record: it goes when they count as posted
     // live, and comes when the queue they wait in is marked delayed.
     QHash<qint64, std::pair<Column, std::size_t>> recordRows_;
-    // The input line's own length limit (255 as built, 4 or none once ShowLogFields ran). The
-    // edit's limit is raised to the length of a longer text so that a limit never cuts a text.
-    int inputLimit_ = 255;
     // The information line's whole text (the label may show it shortened).
     QString infolineText_;
-    bool loadingHistory_ = false;
-    bool widthResyncQueued_ = false;  // the native window is brought back to its width  // SetInfoline only keeps the text while LoadHistory runs
+    bool loadingHistory_ = false;  // SetInfoline only keeps the text while LoadHistory runs
+    bool widthResyncQueued_ = false;  // the native window is brought back to its width
 };
 
 template <class F>

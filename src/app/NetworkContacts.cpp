@@ -2,55 +2,32 @@
 // programs are received.
 #include "app/NetworkContacts.h"
 
-#include "app/MainWindow.h"
-
-#include <QAction>
 #include <QStringList>
 
 namespace vakto {
 
 QString NetworkContactsHintText(const NetworkContactsReport& report) {
-    QString hint = report.on && !report.problem.isEmpty() ? NetworkContactsFailedHint + report.problem
-                                                          : NetworkContactsHint;
+    QString first = report.on && !report.problem.isEmpty() ? NetworkContactsFailedHint.arg(report.problem)
+                                                           : NetworkContactsHint;
     // A listen address that could not be used is named beside what is received in its place.
-    if (report.on && !report.note.isEmpty()) hint += QStringLiteral(" (") + report.note + u')';
-    if (!report.on) return hint;
+    if (report.on && !report.note.isEmpty()) first = QStringLiteral("%1 (%2)").arg(first, report.note);
+    if (!report.on) return first;
+    QStringList lines{first};
     for (const ContactPortState& port : report.ports) {
-        QString line = QStringLiteral("%1 (%2): ").arg(port.where, port.programs);
-        line += port.receiving ? QStringLiteral("receiving") : QStringLiteral("not receiving, ") + port.problem;
+        QStringList states{port.receiving ? QStringLiteral("receiving")
+                                          : QStringLiteral("not receiving, %1").arg(port.problem)};
         if (port.foreign > 0)
-            line += QStringLiteral("; dropped %1 from outside this computer's networks").arg(port.foreign);
-        if (port.unreadable > 0) line += QStringLiteral("; dropped %1 not readable").arg(port.unreadable);
-        hint += u'\n' + line;
+            states << QStringLiteral("dropped %1 from outside this computer's networks").arg(port.foreign);
+        if (port.unreadable > 0) states << QStringLiteral("dropped %1 not readable").arg(port.unreadable);
+        lines << QStringLiteral("%1 (%2): %3").arg(port.where, port.programs, states.join(QStringLiteral("; ")));
     }
     QStringList taken;
-    for (const auto& [program, count] : report.taken) taken << QStringLiteral("%1 from %2").arg(count).arg(program);
-    hint += QStringLiteral("\nContacts posted since the start: ") + taken.join(QStringLiteral(", "));
+    for (const auto& [program, count] : report.taken)
+        taken << QStringLiteral("%1 from %2").arg(QString::number(count), program);
+    lines << QStringLiteral("Contacts posted since the start: %1").arg(taken.join(QStringLiteral(", ")));
     if (report.unknownEdits > 0)
-        hint += QStringLiteral("\nDropped %1 Win-Test edit(s) of contacts not in the ADIF log").arg(report.unknownEdits);
-    return hint;
-}
-
-void MainWindow::ShowNetworkContactsState() {
-    // The operator learns here, not from a missing post, that a port or group does not receive.
-    NetworkContactsReport report;
-    report.on = state_.NetworkContacts;
-    report.problem = station_.NetworkContactsProblem();
-    report.note = station_.NetworkContactsNote();
-    report.ports = station_.NetworkContactsPorts();
-    report.taken = {
-        {QStringLiteral("WSJT-X, JTDX or MSHV"), station_.ContactsTaken(ContactLogger::DigitalMode)},
-        {QStringLiteral("N1MM Logger+"), station_.ContactsTaken(ContactLogger::N1mm)},
-        {QStringLiteral("DXLog.net"), station_.ContactsTaken(ContactLogger::DXLog)},
-        {QStringLiteral("Win-Test"), station_.ContactsTaken(ContactLogger::WinTest)},
-    };
-    report.unknownEdits = station_.UnknownEditsDropped();
-    const bool failed = !report.problem.isEmpty();
-    networkContactsAction->setText(failed ? NetworkContactsFailedCaption : NetworkContactsCaption);
-    networkContactsAction->setToolTip(NetworkContactsHintText(report));
-    QString title = windowTitle();
-    if (title.endsWith(NetworkContactsFailedTitle)) title.chop(NetworkContactsFailedTitle.size());
-    setWindowTitle(failed ? title + NetworkContactsFailedTitle : title);
+        lines << QStringLiteral("Dropped %1 Win-Test edit(s) of contacts not in the ADIF log").arg(report.unknownEdits);
+    return lines.join(u'\n');
 }
 
 }  // namespace vakto

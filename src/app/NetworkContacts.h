@@ -13,8 +13,8 @@ inline const QString NetworkContactsCaption = QStringLiteral("&Network contacts"
 inline const QString NetworkContactsHint =
     QStringLiteral("Post contacts logged by WSJT-X, JTDX, MSHV, N1MM Logger+, DXLog.net or Win-Test");
 inline const QString NetworkContactsFailedCaption = QStringLiteral("&Network contacts (not receiving)");
-// Followed by what does not receive and why.
-inline const QString NetworkContactsFailedHint = QStringLiteral("Not receiving: ");
+// %1: what does not receive and why.
+inline const QString NetworkContactsFailedHint = QStringLiteral("Not receiving: %1");
 // Added to the window's caption while the item is on and something does not receive.
 inline const QString NetworkContactsFailedTitle = QStringLiteral(" \u00B7 not receiving network contacts");
 

@@ -132,8 +132,8 @@ PageServerDialog::PageServerDialog(Station& station, QWidget* parent) : QDialog(
     connect(probe_, &CertificateProbe::Fetched, this, [this](const QString& fingerprint, const QString& why) {
         fetched_ = fingerprint;
         Say(fetchedLabel, fingerprint.isEmpty() ? why
-                                                : QStringLiteral("The server's certificate has the SHA-256 fingerprint\n") +
-                                                      fingerprint);
+                                                : QStringLiteral("The server's certificate has the SHA-256 fingerprint\n%1")
+                                                      .arg(fingerprint));
         pinButton->setVisible(!fingerprint.isEmpty());
         UpdateEnabled();
     });

@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
         if (!vakto::EnterDataFolder(
                 QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), &problem)) {
             vakto::CurrentPrompts().ShowError(
-                nullptr, QStringLiteral("The data folder cannot be used: ") + problem);
+                nullptr, QStringLiteral("The data folder cannot be used: %1").arg(problem));
             return 1;
         }
     }
@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
         const QString text = QStringLiteral("Vakto already runs in the folder %1.\n\nOnly one copy works on "
                                             "a folder's journal at a time: use the window that is open.")
                                  .arg(lock.Folder());
-        Print(stderr, QStringLiteral("vakto: ") + text + QLatin1Char('\n'));
+        Print(stderr, QStringLiteral("vakto: %1\n").arg(text));
         vakto::CurrentPrompts().ShowError(nullptr, text);
         return 1;
     }
