@@ -121,7 +121,7 @@ public:
     }
     ~ContactWindow() {
         window_->close();
-        window_->shutDown();
+        window_->Shutdown();
     }
     bool Receiving() const {
         const auto* item = window_->findChild<QAction*>(QStringLiteral("networkContactsAction"));

@@ -138,7 +138,7 @@ void Finish(Case& c) {
     if (history.size() != Lines)
         std::printf("a history holds %lld lines, not %d\n", qlonglong(history.size()), Lines);
     c.window->close();
-    c.window->shutDown();
+    c.window->Shutdown();
 }
 
 void Print(const char* what, const Figures& f, const Figures& reference) {

@@ -155,19 +155,19 @@ InfoDialog::InfoDialog(StationState& state, QWidget* parent)
     for (const auto& [control, name] : names) control->setObjectName(QString::fromLatin1(name));
 
     connect(okButton, &QPushButton::clicked, this, [this] {
-        if (acceptIfValid()) accept();
+        if (AcceptIfValid()) accept();
     });
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-int InfoDialog::showModal() {
-    fillFields();
+int InfoDialog::ShowModal() {
+    FillFields();
     leftExtensionEdit->setFocus();
     CentreOnOwner(this);
     return exec();
 }
 
-void InfoDialog::fillFields() {
+void InfoDialog::FillFields() {
     SetWholeText(leftExtensionEdit, CallExtensionLength, UpperCaseText(state_.LeftExt));
     SetCallsignLabel();
     SetWholeText(rightExtensionEdit, CallExtensionLength, UpperCaseText(state_.RightExt));
@@ -193,7 +193,7 @@ void InfoDialog::SetCallsignLabel() {
                   rightSlashLabel->x() - callsignLabel->x() - LabelGap);
 }
 
-bool InfoDialog::acceptIfValid() {
+bool InfoDialog::AcceptIfValid() {
     // A value still being typed into a spin field counts as entered.
     for (QSpinBox* spin : {startYearSpin, startMonthSpin, startDaySpin, endYearSpin,
                            endMonthSpin, endDaySpin})

@@ -26,14 +26,14 @@ public:
 
     // Fills the fields, centres the dialog on its parent and runs it modally.
     // Returns QDialog::Accepted or QDialog::Rejected.
-    int showModal();
+    int ShowModal();
 
 private:
     // Fills the fields from the station state (each time the dialog opens).
-    void fillFields();
+    void FillFields();
     // Checks and stores; true when everything was stored (the dialog then closes with OK).
     // A failed check shows its error box and leaves the dialog open with the entries.
-    bool acceptIfValid();
+    bool AcceptIfValid();
 
     // The left edge of the fields, and the least room between a label and what follows it.
     static constexpr int FieldColumn = 64;

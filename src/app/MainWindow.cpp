@@ -375,7 +375,7 @@ void MainWindow::SetLogInRefusedHandler(std::function<void()> handler) { logInRe
 
 void MainWindow::SetPasswordPrompt(std::function<bool()> prompt) { passwordPrompt_ = std::move(prompt); }
 
-void MainWindow::shutDown() {
+void MainWindow::Shutdown() {
     // A window closed before it started up never read the settings; writing its empty values
     // would wipe the station's information and counter.
     if (startedUp_) Handled(&MainWindow::WriteSettingsFile)();
@@ -470,18 +470,18 @@ void MainWindow::ShowConnectionState(LinkState state) { connection_->ShowState(s
 // The input area and the connection indicator
 
 void MainWindow::ConnectHandlers() {
-    connect(inputArea_, &InputArea::SendClicked, this, Handled(&MainWindow::onSendClicked));
+    connect(inputArea_, &InputArea::SendClicked, this, Handled(&MainWindow::OnSendClicked));
     connect(inputArea_, &InputArea::TargetChosen, this, [this](InputTarget target) {
         if (target == InputTarget::Log)
-            Handled(&MainWindow::onLogChosen)();
+            Handled(&MainWindow::OnLogChosen)();
         else
-            Handled(&MainWindow::onBlogChosen)();
+            Handled(&MainWindow::OnBlogChosen)();
     });
     connect(connection_, &ConnectionIndicator::Clicked, this,
-            Handled(&MainWindow::onConnectionClicked));
+            Handled(&MainWindow::OnConnectionClicked));
     for (JournalColumn* column : {blogColumn, logColumn}) {
         connect(column, &JournalColumn::MousePressed, this,
-                Handled(&MainWindow::onColumnPressed));
+                Handled(&MainWindow::OnColumnPressed));
     }
 }
 
@@ -498,7 +498,7 @@ void MainWindow::SetLabelBold(QLabel* label, bool bold) {
     if (label == logLabel) SetInfoline(infolineText_);
 }
 
-void MainWindow::onSendClicked() {
+void MainWindow::OnSendClicked() {
     // A journal failure passes out before the input is cleared: the line stays for another try.
     Station::SendOutcome outcome = station_.Send(InputText(), LogFieldValues());
     if (outcome == Station::SendOutcome::AskCnc) {
@@ -514,26 +514,26 @@ void MainWindow::onSendClicked() {
     if (outcome == Station::SendOutcome::Posted) inputArea_->ClearInput();
 }
 
-void MainWindow::onLogChosen() {
+void MainWindow::OnLogChosen() {
     state_.InputTarget = InputTarget::Log;
     SetLabelBold(blogLabel, false);
     SetLabelBold(logLabel, true);
     inputArea_->ShowTarget(InputTarget::Log, state_.LogStyle);
 }
 
-void MainWindow::onBlogChosen() {
+void MainWindow::OnBlogChosen() {
     state_.InputTarget = InputTarget::Blog;
     SetLabelBold(blogLabel, true);
     SetLabelBold(logLabel, false);
     inputArea_->ShowTarget(InputTarget::Blog, state_.LogStyle);
 }
 
-void MainWindow::onColumnPressed() {
+void MainWindow::OnColumnPressed() {
     inputArea_->FocusInput();
     ResetGridCursor();
 }
 
-void MainWindow::onConnectionClicked() {
+void MainWindow::OnConnectionClicked() {
     switch (station_.Link()) {
     case LinkState::Disconnected: {
         const QString blocked = station_.ConnectionBlockedText();
@@ -641,13 +641,13 @@ void MainWindow::DeleteAll() {
 }
 
 void MainWindow::PostSpecialMessage() {
-    if (specialDialog_->showModal() != QDialog::Accepted) return;
+    if (specialDialog_->ShowModal() != QDialog::Accepted) return;
     station_.PostSpecialMessage(specialDialog_->MessageText());
     inputArea_->FocusInput();
 }
 
 void MainWindow::PostInformation() {
-    if (infoDialog_->showModal() != QDialog::Accepted) return;
+    if (infoDialog_->ShowModal() != QDialog::Accepted) return;
     station_.PostInformation();
     inputArea_->FocusInput();
 }

@@ -58,7 +58,7 @@ public:
     // Saves the settings and ends the station's session (the name is the settings data module's
     // exit step); main calls it after the event loop while the window exists. A failure shows the
     // error box and the exit goes on.
-    void shutDown();
+    void Shutdown();
     // Called when the page server refuses the log-in.
     void SetLogInRefusedHandler(std::function<void()> handler);
     // After a refused password, a click on the connection button asks for the password through
@@ -134,11 +134,11 @@ private:
     void WriteSettingsFile();
 
     // --- Event handlers: each is connected through Handled, which runs it inside RunHandler
-    void onSendClicked();
-    void onConnectionClicked();
-    void onBlogChosen();
-    void onLogChosen();
-    void onColumnPressed();  // either journal column: back to the input line
+    void OnSendClicked();
+    void OnConnectionClicked();
+    void OnBlogChosen();
+    void OnLogChosen();
+    void OnColumnPressed();  // either journal column: back to the input line
 
     // --- The menu's commands, connected the same way
     void DeleteOutgoing();

@@ -77,8 +77,8 @@ SpecialMessageDialog::SpecialMessageDialog(QWidget* parent)
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-int SpecialMessageDialog::showModal() {
-    fillFields();
+int SpecialMessageDialog::ShowModal() {
+    FillFields();
     messageEdit->setFocus();
     CentreOnOwner(this);
     return exec();
@@ -88,7 +88,7 @@ QString SpecialMessageDialog::MessageText() const {
     return messageEdit->text();
 }
 
-void SpecialMessageDialog::fillFields() {
+void SpecialMessageDialog::FillFields() {
     SetFieldColour(messageEdit, BlogBandColour);
 }
 

@@ -17,14 +17,14 @@ class SpecialMessageDialog : public QDialog {
 public:
     explicit SpecialMessageDialog(QWidget* parent = nullptr);
 
-    // Runs fillFields, centres the dialog on its parent and runs it modally.
+    // Runs FillFields, centres the dialog on its parent and runs it modally.
     // Returns QDialog::Accepted or QDialog::Rejected.
-    int showModal();
+    int ShowModal();
     QString MessageText() const;
 
 private:
     // Each opening: the edit field takes the blog band colour.
-    void fillFields();
+    void FillFields();
 
     // The controls, named as in the form; the names are also their object names.
     QLabel* warningLabel = nullptr;

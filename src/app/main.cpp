@@ -161,11 +161,11 @@ int main(int argc, char** argv) {
         QObject::connect(&app, &QGuiApplication::commitDataRequest, &window, [&window, closeWindow] {
             vakto::platform::RequestStop();
             closeWindow();
-            window.shutDown();
+            window.Shutdown();
         });
         window.show();
         result = app.exec();
-        window.shutDown();
+        window.Shutdown();
     }
     return result;
 }

@@ -110,7 +110,7 @@ TEST_F(CloseDuringWaitTest, ClosingTheWindowDuringAnOperationEndsAtOnceKeepsTheQ
         window->close();
         EXPECT_FALSE(window->isVisible());
         state.MsgCount = 9;
-        window->shutDown();
+        window->Shutdown();
         window.reset();
         EXPECT_LT(t.elapsed(), 1000);
         ExpectQueueKeptAndMarked();
@@ -137,7 +137,7 @@ TEST(CloseDuringWaitChild, RunsTheWindowUntilItCloses) {
         QPushButton* connectButton = Find<QPushButton>(window, "connectionButton");
         QTimer::singleShot(0, &window, [connectButton] { connectButton->click(); });
         result = QApplication::exec();
-        window.shutDown();
+        window.Shutdown();
     }
     EXPECT_EQ(result, 0);
 }

@@ -69,7 +69,7 @@ protected:
     // Opens the dialog as Set information does (filled from the station state) and runs the
     // action while it is open; the action closes it.
     int Open(const std::function<void()>& whileOpen) {
-        return RunModal(dialog, [this] { return dialog->showModal(); }, whileOpen);
+        return RunModal(dialog, [this] { return dialog->ShowModal(); }, whileOpen);
     }
     void Press(const char* button) {
         QTest::mouseClick(Find<QPushButton>(*dialog, button), Qt::LeftButton);
@@ -210,7 +210,7 @@ TEST_F(InfoDialogTest, LongerStoredValuesAreShownAndKeptWhole) {
     state.Locator = "KP20LE47AB";
     state.LeftExt = "SV5X";
     EXPECT_EQ(RunModal(
-                  dialog, [&] { return dialog->showModal(); },
+                  dialog, [&] { return dialog->ShowModal(); },
                   [&] {
                       EXPECT_EQ(Find<QLineEdit>(*dialog, "locatorEdit")->text(), "KP20LE47AB");
                       EXPECT_EQ(Find<QLineEdit>(*dialog, "leftExtensionEdit")->text(), "SV5X");
@@ -222,7 +222,7 @@ TEST_F(InfoDialogTest, LongerStoredValuesAreShownAndKeptWhole) {
 }
 
 TEST_F(InfoDialogTest, OkStoresEverythingWhenTheChecksPass) {
-    const int result = RunModal(dialog, [&] { return dialog->showModal(); },
+    const int result = RunModal(dialog, [&] { return dialog->ShowModal(); },
                                 [&] {
                                     EXPECT_TRUE(dialog->isVisible());
                                     TypeLocator("jo65");
@@ -243,7 +243,7 @@ TEST_F(InfoDialogTest, OkStoresEverythingWhenTheChecksPass) {
 }
 
 TEST_F(InfoDialogTest, EnterPressesOkAndEscapeCancels) {
-    int result = RunModal(dialog, [&] { return dialog->showModal(); },
+    int result = RunModal(dialog, [&] { return dialog->ShowModal(); },
                           [&] {
                               TypeLocator("io91");
                               QTest::keyClick(Find<QLineEdit>(*dialog, "locatorEdit"),
@@ -253,7 +253,7 @@ TEST_F(InfoDialogTest, EnterPressesOkAndEscapeCancels) {
     EXPECT_EQ(state.Locator, "IO91");
 
     result = RunModal(
-        dialog, [&] { return dialog->showModal(); },
+        dialog, [&] { return dialog->ShowModal(); },
         [&] {
             EXPECT_EQ(Find<QLineEdit>(*dialog, "locatorEdit")->text(), "IO91");
             TypeLocator("jo22");
@@ -266,7 +266,7 @@ TEST_F(InfoDialogTest, EnterPressesOkAndEscapeCancels) {
 TEST_F(InfoDialogTest, InvalidLocatorKeepsTheDialogOpenAndStoresNothing) {
     const StationState before = state;
     const int result = RunModal(
-        dialog, [&] { return dialog->showModal(); },
+        dialog, [&] { return dialog->ShowModal(); },
         [&] {
             TypeLocator("ks20");
             QTest::keyClicks(Find<QLineEdit>(*dialog, "leftExtensionEdit"), "sv");
@@ -292,7 +292,7 @@ TEST_F(InfoDialogTest, InvalidLocatorKeepsTheDialogOpenAndStoresNothing) {
 }
 
 TEST_F(InfoDialogTest, ALocatorIsMendedInTheOpenDialogAfterTheError) {
-    const int result = RunModal(dialog, [&] { return dialog->showModal(); },
+    const int result = RunModal(dialog, [&] { return dialog->ShowModal(); },
                                 [&] {
                                     TypeLocator("kp2");
                                     QTest::mouseClick(Find<QPushButton>(*dialog, "okButton"),
@@ -367,7 +367,7 @@ TEST_F(InfoDialogTest, DatesAreComparedAsTextWithoutACalendar) {
 
 TEST_F(InfoDialogTest, CancelAfterChangesLeavesTheStateAndTheNextOpeningRefills) {
     const StationState before = state;
-    int result = RunModal(dialog, [&] { return dialog->showModal(); },
+    int result = RunModal(dialog, [&] { return dialog->ShowModal(); },
                           [&] {
                               TypeLocator("jo65");
                               QTest::keyClicks(Find<QLineEdit>(*dialog, "leftExtensionEdit"), "dl");
@@ -382,7 +382,7 @@ TEST_F(InfoDialogTest, CancelAfterChangesLeavesTheStateAndTheNextOpeningRefills)
     EXPECT_EQ(state.EndDate, before.EndDate);
 
     result = RunModal(
-        dialog, [&] { return dialog->showModal(); },
+        dialog, [&] { return dialog->ShowModal(); },
         [&] {
             EXPECT_EQ(Find<QLineEdit>(*dialog, "locatorEdit")->text(), "KP20LE");
             EXPECT_EQ(Find<QLineEdit>(*dialog, "leftExtensionEdit")->text(), "");
@@ -401,7 +401,7 @@ TEST_F(InfoDialogTest, AStoredDateThatIsNoNumberIsReportedAndTheDialogStillOpens
     state.StartDate = "2014-0x-01";
     state.EndDate = "2015-07-08";
     bool opened = false;
-    const int result = RunModal(dialog, [&] { return dialog->showModal(); },
+    const int result = RunModal(dialog, [&] { return dialog->ShowModal(); },
                                 [&] {
                                     opened = dialog->isVisible();
                                     dialog->reject();
@@ -457,7 +457,7 @@ TEST(SpecialMessageDialog, KeepsItsTextAndTakesTheBandColourWhenOpened) {
 
     const QString longText(400, QLatin1Char('x'));
     int result = RunModal(
-        dialog, [&] { return dialog->showModal(); },
+        dialog, [&] { return dialog->ShowModal(); },
         [&] {
             EXPECT_EQ(Find<QLineEdit>(*dialog, "messageEdit")
                           ->palette()
@@ -472,7 +472,7 @@ TEST(SpecialMessageDialog, KeepsItsTextAndTakesTheBandColourWhenOpened) {
 
     // Opened again: the text is still there; typed on and cancelled, it stays as typed.
     result = RunModal(
-        dialog, [&] { return dialog->showModal(); },
+        dialog, [&] { return dialog->ShowModal(); },
         [&] {
             EXPECT_EQ(Find<QLineEdit>(*dialog, "messageEdit")->text(),
                       "On the air & QRV");
@@ -482,7 +482,7 @@ TEST(SpecialMessageDialog, KeepsItsTextAndTakesTheBandColourWhenOpened) {
     EXPECT_EQ(result, QDialog::Rejected);
     EXPECT_EQ(dialog->MessageText(), longText) << "no length limit, kept after Cancel";
 
-    result = RunModal(dialog, [&] { return dialog->showModal(); },
+    result = RunModal(dialog, [&] { return dialog->ShowModal(); },
                       [&] {
                           EXPECT_EQ(dialog->MessageText(), longText);
                           Find<QLineEdit>(*dialog, "messageEdit")->clear();

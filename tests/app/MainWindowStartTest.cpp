@@ -572,7 +572,7 @@ TEST_F(MainWindowStart, ExitWritesTheWindowAndListsBack) {
     EXPECT_EQ(List("bandList")->currentText(), QString());
     state.MsgCount = 17;
     w.close();
-    w.shutDown();
+    w.Shutdown();
 
     ProfileFile ini(SettingsPath());
     EXPECT_EQ(ini.ReadInteger(SettingsSection, QStringLiteral("Height"), 0), 400);
@@ -612,7 +612,7 @@ TEST_F(MainWindowStart, SettingsThatCannotBeWrittenAreReportedAndTheStartGoesOn)
     EXPECT_EQ(Blog().ColumnWidth(3), 0);
 
     // At exit the failure is shown again and the exit goes on.
-    window->shutDown();
+    window->Shutdown();
     EXPECT_EQ(prompts.Count(RecordingPrompts::Kind::Error), 2);
 }
 
@@ -621,7 +621,7 @@ TEST_F(MainWindowStart, AWindowClosedBeforeItStartedWritesNoSettings) {
     const QByteArray before = ReadBytes(SettingsPath());
     MainWindow& w = Make();
     w.close();
-    w.shutDown();
+    w.Shutdown();
     EXPECT_EQ(ReadBytes(SettingsPath()), before);
 }
 

@@ -149,7 +149,7 @@ TEST_F(NetworkContacts, MenuItemAtTheEndOfSetupSavedAfterTheFifteenKeys) {
     SendMarkerAndWait(1);
     EXPECT_EQ(FileLines(journal.HistoryFile()).size(), 1);
 
-    w.shutDown();
+    w.Shutdown();
     const QStringList lines = FileLines(SettingsPath());
     const QStringList keys = [&] {
         QStringList k;
@@ -522,7 +522,7 @@ TEST_F(NetworkContacts, WinTestResendingOldContactsAfterARestartPostsNothingNew)
     WriteSettings(ContactSettings(true));
     Start();
     SendAndWait(WinTestAddQso(old), 1, winTestPort);
-    window->shutDown();
+    window->Shutdown();
     window.reset();
 
     Start();

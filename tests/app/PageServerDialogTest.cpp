@@ -104,7 +104,7 @@ TEST_F(PageServerDialogTest, TheTestLogsInOnceAndOkWritesTheKeysAtOnceKeepingEve
     EXPECT_FALSE(QFile::exists(journal.OutgoingQueue()));
 
     // The save at exit writes none of these keys: they stay as the dialog wrote them.
-    window->shutDown();
+    window->Shutdown();
     const QString saved = QString::fromLatin1(ReadBytes(SettingsPath()));
     EXPECT_TRUE(saved.contains(QStringLiteral("\r\nHost=127.0.0.1\r\n")));
     EXPECT_EQ(saved.count(QStringLiteral("Host=")), 1);

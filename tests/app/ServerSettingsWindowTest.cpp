@@ -112,7 +112,7 @@ TEST_F(ServerSettingsWindow, AnUnreadableSettingsFileIsReportedAtStartAndNotWrit
     EXPECT_FALSE(state.Connected);
     EXPECT_TRUE(server.Commands().isEmpty());
 
-    window->shutDown();
+    window->Shutdown();
     EXPECT_EQ(prompts.Count(RecordingPrompts::Kind::Error), 2) << "one more box, from the button; none at exit";
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(SettingsPath()).constData(), &info), 0);

@@ -87,7 +87,7 @@ TEST_F(WholeText, EveryCaptionAndLabelIsWholeAtEveryFontSize) {
     auto& special = *Find<SpecialMessageDialog>(w, "specialMessageDialog");
     // Filled as Set information opens it, then shown beside the window.
     QTimer::singleShot(0, &info, [&info] { info.reject(); });
-    info.showModal();
+    info.ShowModal();
     info.show();
     special.show();
     for (QAction* size : {Item("fontSize8Action"), Item("fontSize10Action"), Item("fontSize12Action")}) {
