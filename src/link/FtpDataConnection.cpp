@@ -47,12 +47,12 @@ struct Descriptor {
 class DataListener : public QTcpServer {
 public:
     ~DataListener() override {
-        for (qintptr fd : descriptors) platform::CloseSocket(static_cast<int>(fd));
+        for (qintptr fd : descriptors_) platform::CloseSocket(static_cast<int>(fd));
     }
-    std::deque<qintptr> descriptors;
+    std::deque<qintptr> descriptors_;
 
 protected:
-    void incomingConnection(qintptr descriptor) override { descriptors.push_back(descriptor); }
+    void incomingConnection(qintptr descriptor) override { descriptors_.push_back(descriptor); }
 };
 
 FtpDataConnection::FtpDataConnection(const FtpTimeouts& timeouts, const FtpStep& step)
@@ -69,9 +69,9 @@ quint16 FtpDataConnection::Listen(quint32 localIPv4) {
 bool FtpDataConnection::Accept(const QHostAddress& peer) {
     const QDeadlineTimer deadline(timeouts_.dataAcceptMs);
     for (;;) {
-        while (!listener_->descriptors.empty()) {
-            const qintptr fd = listener_->descriptors.front();
-            listener_->descriptors.pop_front();
+        while (!listener_->descriptors_.empty()) {
+            const qintptr fd = listener_->descriptors_.front();
+            listener_->descriptors_.pop_front();
             auto data = std::make_unique<QSslSocket>();
             if (!data->setSocketDescriptor(fd)) {
                 platform::CloseSocket(static_cast<int>(fd));
