@@ -110,7 +110,7 @@ Case::Case(Stall s) : stall(s) {
     blog = Child<vakto::JournalColumn>(*window, "blogColumn");
     if (stall == Stall::Store) {
         Child<QPushButton>(*window, "connectionButton")->click();
-        if (!QTest::qWaitFor([this] { return state.Connected && !window->StationSession().LinkBusy(); }, 10000)) {
+        if (!QTest::qWaitFor([this] { return window->StationSession().Connected() && !window->StationSession().LinkBusy(); }, 10000)) {
             std::printf("the station did not log in to the local server\n");
             return;
         }

@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
         l.link->Connect();
         while (l.link->Busy()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         const double ms = timer.nsecsElapsed() / 1e6;
-        if (!l.state.Connected || vakto::FileExists(station.journal.OutgoingQueue()))
+        if (!l.link->Connected() || vakto::FileExists(station.journal.OutgoingQueue()))
             std::fprintf(stderr, "a log-in did not upload the queue\n");
         l.link->Disconnect();
         return ms;

@@ -13,8 +13,6 @@ enum class LogStyle : int { FreeInput = 0, Fields = 1 };
 enum class AutoConnect : int { Off = 0, On = 1 };
 // The menu item's click: any value other than Off (a settings file may hold 2) turns it off.
 constexpr AutoConnect Toggled(AutoConnect value) { return value != AutoConnect::Off ? AutoConnect::Off : AutoConnect::On; }
-// The keep-alive of a quiet connection.
-enum class KeepAliveStage { NotStarted = 0, First = 1, Second = 2 };  // no log-in yet; NOOP next tick; close next tick
 
 // The one set of station and connection values that every part of the program reads and
 // writes; it lives for the whole run. Everything the settings file writes starts zero or empty.
@@ -63,8 +61,6 @@ struct StationState {
     int WinTestPort = 9871; // Win-Test's port, on every IPv4 address; 0: none
 
     vakto::InputTarget InputTarget = vakto::InputTarget::Blog;
-    bool Connected = false;  // logged in to the page server
-    vakto::KeepAliveStage KeepAliveStage = vakto::KeepAliveStage::NotStarted;
 };
 
 }  // namespace vakto

@@ -1,15 +1,11 @@
 #include "common/UtcStamp.h"
 
 #include "BuildConfig.h"
+#include "common/Clock.h"
 #include "platform/Platform.h"
 
 namespace vakto {
 namespace {
-
-std::function<QDateTime()>& Clock() {
-    static std::function<QDateTime()> clock;
-    return clock;
-}
 
 QString Two(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 
@@ -32,12 +28,7 @@ QString UtcStampAt(const QDateTime& utcIn, UtcForm form) {
 
 QString UtcStamp(UtcForm form) { return UtcStampAt(UtcNow(), form); }
 
-QDateTime UtcNow() {
-    const auto& clock = Clock();
-    return clock ? clock() : QDateTime::currentDateTimeUtc();
-}
-
-void SetUtcClockForTesting(std::function<QDateTime()> clock) { Clock() = std::move(clock); }
+QDateTime UtcNow() { return ProgramClock().NowUtc(); }
 
 QString VersionText() {
     // What the program file says of itself, where it says it (Windows' version resource); else

@@ -3,8 +3,6 @@
 #include <QDateTime>
 #include <QString>
 
-#include <functional>
-
 namespace vakto {
 
 enum class UtcForm {
@@ -15,14 +13,12 @@ enum class UtcForm {
     Year,      // "2024"
 };
 
-// The current UTC time of the system clock as text; the clock is read at each call.
+// The current UTC time of the program's clock (ProgramClock) as text; the clock is read at each
+// call.
 QString UtcStamp(UtcForm form);
 // The same clock's time.
 QDateTime UtcNow();
 QString UtcStampAt(const QDateTime& utc, UtcForm form);
-
-// Tests set a fixed clock; an empty function restores the system clock.
-void SetUtcClockForTesting(std::function<QDateTime()> clock);
 
 // The program's four-part version, "1.0.0.0": the running program file's fixed file version
 // where the file carries one (Windows), else the version it was built as.

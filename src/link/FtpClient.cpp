@@ -6,6 +6,10 @@
 #include "common/VaktoError.h"
 #include "settings/ServerSettings.h"
 #include "platform/Platform.h"
+#include "link/FtpDataConnection.h"
+#include "link/FtpReplies.h"
+#include "link/FtpStep.h"
+#include "link/FtpWaits.h"
 #include "link/LinkLog.h"
 
 #include <QBuffer>
@@ -18,28 +22,16 @@
 #include <QSslEllipticCurve>
 #include <QSslKey>
 #include <QSslSocket>
-#include <QTcpServer>
-#include <QUrl>
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
-#include <deque>
 #include <map>
 #include <initializer_list>
-#include <mutex>
-#include <thread>
 #include <vector>
-
 
 namespace vakto {
 
 namespace {
-
-// File data goes to the data connection in blocks of this size; the socket may hold up to
-// DataHighWater bytes not yet handed to the system before the client waits for it.
-constexpr qint64 DataBlock = 64 * 1024;
-constexpr qint64 DataHighWater = 4 * DataBlock;
 
 bool HoldsLineBreak(const QString& text) {
     return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
@@ -52,165 +44,10 @@ bool ToIPv4(const QHostAddress& address, quint32& out) {
     return ok;
 }
 
-bool SameHost(const QHostAddress& a, const QHostAddress& b) {
-    quint32 a4 = 0, b4 = 0;
-    if (ToIPv4(a, a4) && ToIPv4(b, b4)) return a4 == b4;
-    return a.isEqual(b, QHostAddress::StrictConversion);
-}
-
 // Closes a socket at once, without waiting for the peer.
 void CloseNow(QAbstractSocket& socket) {
     socket.abort();
 }
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// The cancel flag of the client whose operation runs on this thread (set for the length of each
-// operation); a client is used by one thread at a time.
-thread_local const std::atomic<bool>* activeCancel = nullptr;
-
-class CancelScope {
-public:
-    explicit CancelScope(const std::atomic<bool>* flag) : saved_(activeCancel) { activeCancel = flag; }
-    ~CancelScope() { activeCancel = saved_; }
-    CancelScope(const CancelScope&) = delete;
-    CancelScope& operator=(const CancelScope&) = delete;
-
-private:
-    const std::atomic<bool>* saved_;
-};
-
-// Length of one slice of a wait, in milliseconds: a stop or a cancel ends a wait this soon.
-constexpr int SliceMs = 100;
-
-// The length of the next slice of a wait that ends at the deadline, 0 when it has passed.
-// Before each slice a stop request of the program, or a cancel of this client's operation, ends
-// the wait.
-int NextSlice(const QDeadlineTimer& deadline) {
-    if (platform::StopRequested()) {
-        qCDebug(lcLink) << "network wait ended: the program is closing";
-        throw FtpError("FTP: the wait was stopped", FtpFailureKind::Cancelled);
-    }
-    if (activeCancel != nullptr && activeCancel->load()) {
-        qCDebug(lcLink) << "network wait ended: the operation was cancelled";
-        throw FtpError("FTP: the operation was cancelled", FtpFailureKind::Cancelled);
-    }
-    const qint64 left = deadline.remainingTime();
-    if (left == 0) return 0;
-    if (left < 0) return SliceMs;
-    return static_cast<int>(std::min<qint64>(left, SliceMs));
-}
-
-// The port of an EPSV reply: "229 text (|||port|)", any printable delimiter in place of "|".
-bool ParseEpsvPort(const QByteArray& line, quint16& port) {
-    const qsizetype open = line.indexOf('(', 4);
-    if (open < 0 || line.size() < open + 6) return false;
-    const char delimiter = line[open + 1];
-    if (delimiter < 33 || delimiter > 126 || IsDigit(delimiter)) return false;
-    if (line[open + 2] != delimiter || line[open + 3] != delimiter) return false;
-    qsizetype i = open + 4;
-    quint32 value = 0;
-    int digits = 0;
-    while (i < line.size() && IsDigit(line[i])) {
-        value = value * 10 + static_cast<quint32>(line[i] - '0');
-        if (++digits > 5) return false;
-        ++i;
-    }
-    if (digits == 0 || i >= line.size() || line[i] != delimiter) return false;
-    if (value == 0 || value > 65535) return false;
-    port = static_cast<quint16>(value);
-    return true;
-}
-
-// The port of a PASV reply: "227 text h1,h2,h3,h4,p1,p2". The address is not used: the data
-// connection goes to the control connection's peer.
-bool ParsePasvPort(const QByteArray& line, quint16& port) {
-    qsizetype i = 4;
-    while (i < line.size()) {
-        while (i < line.size() && !IsDigit(line[i])) ++i;
-        quint32 numbers[6];
-        int count = 0;
-        qsizetype j = i;
-        while (count < 6 && j < line.size() && IsDigit(line[j])) {
-            quint32 value = 0;
-            int digits = 0;
-            while (j < line.size() && IsDigit(line[j]) && digits < 4) {
-                value = value * 10 + static_cast<quint32>(line[j] - '0');
-                ++digits;
-                ++j;
-            }
-            if (value > 255) break;
-            numbers[count++] = value;
-            if (count < 6) {
-                if (j >= line.size() || line[j] != ',') break;
-                ++j;
-            }
-        }
-        if (count == 6) {
-            const quint32 value = numbers[4] * 256 + numbers[5];
-            if (value == 0) return false;
-            port = static_cast<quint16>(value);
-            return true;
-        }
-        i = std::max(j, i + 1);
-    }
-    return false;
-}
-
-// Host name lookup of IPv4 addresses on a helper thread, so that the wait for it is bounded
-// and sliced like every other network wait. A lookup that outlives its wait finishes on its
-// own and is thrown away.
-struct LookupResult {
-    std::mutex mutex;
-    std::condition_variable done;
-    bool finished = false;
-    std::vector<quint32> addresses;
-};
-
-std::vector<QHostAddress> LookUpHost(const QString& host, const QDeadlineTimer& deadline, int waitMs) {
-    QHostAddress literal;
-    if (literal.setAddress(host)) return {literal};
-    const QByteArray name = QUrl::toAce(host);
-    if (name.isEmpty()) throw FtpError("FTP: invalid host name", FtpFailureKind::HostUnknown, "connect");
-
-    auto result = std::make_shared<LookupResult>();
-    try {
-        std::thread([result, name] {
-            std::vector<std::uint32_t> addresses = platform::LookUpIPv4(name);
-            std::lock_guard<std::mutex> lock(result->mutex);
-            result->addresses.assign(addresses.begin(), addresses.end());
-            result->finished = true;
-            result->done.notify_all();
-        }).detach();
-    } catch (const std::system_error&) {
-        throw FtpError("FTP: cannot start the host name lookup", FtpFailureKind::Other, "connect");
-    }
-    for (;;) {
-        const int slice = NextSlice(deadline);
-        if (slice == 0)
-            throw FtpError("FTP: no host name lookup result within the connect time-out",
-                           FtpFailureKind::LookupNoAnswer, "connect", 0, waitMs);
-        std::unique_lock<std::mutex> lock(result->mutex);
-        if (result->done.wait_for(lock, std::chrono::milliseconds(slice),
-                                  [&] { return result->finished; })) {
-            std::vector<QHostAddress> out;
-            for (quint32 a : result->addresses) out.emplace_back(a);
-            if (out.empty()) throw FtpError("FTP: the host name is not known", FtpFailureKind::HostUnknown, "connect");
-            return out;
-        }
-    }
-}
-
-// Closes a descriptor when it goes out of scope.
-struct Descriptor {
-    explicit Descriptor(int f) : fd(f) {}
-    ~Descriptor() {
-        if (fd >= 0) platform::CloseSocket(fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int fd;
-};
 
 // --- TLS set-up ------------------------------------------------------------------------------
 
@@ -273,19 +110,6 @@ void LeanTls(QSslConfiguration& conf) {
                    "RSA+SHA384:RSA+SHA512"));
 }
 
-// A listener that hands out the descriptors of the connections it accepts, so that each can go
-// into a TLS socket.
-class DataListener : public QTcpServer {
-public:
-    ~DataListener() override {
-        for (qintptr fd : descriptors) platform::CloseSocket(static_cast<int>(fd));
-    }
-    std::deque<qintptr> descriptors;
-
-protected:
-    void incomingConnection(qintptr descriptor) override { descriptors.push_back(descriptor); }
-};
-
 }  // namespace
 
 struct FtpClient::Impl {
@@ -311,8 +135,7 @@ struct FtpClient::Impl {
     // Bytes received on the control connection that do not yet make a whole line.
     QByteArray pending;
     // The step running now and the last reply code it got, for the trace of a failure.
-    const char* step = "";
-    int lastCode = 0;
+    FtpStep step;
 
     bool IsOpen() const {
         return control && control->state() != QAbstractSocket::UnconnectedState;
@@ -326,21 +149,12 @@ struct FtpClient::Impl {
         pending.clear();
     }
 
-    // Fails the running step. The trace names the step and the reply code, never a reply's
-    // text or an argument.
-    // kind says what the words mean for the operator; waitedMs is the wait that ran out.
+    // Fails the running step (FtpStep::Fail).
     [[noreturn]] void Fail(const char* what, FtpFailureKind kind = FtpFailureKind::Other, int waitedMs = 0) {
-        if (lastCode != 0)
-            qCDebug(lcLink, "FTP %s failed: %s (reply code %d)", step, what, lastCode);
-        else
-            qCDebug(lcLink, "FTP %s failed: %s", step, what);
-        throw FtpError(std::string("FTP: ") + step + ": " + what, kind, step, lastCode, waitedMs);
+        step.Fail(what, kind, waitedMs);
     }
 
-    void Begin(const char* name) {
-        step = name;
-        lastCode = 0;
-    }
+    void Begin(const char* name) { step.Begin(name); }
 
     // The control connection broke under us: close it and fail.
     [[noreturn]] void Broken() {
@@ -378,24 +192,21 @@ struct FtpClient::Impl {
         return deadline;
     }
 
-    // One line from the server, without its line end, counted into the reply's size.
-    QByteArray ReadLine(const QDeadlineTimer& deadline, qint64& replyBytes, int& replyLines) {
+    struct Reply {
+        int code = 0;
+        QByteArray firstLine;
+    };
+
+    // A whole reply, single or multi-line, due by the deadline (FtpReplyReader). Only its code
+    // and first line are kept.
+    Reply ReadReply(const QDeadlineTimer& deadline) {
+        FtpReplyReader reader;
         for (;;) {
-            const qsizetype end = pending.indexOf('\n');
-            if (end >= 0) {
-                QByteArray line = pending.left(end);
-                pending.remove(0, end + 1);
-                replyBytes += end + 1;
-                if (line.endsWith('\r')) line.chop(1);
-                if (line.size() > MaxReplyLine) Fail("reply line too long", FtpFailureKind::BadReply);
-                if (replyBytes > MaxReplyBytes) Fail("reply too long", FtpFailureKind::BadReply);
-                if (++replyLines > MaxReplyLines) Fail("reply has too many lines", FtpFailureKind::BadReply);
-                return line;
-            }
-            // No line end yet: everything but a final CR already belongs to the line.
-            if (pending.size() - (pending.endsWith('\r') ? 1 : 0) > MaxReplyLine)
-                Fail("reply line too long", FtpFailureKind::BadReply);
-            if (replyBytes + pending.size() > MaxReplyBytes) Fail("reply too long", FtpFailureKind::BadReply);
+            const FtpReplyReader::Progress progress = reader.Take(pending);
+            step.SetReplyCode(reader.Code());
+            if (progress == FtpReplyReader::Progress::Complete) return {reader.Code(), reader.FirstLine()};
+            if (progress == FtpReplyReader::Progress::Failed)
+                Fail(FtpReplyFaultText(reader.Fault()), FtpFailureKind::BadReply);
             RequireOpen();
             if (control->bytesAvailable() == 0) {
                 const int slice = NextSlice(deadline);
@@ -407,34 +218,6 @@ struct FtpClient::Impl {
             }
             pending += control->read(MaxReplyLine + 2);
         }
-    }
-
-    struct Reply {
-        int code = 0;
-        QByteArray firstLine;
-    };
-
-    // A whole reply, single or multi-line (RFC 959: "123-" first line, ended by "123 "), due
-    // by the deadline. Only its code and first line are kept.
-    Reply ReadReply(const QDeadlineTimer& deadline) {
-        qint64 bytes = 0;
-        int lines = 0;
-        Reply reply;
-        reply.firstLine = ReadLine(deadline, bytes, lines);
-        const QByteArray& first = reply.firstLine;
-        if (first.size() < 3 || !IsDigit(first[0]) || !IsDigit(first[1]) || !IsDigit(first[2]) ||
-            (first.size() > 3 && first[3] != ' ' && first[3] != '-'))
-            Fail("malformed reply", FtpFailureKind::BadReply);
-        reply.code = first.left(3).toInt();
-        lastCode = reply.code;
-        if (first.size() > 3 && first[3] == '-') {
-            const QByteArray last = first.left(3) + ' ';
-            for (;;) {
-                const QByteArray line = ReadLine(deadline, bytes, lines);
-                if (line.startsWith(last) || line == first.left(3)) break;
-            }
-        }
-        return reply;
     }
 
     static bool OneOf(int code, std::initializer_list<int> accepted) {
@@ -618,60 +401,21 @@ struct FtpClient::Impl {
 
     // --- Store -------------------------------------------------------------------------------
 
-    // Waits for the server's data connection, accepting it only from the control connection's
-    // peer; any other connector is closed at once and the wait goes on until its deadline.
-    std::unique_ptr<QSslSocket> AcceptData(DataListener& listener) {
-        const QHostAddress peer = control->peerAddress();
-        const QDeadlineTimer deadline(timeouts.dataAcceptMs);
-        for (;;) {
-            while (!listener.descriptors.empty()) {
-                const qintptr fd = listener.descriptors.front();
-                listener.descriptors.pop_front();
-                auto data = std::make_unique<QSslSocket>();
-                if (!data->setSocketDescriptor(fd)) {
-                    platform::CloseSocket(static_cast<int>(fd));
-                    continue;
-                }
-                if (SameHost(data->peerAddress(), peer)) {
-                    data->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-                    return data;
-                }
-                CloseNow(*data);
-            }
-            const int slice = NextSlice(deadline);
-            if (slice == 0) {
-                FallBackToPassive();
-                Fail("the server opened no data connection", FtpFailureKind::NoDataConnection, timeouts.dataAcceptMs);
-            }
-            bool timedOut = false;
-            if (!listener.waitForNewConnection(slice, &timedOut) && !timedOut)
-                Fail("data listener failed");
-        }
-    }
-
     void FallBackToPassive() {
         if (!passiveFallback) qCDebug(lcLink) << "FTP: passive data connections from now on";
         passiveFallback = true;
     }
 
     // Active mode: listen, PORT, STOR; the server connects.
-    std::unique_ptr<QSslSocket> OpenActiveData(const QString& remoteName) {
+    std::unique_ptr<FtpDataConnection> OpenActiveData(const QString& remoteName) {
         Begin("PORT");
         quint32 local4 = 0;
         const QHostAddress local = control->localAddress();
         if (!ToIPv4(local, local4)) Fail("no IPv4 address for a data connection");
-        DataListener listener;
-        if (!listener.listen(QHostAddress(local4), 0)) Fail("cannot listen for data");
-        const quint16 dataPort = listener.serverPort();
+        auto data = std::make_unique<FtpDataConnection>(timeouts, step);
+        const quint16 dataPort = data->Listen(local4);
 
-        const QString portArgument = QStringLiteral("%1,%2,%3,%4,%5,%6")
-                                         .arg((local4 >> 24) & 0xFF)
-                                         .arg((local4 >> 16) & 0xFF)
-                                         .arg((local4 >> 8) & 0xFF)
-                                         .arg(local4 & 0xFF)
-                                         .arg(dataPort >> 8)
-                                         .arg(dataPort & 0xFF);
-        const int portCode = ReadReply(Send("PORT", portArgument)).code;
+        const int portCode = ReadReply(Send("PORT", PortArgument(local4, dataPort))).code;
         if (portCode != 200) {
             if (portCode >= 500 && portCode <= 599) FallBackToPassive();
             Fail("refused", FtpFailureKind::Refused);
@@ -682,14 +426,16 @@ struct FtpClient::Impl {
             Fail("refused", FtpFailureKind::Refused);
         }
         Begin("data connection");
-        std::unique_ptr<QSslSocket> data = AcceptData(listener);
-        listener.close();
+        if (!data->Accept(control->peerAddress())) {
+            FallBackToPassive();
+            Fail("the server opened no data connection", FtpFailureKind::NoDataConnection, timeouts.dataAcceptMs);
+        }
         return data;
     }
 
     // Passive mode: EPSV (PASV when refused with 5xx), the data connection to the control
     // connection's peer on the named port, STOR.
-    std::unique_ptr<QSslSocket> OpenPassiveData(const QString& remoteName) {
+    std::unique_ptr<FtpDataConnection> OpenPassiveData(const QString& remoteName) {
         quint16 dataPort = 0;
         Reply reply = ReadReply(Send("EPSV"));
         if (reply.code == 229) {
@@ -703,118 +449,14 @@ struct FtpClient::Impl {
         }
 
         Begin("data connection");
-        auto data = std::make_unique<QSslSocket>();
-        const QDeadlineTimer deadline(timeouts.connectMs);
-        data->connectToHost(control->peerAddress(), dataPort);
-        while (data->state() != QAbstractSocket::ConnectedState) {
-            if (data->state() == QAbstractSocket::UnconnectedState)
-                Fail("the passive data connection was refused", FtpFailureKind::ConnectionRefused);
-            const int slice = NextSlice(deadline);
-            if (slice == 0) {
-                CloseNow(*data);
-                Fail("no passive data connection within the connect time-out", FtpFailureKind::NoDataConnection, timeouts.connectMs);
-            }
-            data->waitForConnected(slice);
-        }
-        // The file's last bytes go out at once, not held back for an acknowledgement.
-        data->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        auto data = std::make_unique<FtpDataConnection>(timeouts, step);
+        data->ConnectTo(control->peerAddress(), dataPort);
         const int storCode = ReadReply(Send("STOR", remoteName)).code;
         if (!OneOf(storCode, {125, 150})) {
-            CloseNow(*data);
+            data->Abort();
             Fail("refused", FtpFailureKind::Refused);
         }
         return data;
-    }
-
-    // Plain data go straight from one reused buffer to the socket: no allocation and no copy
-    // into the socket's own buffer for each block.
-    void SendPlain(QIODevice& file, QSslSocket& data) {
-        const int fd = static_cast<int>(data.socketDescriptor());
-        if (fd < 0) Fail("data connection broken", FtpFailureKind::Closed);
-        QByteArray buffer(DataBlock, Qt::Uninitialized);
-        // A transfer fails when it makes no progress for the read time-out.
-        QDeadlineTimer stall(timeouts.readMs);
-        for (;;) {
-            const qint64 n = file.read(buffer.data(), DataBlock);
-            if (n < 0 || (n == 0 && !file.atEnd())) Fail("the local file cannot be read");
-            if (n == 0) break;
-            qint64 sent = 0;
-            while (sent < n) {
-                bool wouldBlock = false;
-                const std::int64_t w = platform::SendSome(fd, buffer.constData() + sent, n - sent, &wouldBlock);
-                if (w > 0) {
-                    sent += w;
-                    stall.setRemainingTime(timeouts.readMs);
-                } else if (wouldBlock) {
-                    const int slice = NextSlice(stall);
-                    if (slice == 0) Fail("no progress within the read time-out", FtpFailureKind::NoAnswer, timeouts.readMs);
-                    platform::WaitWritable(fd, slice);
-                } else {
-                    Fail("data connection broken", FtpFailureKind::Closed);
-                }
-            }
-        }
-    }
-
-    void SendEncrypted(QIODevice& file, QSslSocket& data) {
-        QByteArray buffer(DataBlock, Qt::Uninitialized);
-        // A transfer fails when it makes no progress for the read time-out.
-        QDeadlineTimer stall(timeouts.readMs);
-        bool atEnd = false;
-        for (;;) {
-            if (data.state() != QAbstractSocket::ConnectedState) Fail("data connection broken", FtpFailureKind::Closed);
-            if (!atEnd && Unsent(data) < DataHighWater) {
-                const qint64 n = file.read(buffer.data(), DataBlock);
-                if (n < 0 || (n == 0 && !file.atEnd())) Fail("the local file cannot be read");
-                if (n == 0) {
-                    atEnd = true;
-                } else if (data.write(buffer.constData(), n) != n) {
-                    Fail("data connection broken", FtpFailureKind::Closed);
-                } else {
-                    // Hands the block to the system as far as it takes it, without waiting.
-                    data.flush();
-                }
-                continue;
-            }
-            const qint64 before = Unsent(data);
-            if (before == 0) break;
-            const int slice = NextSlice(stall);
-            if (slice == 0) Fail("no progress within the read time-out", FtpFailureKind::NoAnswer, timeouts.readMs);
-            data.waitForBytesWritten(slice);
-            if (Unsent(data) < before) stall.setRemainingTime(timeouts.readMs);
-        }
-    }
-
-    void SendFile(QIODevice& file, QSslSocket& data) {
-        Begin("data transfer");
-        if (dataTls) SendEncrypted(file, data);
-        else SendPlain(file, data);
-        // Over TLS the server may still send on the data connection (a session ticket, its
-        // close_notify) after the client's last byte. A socket closed with such bytes unread, or
-        // receiving them after its close, resets the connection, and the server then loses
-        // the end of the file. So the connection is kept open on a second descriptor, closed
-        // for sending only, and read until the server closes it (within the read time-out).
-        Descriptor keep(dataTls ? platform::Duplicate(static_cast<int>(data.socketDescriptor())) : -1);
-        data.disconnectFromHost();
-        const QDeadlineTimer closing(timeouts.readMs);
-        while (data.state() != QAbstractSocket::UnconnectedState) {
-            const int slice = NextSlice(closing);
-            if (slice == 0) Fail("the data connection did not close", FtpFailureKind::NoAnswer, timeouts.readMs);
-            data.waitForDisconnected(slice);
-        }
-        if (keep.fd >= 0) {
-            platform::ShutdownSending(keep.fd);
-            const QDeadlineTimer end(timeouts.readMs);
-            for (;;) {
-                const int slice = NextSlice(end);
-                if (slice == 0) break;  // the reply to STOR decides
-                if (!platform::WaitReadable(keep.fd, slice)) continue;
-                char buffer[4096];
-                bool wouldBlock = false;
-                const std::int64_t n = platform::ReceiveSome(keep.fd, buffer, sizeof buffer, &wouldBlock);
-                if (n == 0 || (n < 0 && !wouldBlock)) break;
-            }
-        }
     }
 
     void Put(const QString& localFile, const QString& remoteName) {
@@ -856,12 +498,12 @@ struct FtpClient::Impl {
         return error.replyCode() == 550 && (error.step() == "EPSV" || error.step() == "PASV" || error.step() == "PORT");
     }
 
-    std::unique_ptr<QSslSocket> OpenData(const QString& remoteName) {
+    std::unique_ptr<FtpDataConnection> OpenData(const QString& remoteName) {
         return passive || passiveFallback ? OpenPassiveData(remoteName) : OpenActiveData(remoteName);
     }
 
     void Store(QIODevice& file, const QString& remoteName) {
-        std::unique_ptr<QSslSocket> data;
+        std::unique_ptr<FtpDataConnection> data;
         try {
             data = OpenData(remoteName);
         } catch (const FtpError& error) {
@@ -883,11 +525,12 @@ struct FtpClient::Impl {
                 // the server takes.
                 QSslConfiguration conf = control->sslConfiguration();
                 conf.setEllipticCurves(OfferedGroups(AgreedGroup(*control)));
-                Handshake(*data, conf);
+                Handshake(data->Socket(), conf);
             }
-            SendFile(file, *data);
+            Begin("data transfer");
+            data->Send(file, dataTls);
         } catch (const FtpError&) {
-            CloseNow(*data);
+            data->Abort();
             throw;
         }
         data.reset();

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "link/FtpReplies.h"
+
 #include <QByteArray>
+#include <QString>
 
 #include <atomic>
-#include <QString>
 
 #include <memory>
 #include <stdexcept>
@@ -103,12 +105,6 @@ struct FtpTimeouts {
     // the wait is for the server just as a reply is.
     int dataAcceptMs = 10000;
 };
-
-// A reply of more than this many bytes or lines fails, as does a reply line (without its line
-// end) longer than MaxReplyLine bytes.
-inline constexpr qint64 MaxReplyBytes = 1024 * 1024;
-inline constexpr int MaxReplyLines = 10000;
-inline constexpr qsizetype MaxReplyLine = 16384;
 
 // Built in: the host is the build's default FTP host, the port 21, the user the build's fixed
 // account name; the settings may replace host and port and choose passive mode and TLS, the

@@ -21,25 +21,24 @@ qint64 RetryPauseMs(int n) {
 }
 
 PageServerLink::PageServerLink(StationState& state, const Journal& journal, Transport& transport, QObject* parent)
-    : PageServerLink(state, journal, transport, SystemLinkClock(), parent) {}
+    : PageServerLink(state, journal, transport, ProgramClock(), parent) {}
 
-PageServerLink::PageServerLink(StationState& state, const Journal& journal, Transport& transport, LinkClock& clock,
+PageServerLink::PageServerLink(StationState& state, const Journal& journal, Transport& transport, Clock& clock,
                                QObject* parent)
     : QObject(parent), state_(state), journal_(journal), transport_(transport), clock_(clock),
-      retryTimer_(clock.MakeTimer()) {
-    // A coarse timer would round the 320.1 s period to whole seconds.
-    timer_.setTimerType(Qt::PreciseTimer);
-    timer_.setInterval(FirstKeepAliveMs);
-    connect(&timer_, &QTimer::timeout, this, &PageServerLink::Tick);
+      keepAliveTimer_(clock.MakeTimer()), retryTimer_(clock.MakeTimer()) {
+    keepAliveTimer_->setObjectName(QStringLiteral("KeepAliveTimer"));
+    retryTimer_->setObjectName(QStringLiteral("RetryTimer"));
+    connect(keepAliveTimer_.get(), &ClockTimer::Fired, this, &PageServerLink::KeepAliveFired);
     connect(&transport_, &Transport::Finished, this, &PageServerLink::OnFinished);
-    connect(retryTimer_.get(), &LinkTimer::Fired, this, &PageServerLink::Retry);
+    connect(retryTimer_.get(), &ClockTimer::Fired, this, &PageServerLink::Retry);
 }
 
 PageServerLink::~PageServerLink() = default;
 
 LinkState PageServerLink::State() const {
     if (op_ == Op::Open) return LinkState::LoggingIn;
-    return state_.Connected ? LinkState::Connected : LinkState::Disconnected;
+    return connected_ ? LinkState::Connected : LinkState::Disconnected;
 }
 
 LinkStatus PageServerLink::Status() const {
@@ -78,7 +77,7 @@ void PageServerLink::WentDown(LinkStatus::Down why, const LinkFailure& failure) 
 }
 
 bool PageServerLink::RetryDue() const {
-    if (!retryWanted_ || stopping_ || Busy() || state_.Connected) return false;
+    if (!retryWanted_ || stopping_ || Busy() || connected_) return false;
     if (state_.AutoConnect != AutoConnect::On || !state_.ConnectionBlocked.isEmpty()) return false;
     return journal_.OutgoingPending();
 }
@@ -114,10 +113,10 @@ void PageServerLink::Retry() {
     StartOpen();
 }
 
-bool PageServerLink::PostsLive() const { return !Busy() && state_.Connected; }
+bool PageServerLink::PostsLive() const { return !Busy() && connected_; }
 
 void PageServerLink::Connect() {
-    if (stopping_ || Busy() || state_.Connected) return;
+    if (stopping_ || Busy() || connected_) return;
     // A server or security setting that cannot be used as it stands: nothing goes on the wire
     // (never a clear-text log-in in place of TLS). It counts as a failed log-in.
     if (!state_.ConnectionBlocked.isEmpty()) {
@@ -166,7 +165,7 @@ void PageServerLink::RecordPosted(bool provisional) {
         ++provisionalHistory_;
         return;
     }
-    if (!Busy() && state_.Connected) {
+    if (!Busy() && connected_) {
         mayReconnect_ = true;
         StartStore();
         Notify();
@@ -194,7 +193,7 @@ void PageServerLink::StartOpen() {
 }
 
 void PageServerLink::StartStore() {
-    if (!state_.Connected || Busy()) return;
+    if (!connected_ || Busy()) return;
     Journal::QueueHead head;
     try {
         head = journal_.ReadQueueHead(provisionalQueue_);
@@ -230,8 +229,8 @@ void PageServerLink::OnFinished(Transport::Outcome outcome) {
         // The control connection stays as the failure left it; the stage-two tick closes it.
         if (outcome != Transport::Outcome::Done && !abandoned) {
             // On a link that was down already, the failure that took it down keeps its words.
-            if (state_.Connected) WentDown(LinkStatus::Down::Failed, FailureOf(LinkFailure::Step::KeepAlive));
-            state_.Connected = false;
+            if (connected_) WentDown(LinkStatus::Down::Failed, FailureOf(LinkFailure::Step::KeepAlive));
+            connected_ = false;
         }
         break;
     case Op::None: break;
@@ -239,7 +238,7 @@ void PageServerLink::OnFinished(Transport::Outcome outcome) {
     if (!Busy()) EndSequence();
     // A sequence that ended logged in is a success: the pauses start again. (A log-in whose
     // store then fails is none, so a server that takes no upload is not logged in to every 30 s.)
-    if (!Busy() && state_.Connected) attempts_ = 0;
+    if (!Busy() && connected_) attempts_ = 0;
     PlanRetry();
     Notify();
 }
@@ -269,7 +268,7 @@ void PageServerLink::OpenFinished(Transport::Outcome outcome) {
         if (outcome == Transport::Outcome::LogInRefused) emit LogInRefused();
         return;
     }
-    state_.Connected = true;
+    connected_ = true;
     down_ = LinkStatus::Down::NotYet;
     since_ = clock_.NowUtc();
     passwordRefused_ = false;
@@ -337,7 +336,7 @@ void PageServerLink::StoreFinished(Transport::Outcome outcome, bool abandoned) {
 void PageServerLink::EndSequence() {
     mayReconnect_ = true;
     if (provisionalQueue_ > 0 || provisionalHistory_ > 0) {
-        const bool connected = state_.Connected;
+        const bool connected = connected_;
         const qsizetype queueLines = provisionalQueue_;
         const qsizetype historyLines = provisionalHistory_;
         provisionalQueue_ = 0;
@@ -363,23 +362,26 @@ void PageServerLink::EndSequence() {
 void PageServerLink::RemoveUploaded(const QByteArray& uploaded) { journal_.RemoveUploaded(uploaded); }
 
 void PageServerLink::StartKeepAliveTimer(int ms) {
-    timer_.stop();
-    timer_.setInterval(ms);
-    timer_.start();
+    keepAlivePeriod_ = ms;
+    keepAliveTimer_->Start(ms);
 }
 
-void PageServerLink::StopKeepAliveTimer() { timer_.stop(); }
+void PageServerLink::KeepAliveFired() {
+    // The period repeats until the tick starts another or stops the timer.
+    keepAliveTimer_->Start(keepAlivePeriod_);
+    Tick();
+}
 
 void PageServerLink::RestartKeepAlive() {
     StartKeepAliveTimer(FirstKeepAliveMs);
-    state_.KeepAliveStage = KeepAliveStage::First;
+    keepAliveStage_ = KeepAliveStage::First;
     // A tick that came during the sequence is gone with the period it belonged to.
     tickPending_ = false;
 }
 
 void PageServerLink::Drop() {
     transport_.Close();
-    state_.Connected = false;
+    connected_ = false;
     Notify();
 }
 
@@ -399,18 +401,18 @@ void PageServerLink::Tick() {
         tickPending_ = true;
         return;
     }
-    switch (state_.KeepAliveStage) {
+    switch (keepAliveStage_) {
     case KeepAliveStage::First:
         StartKeepAliveTimer(SecondKeepAliveMs);
-        state_.KeepAliveStage = KeepAliveStage::Second;
+        keepAliveStage_ = KeepAliveStage::Second;
         mayReconnect_ = true;
         op_ = Op::KeepAlive;
         transport_.KeepAlive();
         break;
     case KeepAliveStage::Second:
-        StopKeepAliveTimer();
+        keepAliveTimer_->Stop();
         // A connection the keep-alive found down already keeps the failure's words.
-        if (state_.Connected) WentDown(LinkStatus::Down::ClosedQuiet);
+        if (connected_) WentDown(LinkStatus::Down::ClosedQuiet);
         Drop();
         PlanRetry();
         break;
@@ -422,7 +424,7 @@ void PageServerLink::Tick() {
 void PageServerLink::Shutdown() {
     if (stopping_) return;
     stopping_ = true;
-    StopKeepAliveTimer();
+    keepAliveTimer_->Stop();
     retryTimer_->Stop();
     if (Busy()) {
         // What ran is given up like a failed operation: its records stay queued, marked delayed.

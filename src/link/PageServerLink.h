@@ -1,13 +1,12 @@
 #pragma once
 
+#include "common/Clock.h"
 #include "common/StationState.h"
 #include "records/Journal.h"
-#include "link/LinkClock.h"
 #include "link/Transport.h"
 
 #include <QDateTime>
 #include <QObject>
-#include <QTimer>
 
 #include <memory>
 
@@ -22,6 +21,9 @@ QString RemoteFileName(const QString& uploadBase, int msgCount);
 
 // How the connection shows itself: the button's three looks.
 enum class LinkState { Disconnected, LoggingIn, Connected };
+
+// The keep-alive of a quiet connection.
+enum class KeepAliveStage { NotStarted = 0, First = 1, Second = 2 };  // no log-in yet; NOOP next tick; close next tick
 
 // The pause before the link logs in again by itself after the failure of log-in n + 1 since the
 // last success (n = 0 for the first): 30 s, 1, 2, 4 and 8 minutes, then every 10 minutes.
@@ -78,9 +80,11 @@ class PageServerLink : public QObject {
     Q_OBJECT
 
 public:
+    // On the program's clock.
     PageServerLink(StationState& state, const Journal& journal, Transport& transport, QObject* parent = nullptr);
-    // The hints' times and the retries' pauses on the given clock.
-    PageServerLink(StationState& state, const Journal& journal, Transport& transport, LinkClock& clock,
+    // The hints' times, the keep-alive's periods and the retries' pauses on the given clock. Its
+    // timers are named "KeepAliveTimer" and "RetryTimer".
+    PageServerLink(StationState& state, const Journal& journal, Transport& transport, Clock& clock,
                    QObject* parent = nullptr);
     ~PageServerLink() override;
 
@@ -111,12 +115,14 @@ public:
     // A sequence runs.
     bool Busy() const { return op_ != Op::None; }
     LinkState State() const;
+    // Logged in to the page server.
+    bool Connected() const { return connected_; }
+    KeepAliveStage CurrentKeepAliveStage() const { return keepAliveStage_; }
     LinkStatus Status() const;
     // When the server last confirmed a store in this run; invalid: none yet.
     QDateTime LastUpload() const { return lastUpload_; }
-    // Not running at start, interval 580000 ms; its timeout runs the keep-alive tick.
-    QTimer& KeepAliveTimer() { return timer_; }
-    // The keep-alive tick.
+    // The keep-alive tick: the keep-alive timer runs it at the end of each period, and once more
+    // a period later while no new one started.
     void Tick();
     // The program closes: what runs is ended, nothing more starts, nothing reconnects.
     void Shutdown();
@@ -139,10 +145,6 @@ signals:
 protected:
     // After a confirmed store: removes what went up from the queue. Throws VaktoError.
     virtual void RemoveUploaded(const QByteArray& uploaded);
-    // Starts the keep-alive timer afresh for a period of ms, or stops it. Tests run the periods
-    // on a clock of their own, whose end of a period runs Tick as the timer's timeout does.
-    virtual void StartKeepAliveTimer(int ms);
-    virtual void StopKeepAliveTimer();
 
 private:
     enum class Op { None, Open, Store, KeepAlive };
@@ -161,6 +163,9 @@ private:
     void OpenFinished(Transport::Outcome outcome);
     void StoreFinished(Transport::Outcome outcome, bool abandoned);
     void EndSequence();
+    // Starts the keep-alive timer afresh for a period of ms.
+    void StartKeepAliveTimer(int ms);
+    void KeepAliveFired();
     void RestartKeepAlive();
     void Drop();
     // Marks the queued records delayed; false (and the failure reported) when the files cannot be
@@ -171,9 +176,12 @@ private:
     StationState& state_;
     const Journal& journal_;
     Transport& transport_;
-    LinkClock& clock_;
-    QTimer timer_;
-    std::unique_ptr<LinkTimer> retryTimer_;
+    Clock& clock_;
+    std::unique_ptr<ClockTimer> keepAliveTimer_;
+    int keepAlivePeriod_ = FirstKeepAliveMs;  // the running period; the timer repeats it
+    std::unique_ptr<ClockTimer> retryTimer_;
+    bool connected_ = false;  // logged in to the page server
+    KeepAliveStage keepAliveStage_ = KeepAliveStage::NotStarted;
     int attempts_ = 0;           // log-ins started (not the reconnect of a store) since the last success
     bool retryWanted_ = false;   // the last failure lets the link log in again by itself
     bool givingUp_ = false;      // the operator gave the running log-in up

@@ -50,14 +50,14 @@ std::unique_ptr<Transport> MakeFtpTransport(const StationState& state, const Ftp
 }  // namespace
 
 Station::Station(StationState& state, QString settingsPath, Journal journal, FtpTimeouts timeouts,
-                 TransportFactory makeTransport, LinkClock* clock, QObject* parent)
+                 TransportFactory makeTransport, Clock* clock, QObject* parent)
     : QObject(parent),
       state_(state),
       settingsPath_(std::move(settingsPath)),
       journal_(std::move(journal)),
       timeouts_(timeouts),
       makeTransport_(std::move(makeTransport)),
-      clock_(clock != nullptr ? *clock : SystemLinkClock()),
+      clock_(clock != nullptr ? *clock : ProgramClock()),
       poster_(state_, journal_),
       listener_(this) {
     listener_.setObjectName(QStringLiteral("NetworkContactListener"));
@@ -88,7 +88,6 @@ QString Station::ConnectionBlockedText() const {
 void Station::StartUp() {
     state_.UploadBase = UploadBaseOf(state_.StationCall);
     state_.InputTarget = InputTarget::Blog;
-    state_.Connected = false;
 
     MakeLink();
     // Every change of the queue the window hears of changes the outgoing hint too.
@@ -177,7 +176,6 @@ void Station::SetServerValues(const ServerValues& values) {
     link_->Shutdown();
     link_.reset();
     transport_.reset();
-    state_.Connected = false;
     MakeLink();
     emit LinkChanged(Link());
     UpdateConnectionHint();
@@ -303,7 +301,7 @@ QString Station::PendingContactsPath() const { return QDir(journal_.Folder()).fi
 
 qint64 Station::Post(const Record& posted, const AppendedLine* adifRecord) {
     const bool provisional = link_ && link_->Busy();
-    const bool live = link_ ? link_->PostsLive() : state_.Connected;
+    const bool live = link_ && link_->PostsLive();
     QString historyLine;
     try {
         historyLine = poster_.Post(posted, live);
@@ -334,7 +332,7 @@ qint64 Station::Post(const Record& posted, const AppendedLine* adifRecord) {
 void Station::AutoConnect() {
     // A failed log-in is handled by the link; the record is then delayed and waits in the queue.
     // While the link is busy (a log-in for an earlier line, say) no second log-in starts.
-    if (link_ && !state_.Connected && state_.AutoConnect == AutoConnect::On) link_->Connect();
+    if (link_ && !link_->Connected() && state_.AutoConnect == AutoConnect::On) link_->Connect();
 }
 
 Station::SendOutcome Station::Send(const QString& input, const LogFields& fields, bool cncConfirmed) {
@@ -367,6 +365,8 @@ Station::SendOutcome Station::Send(const QString& input, const LogFields& fields
 // --- The connection ---------------------------------------------------------------------------
 
 LinkState Station::Link() const { return link_ ? link_->State() : LinkState::Disconnected; }
+
+bool Station::Connected() const { return link_ && link_->Connected(); }
 
 bool Station::LinkBusy() const { return link_ && link_->Busy(); }
 

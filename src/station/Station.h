@@ -1,12 +1,12 @@
 #pragma once
 
+#include "common/Clock.h"
 #include "common/StationState.h"
 #include "common/TextFile.h"
 #include "station/TextRules.h"
 #include "records/HistoryRoute.h"
 #include "records/Journal.h"
 #include "records/Poster.h"
-#include "link/LinkClock.h"
 #include "link/PageServerLink.h"
 #include "link/Transport.h"
 #include "intake/ContactListener.h"
@@ -40,9 +40,9 @@ public:
     // Makes the link's transport once the settings are known; empty: FTP with these time-outs.
     using TransportFactory = std::function<std::unique_ptr<Transport>(const StationState&)>;
 
-    // clock: the link's hints and retries run on it; nullptr: the system clock.
+    // clock: the link's hints, keep-alive and retries run on it; nullptr: the program's clock.
     Station(StationState& state, QString settingsPath, Journal journal, FtpTimeouts timeouts = {},
-            TransportFactory makeTransport = {}, LinkClock* clock = nullptr, QObject* parent = nullptr);
+            TransportFactory makeTransport = {}, Clock* clock = nullptr, QObject* parent = nullptr);
     ~Station() override;
 
     const Journal& JournalFiles() const { return journal_; }
@@ -85,6 +85,8 @@ public:
 
     // --- The connection ----------------------------------------------------------------------
     LinkState Link() const;
+    // Logged in to the page server.
+    bool Connected() const;
     // A log-in, a store or a keep-alive runs in the background.
     bool LinkBusy() const;
     // The connection button: log in (disconnected), give the log-in up (logging in).
@@ -198,7 +200,7 @@ private:
     Journal journal_;
     FtpTimeouts timeouts_;
     TransportFactory makeTransport_;
-    LinkClock& clock_;
+    Clock& clock_;
     QString connectionHint_;
     QString outgoingHint_;
     QDateTime lastUploadShown_;  // the last upload the outgoing hint tells of

@@ -1,3 +1,4 @@
+#include "TestClock.h"
 #include "adif/AdifBytes.h"
 #include "adif/AdifLog.h"
 
@@ -48,12 +49,11 @@ class AdifFile : public InTempDir {
 protected:
     void SetUp() override {
         InTempDir::SetUp();
-        SetUtcClockForTesting([] { return QDateTime(QDate(2024, 1, 15), QTime(12, 40), Qt::UTC); });
     }
     void TearDown() override {
-        SetUtcClockForTesting({});
         InTempDir::TearDown();
     }
+    ProgramTestClock clock{QDateTime(QDate(2024, 1, 15), QTime(12, 40), Qt::UTC)};
 };
 
 }  // namespace
@@ -274,7 +274,7 @@ TEST_F(AdifFile, AppendReadsNothingOfTheLogButItsEnd) {
 
 TEST_F(AdifFile, RecordCarriesTheUtcYearAtTheMomentOfSending) {
     // 1 January 2025, 00:05 UTC: a contact of 31 December typed after midnight gets the new year.
-    SetUtcClockForTesting([] { return QDateTime(QDate(2025, 1, 1), QTime(0, 5), Qt::UTC); });
+    clock.Set(QDateTime(QDate(2025, 1, 1), QTime(0, 5), Qt::UTC));
     AppendAdifRecord(journal.AdifLogFile(), QStringLiteral("1231"), ExampleContact(), ExampleStation());
     EXPECT_TRUE(ReadBytes(journal.AdifLogFile()).contains("<QSO_DATE:8>20251231<TIME_ON:"));
 }

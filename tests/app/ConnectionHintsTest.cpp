@@ -175,7 +175,7 @@ TEST_F(ConnectionHints, APasswordTypedAfterARefusedLogInLogsInAtOnce) {
     Post(QStringLiteral("waiting"));
     Click();
     QTRY_COMPARE_WITH_TIMEOUT(answers.asked, 1, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(state.Connected, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(window->StationSession().Connected(), 10000);
     ASSERT_TRUE(LinkIdle());
     EXPECT_EQ(server.Commands().filter(QStringLiteral("USER")).size(), 2) << "one click, two log-ins";
     EXPECT_FALSE(QFile::exists(journal.OutgoingQueue())) << "what waited went up";
@@ -201,7 +201,7 @@ TEST_F(ConnectionHints, ARefusedPasswordIsTypedAgainInThePasswordDialogAndUsedFo
     // Before any refusal a click logs in at once, without asking.
     Click();
     ASSERT_TRUE(LinkIdle());
-    ASSERT_FALSE(state.Connected);
+    ASSERT_FALSE(window->StationSession().Connected());
     EXPECT_EQ(server.Commands().filter(QStringLiteral("USER")).size(), 1);
 
     // After the refusal the click asks; Cancel logs nothing in, and the next click asks again.
@@ -218,7 +218,7 @@ TEST_F(ConnectionHints, ARefusedPasswordIsTypedAgainInThePasswordDialogAndUsedFo
     });
     Click();
     ASSERT_TRUE(LinkIdle());
-    ASSERT_TRUE(state.Connected) << server.ErrorOutput().toStdString();
+    ASSERT_TRUE(window->StationSession().Connected()) << server.ErrorOutput().toStdString();
     EXPECT_TRUE(rememberOffered);
     EXPECT_TRUE(keyring.written.isEmpty()) << "not kept unless the box is ticked";
     EXPECT_FALSE(QFile::exists(journal.OutgoingQueue())) << "what waited went up";
@@ -228,10 +228,10 @@ TEST_F(ConnectionHints, ARefusedPasswordIsTypedAgainInThePasswordDialogAndUsedFo
     // The typed one holds for the rest of the run: disconnected, a click logs in without asking.
     prompts.QueueAnswer(vakto::Answer::Yes);
     Click();
-    ASSERT_FALSE(state.Connected);
+    ASSERT_FALSE(window->StationSession().Connected());
     Click();
     ASSERT_TRUE(LinkIdle());
-    EXPECT_TRUE(state.Connected);
+    EXPECT_TRUE(window->StationSession().Connected());
     EXPECT_EQ(state.ServerPassword, QStringLiteral("right one"));
     EXPECT_EQ(server.Commands().filter(QStringLiteral("USER")).size(), 3);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestClock.h"
 #include "BuildConfig.h"
 #include "FindChild.h"
 #include "PyFtpServer.h"
@@ -37,14 +38,11 @@ class MainWindowTestBase : public InTempDir {
 protected:
     void SetUp() override {
         InTempDir::SetUp();
-        vakto::SetUtcClockForTesting(
-            [] { return QDateTime(QDate(2024, 1, 15), QTime(12, 34), Qt::UTC); });
         state.StationCall = QStringLiteral("AB1CD");
         state.ServerPassword = QStringLiteral("secret");
     }
     void TearDown() override {
         window.reset();
-        vakto::SetUtcClockForTesting({});
         InTempDir::TearDown();
     }
 
@@ -170,6 +168,7 @@ protected:
         return marks;
     }
 
+    ProgramTestClock clock{QDateTime(QDate(2024, 1, 15), QTime(12, 34), Qt::UTC)};
     vakto::StationState state;
     vakto::RecordingPrompts prompts;
     std::unique_ptr<vakto::MainWindow> window;

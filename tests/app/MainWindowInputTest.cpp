@@ -373,7 +373,7 @@ TEST_F(MainWindowInput, ConnectionButtonLogsInAndPostsAreUploaded) {
     EXPECT_EQ(Background(ConnectionPanel()), QColor(255, 176, 0));
     EXPECT_EQ(QApplication::focusWidget(), Edit("inputEdit"));
     ASSERT_TRUE(LinkIdle());
-    ASSERT_EQ(state.Connected, 1) << server.ErrorOutput().toStdString();
+    ASSERT_EQ(window->StationSession().Connected(), 1) << server.ErrorOutput().toStdString();
     EXPECT_EQ(Button("connectionButton")->text(), QStringLiteral("C&onn."));
     EXPECT_EQ(Background(ConnectionPanel()), QColor(0, 128, 0));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -405,10 +405,10 @@ TEST_F(MainWindowInput, ConnectionButtonLogsInAndPostsAreUploaded) {
     ASSERT_EQ(prompts.shown.back().kind, RecordingPrompts::Kind::YesNoCancel);
     EXPECT_EQ(prompts.shown.back().text, QStringLiteral("Are you sure you want to disconnect?"));
     EXPECT_FALSE(prompts.shown.back().warning);
-    EXPECT_TRUE(state.Connected);
+    EXPECT_TRUE(window->StationSession().Connected());
     prompts.QueueAnswer(Answer::Yes);
     QTest::mouseClick(Button("connectionButton"), Qt::LeftButton);
-    EXPECT_FALSE(state.Connected);
+    EXPECT_FALSE(window->StationSession().Connected());
     EXPECT_EQ(Button("connectionButton")->text(), QStringLiteral("Disc&on"));
     EXPECT_EQ(Background(ConnectionPanel()), QColor(255, 0, 0));
     // Disconnected, a line stays in the queue and nothing more reaches the server.
@@ -425,13 +425,13 @@ TEST_F(MainWindowInput, AutoConnectLogsInWhenALineIsSent) {
     ASSERT_TRUE(StartPageServerWithSettings(server, "AutoConnect=1\r\n"));
     Start();
     ShowActive();
-    EXPECT_FALSE(state.Connected);
+    EXPECT_FALSE(window->StationSession().Connected());
     Type(Edit("inputEdit"), QStringLiteral("on the air"));
     Enter(Edit("inputEdit"));
     // Shown and durable at once, while the log-in runs; live once it succeeded.
     EXPECT_EQ(Row(Blog(), 0), QStringList({"1234", "*", "on the air"}));
     ASSERT_TRUE(LinkIdle());
-    EXPECT_TRUE(state.Connected);
+    EXPECT_TRUE(window->StationSession().Connected());
     EXPECT_EQ(Row(Blog(), 0), QStringList({"1234", " ", "on the air"}));
     EXPECT_EQ(ReadBytes(server.InputDir() + QStringLiteral("/ab1cd_001.txt")),
               QByteArray("1;1;1;on the air\r\n"));
@@ -447,7 +447,7 @@ TEST_F(MainWindowInput, AFailedLogInStaysSilentAndKeepsTheQueue) {
     Enter(Edit("inputEdit"));
     QTest::mouseClick(Button("connectionButton"), Qt::LeftButton);
     ASSERT_TRUE(LinkIdle());
-    EXPECT_FALSE(state.Connected);
+    EXPECT_FALSE(window->StationSession().Connected());
     EXPECT_EQ(Button("connectionButton")->text(), QStringLiteral("Disc&on"));
     EXPECT_TRUE(prompts.shown.empty());
     EXPECT_EQ(FileLines(journal.OutgoingQueue()), QStringList({"1;1;0;waiting"}));

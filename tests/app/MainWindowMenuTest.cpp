@@ -209,7 +209,7 @@ TEST_F(MainWindowMenu, AutoConnectFromTwoGoesToZeroThenOne) {
     Item("autoConnectAction")->trigger();
     EXPECT_EQ(state.AutoConnect, AutoConnect::Off);
     EXPECT_FALSE(Item("autoConnectAction")->isChecked());
-    EXPECT_FALSE(state.Connected);
+    EXPECT_FALSE(window->StationSession().Connected());
 }
 
 TEST_F(MainWindowMenu, LogStyleChangesTheInputLineOnlyWhileTheLogIsTheTarget) {

@@ -76,7 +76,7 @@ TEST_F(MainWindowStart, FirstStartCreatesTheSettingsAndShowsAnEmptyView) {
     EXPECT_EQ(Background(ConnectionPanel()), QColor(255, 0, 0));
     EXPECT_EQ(state.UploadBase, QStringLiteral("ab1cd"));
     EXPECT_EQ(state.InputTarget, InputTarget::Blog);
-    EXPECT_FALSE(state.Connected);
+    EXPECT_FALSE(window->StationSession().Connected());
     EXPECT_EQ(state.FontSize, 8);
     EXPECT_EQ(List("bandList")->currentText(), QStringLiteral("144 MHz"));
     EXPECT_EQ(List("modeList")->currentText(), QStringLiteral("SSB"));
@@ -326,7 +326,7 @@ TEST_F(MainWindowStart, SettingsDecideMarksFontAndLists) {
     EXPECT_EQ(List("bandList")->currentText(), QStringLiteral("432 MHz"));
     // Auto connect takes effect only when a line is sent; the log-fields style only once the
     // log target is chosen.
-    EXPECT_FALSE(state.Connected);
+    EXPECT_FALSE(window->StationSession().Connected());
     EXPECT_EQ(Button("connectionButton")->text(), QStringLiteral("Disc&on"));
     EXPECT_TRUE(Edit("utcStartEdit")->isHidden());
     EXPECT_EQ(Edit("inputEdit")->width(), 495);
@@ -669,7 +669,7 @@ TEST_F(MainWindowStart, TheConnectionButtonShowsALogInInProgressAndAClickGivesIt
     prompts.QueueAnswer(Answer::No);
     button->click();
     EXPECT_EQ(prompts.shown.back().text, QStringLiteral("Are you sure you want to disconnect?"));
-    EXPECT_TRUE(state.Connected);
+    EXPECT_TRUE(window->StationSession().Connected());
 }
 
 TEST_F(MainWindowStart, TheStarFollowsTheFilesWhenQueuedRecordsAreMarkedDelayed) {

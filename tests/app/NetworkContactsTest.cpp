@@ -172,7 +172,7 @@ TEST_F(NetworkContacts, EveryKindOfAnnouncementPostsOnceAndIsUploaded) {
     ShowActive();
     QTest::mouseClick(Button("connectionButton"), Qt::LeftButton);
     ASSERT_TRUE(LinkIdle());
-    ASSERT_EQ(state.Connected, 1) << server.ErrorOutput().toStdString();
+    ASSERT_EQ(window->StationSession().Connected(), 1) << server.ErrorOutput().toStdString();
 
     // The operator is half-way through a contact in the log fields.
     QTest::mouseClick(Radio("logRadio"), Qt::LeftButton);
@@ -348,7 +348,7 @@ TEST_F(NetworkContacts, ABurstWhileConnectedReachesTheServerWhole) {
     ShowActive();
     QTest::mouseClick(Button("connectionButton"), Qt::LeftButton);
     ASSERT_TRUE(LinkIdle());
-    ASSERT_EQ(state.Connected, 1) << server.ErrorOutput().toStdString();
+    ASSERT_EQ(window->StationSession().Connected(), 1) << server.ErrorOutput().toStdString();
 
     const int n = 8;
     QStringList calls;
@@ -367,7 +367,7 @@ TEST_F(NetworkContacts, ABurstWhileConnectedReachesTheServerWhole) {
                !prompts.shown.empty();
     }, 10000));
     ASSERT_EQ(LogRows(), n);
-    EXPECT_TRUE(state.Connected);
+    EXPECT_TRUE(window->StationSession().Connected());
 
     // Every posted record is on the server, or still waits in the queue.
     QString reached = QFile::exists(journal.OutgoingQueue()) ? FromAnsi(ReadBytes(journal.OutgoingQueue())) : QString();

@@ -61,7 +61,7 @@ TEST_F(OpenBox, AFailureOfTheCoreIsShownOnceItsStepHasEnded) {
     EXPECT_EQ(openedInsideStep, std::vector<bool>{false});
     // Nothing went up over records that could not be marked; the link's rules were kept.
     EXPECT_TRUE(transport->stored.isEmpty());
-    EXPECT_FALSE(state.Connected);
+    EXPECT_FALSE(window->StationSession().Connected());
     EXPECT_TRUE(transport->refusedWhileBusy.isEmpty()) << transport->refusedWhileBusy.join(", ").toStdString();
 #endif
 }
@@ -77,7 +77,7 @@ TEST_F(OpenBox, ARefusedLogInIsHandledOnceItsStepHasEnded) {
     EXPECT_EQ(handled, 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return handled == 1; }, 5000));
     EXPECT_EQ(openedInsideStep, std::vector<bool>{false});
-    EXPECT_FALSE(state.Connected);
+    EXPECT_FALSE(window->StationSession().Connected());
 }
 
 }  // namespace

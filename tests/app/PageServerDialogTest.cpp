@@ -100,7 +100,7 @@ TEST_F(PageServerDialogTest, TheTestLogsInOnceAndOkWritesTheKeysAtOnceKeepingEve
     QTest::keyClick(Edit("inputEdit"), Qt::Key_Return);
     Button("connectionButton")->click();
     ASSERT_TRUE(LinkIdle());
-    EXPECT_TRUE(state.Connected);
+    EXPECT_TRUE(window->StationSession().Connected());
     EXPECT_FALSE(QFile::exists(journal.OutgoingQueue()));
 
     // The save at exit writes none of these keys: they stay as the dialog wrote them.
@@ -147,5 +147,5 @@ TEST_F(PageServerDialogTest, TheServersCertificateIsFetchedShownAndPinned) {
     // The link logs in with the pinned certificate.
     Button("connectionButton")->click();
     ASSERT_TRUE(LinkIdle());
-    EXPECT_TRUE(state.Connected);
+    EXPECT_TRUE(window->StationSession().Connected());
 }

@@ -39,7 +39,7 @@ TEST_F(ServerSettingsWindow, TlsInAnySpellingIsTlsAndAnythingElseConnectsToNothi
     for (const char* on : {"1", "yes", "true", "on", "TRUE", "Yes", " on "}) {
         SCOPED_TRACE(on);
         const QStringList wire = Connect(tlsServer, QByteArray("TLS=") + on + "\r\n" + pin);
-        EXPECT_EQ(state.Connected, 1) << wire.join(" | ").toStdString();
+        EXPECT_EQ(window->StationSession().Connected(), 1) << wire.join(" | ").toStdString();
         ASSERT_FALSE(wire.isEmpty());
         EXPECT_EQ(wire.first(), "AUTH TLS");
         EXPECT_TRUE(prompts.shown.empty());
@@ -47,7 +47,7 @@ TEST_F(ServerSettingsWindow, TlsInAnySpellingIsTlsAndAnythingElseConnectsToNothi
     for (const char* off : {"0", "no", "false", "OFF"}) {
         SCOPED_TRACE(off);
         const QStringList wire = Connect(plainServer, QByteArray("TLS=") + off + "\r\n");
-        EXPECT_TRUE(state.Connected);
+        EXPECT_TRUE(window->StationSession().Connected());
         EXPECT_FALSE(wire.contains("AUTH TLS"));
     }
     // Not understood: nothing at all reaches either server, no USER and no PASS, and the box
@@ -57,7 +57,7 @@ TEST_F(ServerSettingsWindow, TlsInAnySpellingIsTlsAndAnythingElseConnectsToNothi
         for (PyFtpServer* server : {&tlsServer, &plainServer}) {
             const QStringList wire = Connect(*server, QByteArray("TLS=") + unknown + "\r\n" + pin);
             EXPECT_EQ(wire, QStringList());
-            EXPECT_FALSE(state.Connected);
+            EXPECT_FALSE(window->StationSession().Connected());
             EXPECT_EQ(Button("connectionButton")->text(), QStringLiteral("Disc&on"));
             EXPECT_EQ(Background(ConnectionPanel()), QColor(255, 0, 0));
             ASSERT_EQ(prompts.Count(RecordingPrompts::Kind::Error), 2);
@@ -84,7 +84,7 @@ TEST_F(ServerSettingsWindow, BadPortOrHostValuesAreReportedAndNeverUsed) {
         SCOPED_TRACE(c.line.toStdString());
         const QStringList wire = Connect(server, c.line + "\r\n");
         EXPECT_EQ(wire, QStringList());
-        EXPECT_FALSE(state.Connected);
+        EXPECT_FALSE(window->StationSession().Connected());
         ASSERT_FALSE(prompts.shown.empty());
         EXPECT_TRUE(prompts.shown[0].text.contains(c.shown)) << prompts.shown[0].text.toStdString();
     }
@@ -109,7 +109,7 @@ TEST_F(ServerSettingsWindow, AnUnreadableSettingsFileIsReportedAtStartAndNotWrit
     Button("sendButton")->click();
     EXPECT_EQ(FileLines(journal.OutgoingQueue()), QStringList{"1;1;0;still here"});
     Button("connectionButton")->click();
-    EXPECT_FALSE(state.Connected);
+    EXPECT_FALSE(window->StationSession().Connected());
     EXPECT_TRUE(server.Commands().isEmpty());
 
     window->Shutdown();

@@ -1,3 +1,4 @@
+#include "TestClock.h"
 #include "common/AnsiText.h"
 #include "common/TextFile.h"
 #include "common/UtcStamp.h"
@@ -82,9 +83,10 @@ TEST(UtcStampTest, AllFormsWithLeadingZeros) {
     EXPECT_EQ(UtcStampAt(t, UtcForm::Time), "0703");
     EXPECT_EQ(UtcStampAt(t, UtcForm::MonthDay), "0105");
     EXPECT_EQ(UtcStampAt(t, UtcForm::Year), "2024");
-    SetUtcClockForTesting([&] { return t; });
-    EXPECT_EQ(UtcStamp(UtcForm::Time), "0703");
-    SetUtcClockForTesting({});
+    {
+        ProgramTestClock clock(t);
+        EXPECT_EQ(UtcStamp(UtcForm::Time), "0703");
+    }
     EXPECT_EQ(VersionText(), "1.0.0.0");
 }
 

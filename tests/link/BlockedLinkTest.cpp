@@ -31,7 +31,7 @@ TEST_F(BlockedLinkTest, ABlockedConnectSendsNothingAndMarksTheWaitingRecordsDela
     EXPECT_EQ(ReadBytes(journal.OutgoingQueue()), QByteArray("1;1;0;waiting\r\n1;0;3;180\r\n1;2;0;OK1ABC 59\r\n"));
     EXPECT_EQ(ReadBytes(journal.HistoryFile()),
               QByteArray("1;1;1;older;1100\r\n1;1;0;waiting;1200\r\n1;0;3;180;1201\r\n1;2;0;OK1ABC 59;1202\r\n"));
-    EXPECT_FALSE(state.Connected);
+    EXPECT_FALSE(link.Connected());
     EXPECT_FALSE(link.Busy());
     EXPECT_EQ(transport.operations.filter(QRegularExpression("^(open|store|noop)")), QStringList());
     EXPECT_TRUE(failures.isEmpty());

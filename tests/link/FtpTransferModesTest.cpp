@@ -153,7 +153,7 @@ TEST_F(TransferModesTest, RefusedPortTurnsToPassiveWithinTheSameUploadsOneReconn
 
         link.Connect();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !link.Busy(); }, 30000));
-        EXPECT_TRUE(state.Connected);
+        EXPECT_TRUE(link.Connected());
         EXPECT_FALSE(FileExists(journal.OutgoingQueue()));
         EXPECT_EQ(ReadBytes(server.InputDir() + "/xx9abc_003.txt"), QByteArray("1;1;0;First\r\n"));
 

@@ -18,29 +18,6 @@ using Outcome = Transport::Outcome;
 
 namespace {
 
-// The link with its keep-alive timer, and the timers of its retries, on the test's clock.
-class ClockedLink : public PageServerLink {
-public:
-    ClockedLink(StationState& state, const Journal& journal, Transport& transport, TestClock& clock)
-        : PageServerLink(state, journal, transport, clock), keepAlive_(clock.MakeTimer()) {
-        QObject::connect(keepAlive_.get(), &LinkTimer::Fired, this, [this] {
-            keepAlive_->Start(period_);  // a running timer times out again after its interval
-            Tick();
-        });
-    }
-
-protected:
-    void StartKeepAliveTimer(int ms) override {
-        period_ = ms;
-        keepAlive_->Start(ms);
-    }
-    void StopKeepAliveTimer() override { keepAlive_->Stop(); }
-
-private:
-    std::unique_ptr<LinkTimer> keepAlive_;
-    int period_ = 0;
-};
-
 constexpr qint64 Second = 1000;
 
 class KeepAliveClockTest : public InTempDir {
@@ -54,7 +31,7 @@ protected:
         transport.keepAliveOutcome = Outcome::Done;
         link.Connect();
         Settle();
-        ASSERT_TRUE(state.Connected);
+        ASSERT_TRUE(link.Connected());
     }
     void Settle() { ASSERT_TRUE(QTest::qWaitFor([this] { return !link.Busy(); }, 5000)); }
     // Moves the clock to ms after the log-in, and lets what the ticks started finish.
@@ -78,7 +55,8 @@ protected:
     TestClock clock{start};
     StationState state;
     FakeTransport transport;
-    ClockedLink link{state, journal, transport, clock};
+    // The keep-alive timer and the timers of the retries on the test's clock.
+    PageServerLink link{state, journal, transport, clock};
 };
 
 TEST_F(KeepAliveClockTest, AQuietConnectionGetsANoOpAt580sAndIsClosedAt900Point1s) {
@@ -86,13 +64,13 @@ TEST_F(KeepAliveClockTest, AQuietConnectionGetsANoOpAt580sAndIsClosedAt900Point1
     EXPECT_EQ(transport.Count("noop"), 0);
     At(580 * Second);
     EXPECT_EQ(transport.Count("noop"), 1);
-    EXPECT_TRUE(state.Connected);
+    EXPECT_TRUE(link.Connected());
     const int closes = transport.Count("close");
     At(900 * Second + 100 - 1);
-    EXPECT_TRUE(state.Connected);
+    EXPECT_TRUE(link.Connected());
     EXPECT_EQ(transport.Count("close"), closes);
     At(900 * Second + 100);
-    EXPECT_FALSE(state.Connected);
+    EXPECT_FALSE(link.Connected());
     EXPECT_EQ(transport.Count("close"), closes + 1) << "closed without a command";
     EXPECT_EQ(transport.operations.filter("noop").size(), 1);
     // Then nothing more, however long.
@@ -112,9 +90,9 @@ TEST_F(KeepAliveClockTest, AnUploadStartsThe580sAgain) {
     At(1080 * Second);
     EXPECT_EQ(transport.Count("noop"), 1);
     At(1400 * Second + 100 - 1);
-    EXPECT_TRUE(state.Connected);
+    EXPECT_TRUE(link.Connected());
     At(1400 * Second + 100);
-    EXPECT_FALSE(state.Connected);
+    EXPECT_FALSE(link.Connected());
 }
 
 TEST_F(KeepAliveClockTest, ALogInStartsThe580sAgain) {
@@ -125,15 +103,15 @@ TEST_F(KeepAliveClockTest, ALogInStartsThe580sAgain) {
     At(700 * Second);
     link.Connect();
     Settle();
-    ASSERT_TRUE(state.Connected);
+    ASSERT_TRUE(link.Connected());
     At(900 * Second + 100);
-    EXPECT_TRUE(state.Connected) << "the close counts from the new log-in";
+    EXPECT_TRUE(link.Connected()) << "the close counts from the new log-in";
     At(1280 * Second - 1);
     EXPECT_EQ(transport.Count("noop"), 1);
     At(1280 * Second);
     EXPECT_EQ(transport.Count("noop"), 2);
     At(1600 * Second + 100);
-    EXPECT_FALSE(state.Connected);
+    EXPECT_FALSE(link.Connected());
 }
 
 TEST(NetworkTimeLimits, AConnectionWaits8sAndAReply10s) {

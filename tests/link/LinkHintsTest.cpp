@@ -38,6 +38,8 @@ class LinkHints : public InTempDir {
 protected:
     void SetUp() override {
         InTempDir::SetUp();
+        // The keep-alive is not what these tests are about: it stays off the moved clock.
+        clock.Hold(QStringLiteral("KeepAliveTimer"));
         state.ServerPassword = Password;
         state.UploadBase = "xx9abc";
     }
@@ -111,7 +113,7 @@ TEST_F(LinkHints, EachFailureOfAScriptedServerInWords) {
         EXPECT_EQ(hint, c.hint);
         EXPECT_FALSE(hint.contains(QString::fromStdString(ReplyWord))) << "never a reply's text";
         EXPECT_FALSE(hint.contains(Password)) << "never the password";
-        EXPECT_FALSE(state.Connected);
+        EXPECT_FALSE(link->Connected());
     }
 }
 
@@ -189,7 +191,7 @@ TEST_F(LinkHints, ALogInGivenUpAndAKeepAliveRefusedInWords) {
     answerUser = true;
     link->Connect();
     ASSERT_TRUE(Settled());
-    ASSERT_TRUE(state.Connected);
+    ASSERT_TRUE(link->Connected());
     link->Tick();
     ASSERT_TRUE(Settled());
     EXPECT_EQ(Hint(), "The page server refused the keep-alive (reply 500) at 12:34 UTC" + WouldRetry + "\nClick to log in");

@@ -39,6 +39,8 @@ class LinkRetry : public InTempDir {
 protected:
     void SetUp() override {
         InTempDir::SetUp();
+        // The keep-alive is not what these tests are about: it stays off the moved clock.
+        clock.Hold(QStringLiteral("KeepAliveTimer"));
         state.ServerPassword = "pw";
         state.UploadBase = "xx9abc";
         state.AutoConnect = AutoConnect::On;
@@ -108,7 +110,7 @@ TEST_F(LinkRetry, TheServerBackTheQueueGoesUpAndASuccessStartsThePausesAgain) {
     ASSERT_EQ(transport.Count("store"), 1);
     EXPECT_EQ(link->Status().nextAttempt, QDateTime());
     transport.Finish(Outcome::Done);
-    EXPECT_TRUE(state.Connected);
+    EXPECT_TRUE(link->Connected());
     EXPECT_FALSE(FileExists(journal.OutgoingQueue()));
     EXPECT_FALSE(clock.NextDue().isValid()) << "nothing planned while logged in";
 
@@ -136,7 +138,7 @@ TEST_F(LinkRetry, AfterALinkThatWasUpWentDownThePausesAreTheDocumentedOnes) {
         link = std::make_unique<PageServerLink>(state, journal, transport, clock);
         link->Connect();
         transport.Finish(Outcome::Done);
-        ASSERT_TRUE(state.Connected);
+        ASSERT_TRUE(link->Connected());
         QueueRecords();
         if (c.store) {
             link->RecordPosted(false);
@@ -148,7 +150,7 @@ TEST_F(LinkRetry, AfterALinkThatWasUpWentDownThePausesAreTheDocumentedOnes) {
             transport.Finish(Outcome::Failed, NoAnswer());
             link->Tick();
         }
-        ASSERT_FALSE(state.Connected);
+        ASSERT_FALSE(link->Connected());
         std::vector<int> pauses;
         for (int i = 0; i < 7; ++i) {
             pauses.push_back(WaitForNextAttempt());
@@ -269,11 +271,11 @@ TEST_F(LinkRetry, NoneAfterTheOperatorDisconnectedOrGaveUpAndAClickConnectsAtOnc
 TEST_F(LinkRetry, AQuietConnectionClosedWithNothingWaitingStaysClosed) {
     link->Connect();
     transport.Finish(Outcome::Done);
-    ASSERT_TRUE(state.Connected);
+    ASSERT_TRUE(link->Connected());
     link->Tick();
     transport.Finish(Outcome::Done);
     link->Tick();
-    EXPECT_FALSE(state.Connected);
+    EXPECT_FALSE(link->Connected());
     EXPECT_FALSE(clock.NextDue().isValid());
     EXPECT_EQ(transport.operations, (QStringList{"open pw", "noop", "close"}));
 }
@@ -303,6 +305,7 @@ TEST_F(InTempDir, TheServerBackTheQueueGoesUpByItself) {
     state.AutoConnect = AutoConnect::On;
     state.MsgCount = 2;
     TestClock clock(Start);
+    clock.Hold(QStringLiteral("KeepAliveTimer"));
     FtpTransport transport(LocalLinkSettings(server.Port(), FtpTimeouts{1500, 1000, 1000}));
     PageServerLink link(state, journal, transport, clock);
     const auto settled = [&] { return QTest::qWaitFor([&] { return !link.Busy(); }, 20000); };
@@ -310,7 +313,7 @@ TEST_F(InTempDir, TheServerBackTheQueueGoesUpByItself) {
 
     link.Connect();
     ASSERT_TRUE(settled());
-    EXPECT_FALSE(state.Connected);
+    EXPECT_FALSE(link.Connected());
     // Still down at the first attempt.
     ASSERT_TRUE(clock.AdvanceToNext());
     ASSERT_TRUE(settled());
@@ -320,7 +323,7 @@ TEST_F(InTempDir, TheServerBackTheQueueGoesUpByItself) {
     down = false;
     ASSERT_TRUE(clock.AdvanceToNext());
     ASSERT_TRUE(settled());
-    EXPECT_TRUE(state.Connected);
+    EXPECT_TRUE(link.Connected());
     EXPECT_FALSE(FileExists(journal.OutgoingQueue()));
     const auto stored = server.Stored();
     ASSERT_EQ(stored.size(), 1u);

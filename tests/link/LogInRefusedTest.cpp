@@ -89,7 +89,7 @@ TEST_F(LogInRefusedLink, TheLinkTellsOfARefusalAfterGoingDown) {
     const auto watch = [&] {
         QObject::connect(link.get(), &PageServerLink::LogInRefused, [&] {
             ++refusals;
-            connectedWhenTold = state.Connected;
+            connectedWhenTold = link->Connected();
         });
     };
     watch();
@@ -105,7 +105,7 @@ TEST_F(LogInRefusedLink, TheLinkTellsOfARefusalAfterGoingDown) {
 
     state.ServerPassword = "right";
     connect();
-    EXPECT_TRUE(state.Connected);
+    EXPECT_TRUE(link->Connected());
     EXPECT_EQ(refusals, 1);
     link->Disconnect();
 
@@ -115,7 +115,7 @@ TEST_F(LogInRefusedLink, TheLinkTellsOfARefusalAfterGoingDown) {
     link = std::make_unique<PageServerLink>(state, journal, *transport);
     watch();
     connect();
-    EXPECT_FALSE(state.Connected);
+    EXPECT_FALSE(link->Connected());
     EXPECT_EQ(refusals, 1);
 }
 

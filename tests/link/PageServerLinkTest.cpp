@@ -6,6 +6,7 @@
 #include "LocalLink.h"
 #include "PyFtpServer.h"
 #include "ScriptedFtpServer.h"
+#include "TestClock.h"
 #include "TempDir.h"
 #include "TraceLines.h"
 
@@ -72,7 +73,7 @@ protected:
         transport = std::make_unique<FtpTransport>(LocalLinkSettings(port, timeouts));
         state.ServerPassword = "pw";
         state.UploadBase = "xx9abc";
-        link = std::make_unique<PageServerLink>(state, journal, *transport);
+        link = std::make_unique<PageServerLink>(state, journal, *transport, clock);
         Watch(*link);
     }
     void Watch(PageServerLink& l) {
@@ -94,13 +95,15 @@ protected:
         link->Tick();
         EXPECT_TRUE(Settled());
     }
-    QTimer& timer() { return link->KeepAliveTimer(); }
+    // The link's keep-alive timer on the test's clock.
+    const ClockTimer& timer() const { return *clock.Find(QStringLiteral("KeepAliveTimer")); }
     // The periods as the operator's page gives them: the no-op 580 s after the last log-in or
-    // upload, the close 900.1 s after it (the second period is the rest).
+    // upload, the close 900.1 s after it (the second period is the rest). A timer never started
+    // has no interval (0).
     void ExpectTimer(bool active, int interval, int stage) {
-        EXPECT_EQ(timer().isActive(), active);
-        EXPECT_EQ(timer().interval(), interval);
-        EXPECT_EQ(static_cast<int>(state.KeepAliveStage), stage);  // 1: first stage, 2: second
+        EXPECT_EQ(timer().Active(), active);
+        EXPECT_EQ(timer().Interval(), interval);
+        EXPECT_EQ(static_cast<int>(link->CurrentKeepAliveStage()), stage);  // 1: first stage, 2: second
     }
     void TearDown() override {
         link.reset();
@@ -108,6 +111,8 @@ protected:
         InTempDir::TearDown();
     }
 
+    // The link's timers run on it; its time stands still unless a test moves it.
+    TestClock clock{QDateTime(QDate(2024, 1, 15), QTime(12, 0), Qt::UTC)};
     StationState state;
     States shown;
     // One entry per change of the queue file after a store: whether it existed then.
@@ -152,7 +157,7 @@ TEST_F(PageServerLinkTest, ConnectWithoutQueueLogsInChangesDirectoryAndStoresNot
     EXPECT_EQ(link->State(), In) << "the log-in runs in the background";
     EXPECT_TRUE(link->Busy());
     ASSERT_TRUE(Settled());
-    EXPECT_TRUE(state.Connected);
+    EXPECT_TRUE(link->Connected());
     EXPECT_EQ(shown, (States{In, Up}));
     ExpectTimer(true, 580'000, 1);
     EXPECT_EQ(server.Commands(), LogIn);
@@ -165,7 +170,7 @@ TEST_F(PageServerLinkTest, ConnectWithThreeQueuedRecordsMarksThemThenUploadsOneF
     state.MsgCount = 7;
     Connect();
 
-    EXPECT_TRUE(state.Connected);
+    EXPECT_TRUE(link->Connected());
     const QStringList cmds = server.Commands();
     ASSERT_EQ(cmds.size(), 7);
     EXPECT_EQ(cmds.mid(0, 5), LogIn);
@@ -203,7 +208,7 @@ TEST_F(PageServerLinkTest, UploadsAreNamedAfterTheCountAndReplaceAFileOfTheSameN
         EXPECT_EQ(ReadBytes(Uploaded(c.name)), QByteArray(c.record) + "\r\n");
     }
     EXPECT_EQ(QDir(server.InputDir()).entryList(QDir::Files).size(), 3);
-    EXPECT_TRUE(state.Connected);
+    EXPECT_TRUE(link->Connected());
 }
 
 TEST_F(PageServerLinkTest, StoredBytesEqualTheQueueFileByteForByte) {
@@ -232,7 +237,7 @@ TEST_F(PageServerLinkTest, WireCarriesLogInStoreAndNoOpButNeverQuit) {
     Connect();
     Tick();  // 580 s: the no-op
     Tick();  // 900.1 s: closed without a command
-    EXPECT_FALSE(state.Connected);
+    EXPECT_FALSE(link->Connected());
     Connect();  // a later log-in shows what reached the server in between
 
     const QStringList cmds = server.Commands();
@@ -251,13 +256,13 @@ TEST_F(PageServerLinkTest, KeepAliveSendsOneNoOpThenDropsTheConnection) {
 
     Tick();
     ExpectTimer(true, 900'100 - 580'000, 2);
-    EXPECT_TRUE(state.Connected);
+    EXPECT_TRUE(link->Connected());
     EXPECT_EQ(shown, (States{In, Up}));
     EXPECT_EQ(server.Commands().last(), "NOOP");
 
     Tick();
     ExpectTimer(false, 900'100 - 580'000, 2);  // Idle, stage 2
-    EXPECT_FALSE(state.Connected);
+    EXPECT_FALSE(link->Connected());
     EXPECT_EQ(shown, (States{In, Up, Down}));
     EXPECT_EQ(server.Commands().size(), LogIn.size() + 1);
 }
@@ -272,34 +277,34 @@ TEST_F(PageServerLinkTest, UploadStartsTheFirstPeriodAgain) {
     link->RecordPosted(false);
     ASSERT_TRUE(Settled());
     ExpectTimer(true, 580'000, 1);
-    EXPECT_TRUE(state.Connected);
+    EXPECT_TRUE(link->Connected());
     EXPECT_TRUE(QFile::exists(Uploaded("xx9abc_001.txt")));
 }
 
 TEST_F(PageServerLinkTest, TicksAfterTheOperatorDisconnectedChangeNothingThatShows) {
     Connect();
     link->Disconnect();
-    EXPECT_FALSE(state.Connected);
+    EXPECT_FALSE(link->Connected());
     EXPECT_EQ(shown, (States{In, Up, Down}));
     ExpectTimer(true, 580'000, 1);  // the timer runs on
 
     Tick();  // the no-op fails on the closed client
     ExpectTimer(true, 900'100 - 580'000, 2);
-    EXPECT_FALSE(state.Connected);
+    EXPECT_FALSE(link->Connected());
     Tick();
     ExpectTimer(false, 900'100 - 580'000, 2);
-    EXPECT_FALSE(state.Connected);
+    EXPECT_FALSE(link->Connected());
     EXPECT_EQ(shown, (States{In, Up, Down}));
     EXPECT_EQ(server.Commands(), LogIn);  // no NOOP, no QUIT
 
     link->Disconnect();  // a repeated disconnect does no harm
-    EXPECT_FALSE(state.Connected);
+    EXPECT_FALSE(link->Connected());
 }
 
 TEST_F(PageServerLinkTest, TheTimersTimeoutRunsTheTick) {
     Connect();
-    timer().start(1);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return state.KeepAliveStage == KeepAliveStage::Second && !link->Busy(); }, 5000));
+    clock.Advance(FirstKeepAliveMs);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return link->CurrentKeepAliveStage() == KeepAliveStage::Second && !link->Busy(); }, 5000));
     ExpectTimer(true, 900'100 - 580'000, 2);
     EXPECT_EQ(server.Commands().last(), "NOOP");
 }
@@ -342,7 +347,7 @@ protected:
 TEST_F(OfflineLinkTest, NothingHappensBeforeTheFirstLogIn) {
     link->Tick();
     EXPECT_FALSE(link->Busy());
-    ExpectTimer(false, 580'000, 0);
+    ExpectTimer(false, 0, 0);
     EXPECT_TRUE(shown.empty());
     WriteTextLines(journal.OutgoingQueue(), {"1;1;0;offline"});
     link->RecordPosted(false);  // not connected: nothing
@@ -389,10 +394,10 @@ TEST_F(FaultLinkTest, AFailedLogInGoesRedSilentlyMarksTheQueueAndLeavesTheTimerO
         QSignalSpy refused(link.get(), &PageServerLink::LogInRefused);
         state.ServerPassword = c.password;
         Connect();
-        EXPECT_FALSE(state.Connected);
+        EXPECT_FALSE(link->Connected());
         EXPECT_EQ(shown, (States{In, Down}));
         ExpectQueueKeptAndMarked(journal);
-        ExpectTimer(false, 580'000, 0);  // off on the first attempt of the run
+        ExpectTimer(false, 0, 0);  // off on the first attempt of the run
         if (server) {
             EXPECT_EQ(server->Count("CWD"), 0);
         }
@@ -414,7 +419,7 @@ TEST_F(FaultLinkTest, ThePasswordIsTakenBeforeEveryConnectAndARefusalKeepsARunni
     // The password is taken from the station state before every connect.
     state.ServerPassword = "pw";
     Connect();
-    EXPECT_TRUE(state.Connected);
+    EXPECT_TRUE(link->Connected());
     EXPECT_EQ(server->Count("PASS wrong"), 1);
     EXPECT_EQ(server->Count("PASS pw"), 1);
     EXPECT_EQ(refused.count(), 1);
@@ -424,7 +429,7 @@ TEST_F(FaultLinkTest, ThePasswordIsTakenBeforeEveryConnectAndARefusalKeepsARunni
     link->Disconnect();
     state.ServerPassword = "wrong again";
     Connect();
-    EXPECT_FALSE(state.Connected);
+    EXPECT_FALSE(link->Connected());
     ExpectTimer(true, 900'100 - 580'000, 2);
 }
 
@@ -441,7 +446,7 @@ TEST_F(FaultLinkTest, ServerRefusingEveryStoreCostsOneReconnectThenStaysDown) {
     EXPECT_EQ(server->Count("USER"), 2);
     EXPECT_EQ(server->Count("STOR xx9abc_003.txt"), 2);
     EXPECT_EQ(server->Sessions(), 2);
-    EXPECT_FALSE(state.Connected);
+    EXPECT_FALSE(link->Connected());
     EXPECT_EQ(shown, (States{In, Up, Down, In, Up, Down}));
     ExpectQueueKeptAndMarked(journal);
     EXPECT_TRUE(queueExisted.empty());
@@ -467,7 +472,7 @@ TEST_F(FaultLinkTest, ConnectionDroppedDuringTheStoreIsRecoveredByOneReconnect) 
     state.MsgCount = 3;
     Connect();
 
-    EXPECT_TRUE(state.Connected);
+    EXPECT_TRUE(link->Connected());
     EXPECT_EQ(shown, (States{In, Up, Down, In, Up}));
     ASSERT_EQ(server->Stored().size(), 1u);
     EXPECT_EQ(server->Stored()[0].first, "xx9abc_003.txt");
@@ -485,7 +490,7 @@ TEST_F(FaultLinkTest, RefusedChangeOfDirectoryGoesDownWithTheTimerRestarted) {
     });
     WriteQueueAndHistory(journal);
     Connect();
-    EXPECT_FALSE(state.Connected);
+    EXPECT_FALSE(link->Connected());
     EXPECT_EQ(shown, (States{In, Up, Down}));
     EXPECT_EQ(server->Count("STOR"), 0);
     ExpectQueueKeptAndMarked(journal);
@@ -497,19 +502,19 @@ TEST_F(FaultLinkTest, FailedNoOpKeepsTheConnectionUntilTheNextConnectClosesIt) {
     Start([](auto&, const std::string& verb, const std::string&) { return verb == "NOOP"; });
     Connect();
     Tick();
-    EXPECT_FALSE(state.Connected);
+    EXPECT_FALSE(link->Connected());
     EXPECT_EQ(shown, (States{In, Up, Down}));
     ExpectTimer(true, 900'100 - 580'000, 2);
 
     // The first connect fails at once on the open connection, and its failure path closes it.
     Connect();
-    EXPECT_FALSE(state.Connected);
+    EXPECT_FALSE(link->Connected());
     EXPECT_EQ(server->Sessions(), 1);
     EXPECT_EQ(server->Count("USER"), 1);
 
     // The next one connects.
     Connect();
-    EXPECT_TRUE(state.Connected);
+    EXPECT_TRUE(link->Connected());
     EXPECT_EQ(server->Sessions(), 2);
     ExpectTimer(true, 580'000, 1);
 }
@@ -522,13 +527,13 @@ TEST_F(FaultLinkTest, StageTwoTickClosesAConnectionLeftOpenByAFailedNoOp) {
     });
     Connect();
     Tick();
-    EXPECT_FALSE(state.Connected);
+    EXPECT_FALSE(link->Connected());
     Tick();
     ExpectTimer(false, 900'100 - 580'000, 2);
     EXPECT_EQ(shown, (States{In, Up, Down}));
     // Closed by the stage-two tick: the next log-in is a new session at once.
     Connect();
-    EXPECT_TRUE(state.Connected);
+    EXPECT_TRUE(link->Connected());
     EXPECT_EQ(server->Sessions(), 2);
 }
 
@@ -545,7 +550,7 @@ TEST_F(FaultLinkTest, CancelledLogInCountsAsAFailedOneAtOnce) {
     link->CancelLogIn();
     ASSERT_TRUE(Settled(5000));
     EXPECT_LT(clock.elapsed(), 1000);
-    EXPECT_FALSE(state.Connected);
+    EXPECT_FALSE(link->Connected());
     EXPECT_EQ(shown, (States{In, Down}));
     ExpectQueueKeptAndMarked(journal);
 }
@@ -564,7 +569,7 @@ TEST_F(FaultLinkTest, OperatorDisconnectDuringAStoreEndsItWithoutAReconnect) {
     ASSERT_TRUE(QTest::qWaitFor([this] { return server->Count("STOR") == 1; }, 5000));
     link->Disconnect();
     ASSERT_TRUE(Settled(5000));
-    EXPECT_FALSE(state.Connected);
+    EXPECT_FALSE(link->Connected());
     EXPECT_EQ(server->Count("USER"), 1) << "no reconnect after the operator's disconnect";
     ExpectQueueKeptAndMarked(journal);
 }
@@ -622,7 +627,7 @@ TEST_F(JournalFailureTest, TheErrorIsRaisedTheConnectionStaysDownAndNothingGoesU
         state.ServerPassword = c.password;
         Connect();
         EXPECT_EQ(failures.size(), 1);
-        EXPECT_FALSE(state.Connected);
+        EXPECT_FALSE(link->Connected());
         EXPECT_EQ(shown, c.shown);
         EXPECT_EQ(server->Count("USER"), 1);
         EXPECT_EQ(server->Count("STOR"), c.stores);
@@ -669,7 +674,7 @@ TEST_F(FaultLinkTest, QueueThatCannotBeRemovedFailsTheUploadAndKeepsTheRecords) 
     EXPECT_EQ(undeletable->removals, 2);  // the store, one reconnect, the store again
     EXPECT_EQ(server->Count("USER"), 2);
     EXPECT_EQ(server->Count("STOR"), 2);
-    EXPECT_FALSE(state.Connected);
+    EXPECT_FALSE(undeletable->Connected());
     EXPECT_EQ(shown.back(), Down);
     ExpectQueueKeptAndMarked(journal);
     EXPECT_TRUE(queueExisted.empty());  // the panel still says pending

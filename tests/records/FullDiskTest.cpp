@@ -226,7 +226,7 @@ TEST_P(FullDiskTest, MarkingKeepsQueueAndHistoryAndUploadsNothingOnLogIn) {
     link.Connect();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !link.Busy(); }, 20000));
     EXPECT_EQ(failures.size(), 1);
-    EXPECT_EQ(state.Connected, 0);
+    EXPECT_EQ(link.Connected(), 0);
     EXPECT_FALSE(server.Commands().join('\n').contains("STOR")) << server.Commands().join('\n').toStdString();
     EXPECT_TRUE(QDir(server.InputDir()).isEmpty());
     MakeRoom();

@@ -1,3 +1,4 @@
+#include "TestClock.h"
 #include "records/Poster.h"
 #include "records/RecordLine.h"
 
@@ -18,12 +19,11 @@ class PosterTest : public InTempDir {
 protected:
     void SetUp() override {
         InTempDir::SetUp();
-        SetUtcClockForTesting([] { return QDateTime(QDate(2024, 3, 9), QTime(14, 5, 30), Qt::UTC); });
     }
     void TearDown() override {
-        SetUtcClockForTesting({});
         InTempDir::TearDown();
     }
+    ProgramTestClock clock{QDateTime(QDate(2024, 3, 9), QTime(14, 5, 30), Qt::UTC)};
     StationState state;
     Poster poster{state, journal};
 };
@@ -82,12 +82,19 @@ TEST_F(PosterTest, CounterHasNoUpperBound) {
 }
 
 TEST_F(PosterTest, HistoryAndViewShowTheSameMinute) {
-    int reads = 0;
-    SetUtcClockForTesting([&] {
-        return QDateTime(QDate(2024, 3, 9), QTime(14, 59, 59), Qt::UTC).addSecs(reads++ == 0 ? 0 : 1);
-    });
+    // A clock that reads 14:59:59 first and a second later at every later read.
+    class SteppingClock : public Clock {
+    public:
+        QDateTime NowUtc() const override {
+            return QDateTime(QDate(2024, 3, 9), QTime(14, 59, 59), Qt::UTC).addSecs(reads++ == 0 ? 0 : 1);
+        }
+        std::unique_ptr<ClockTimer> MakeTimer() override { return SystemClock().MakeTimer(); }
+        mutable int reads = 0;
+    } stepping;
+    SetProgramClockForTesting(&stepping);
     EXPECT_EQ(poster.Post(Record::Message(RecordKind::Blog, "edge of the hour"), false), "1;1;0;edge of the hour;1459");
     EXPECT_EQ(ReadBytes(journal.HistoryFile()), QByteArray("1;1;0;edge of the hour;1459\r\n"));
+    SetProgramClockForTesting(&clock);
 }
 
 TEST_F(PosterTest, HistoryFailureChangesNothing) {

@@ -1,3 +1,4 @@
+#include "TestClock.h"
 #include "settings/IdentityKeys.h"
 
 #include "BuildConfig.h"
@@ -23,12 +24,11 @@ class IdentityKeys : public InTempDir {
 protected:
     void SetUp() override {
         InTempDir::SetUp();
-        SetUtcClockForTesting([] { return QDateTime(QDate(2024, 3, 9), QTime(12, 0), Qt::UTC); });
     }
     void TearDown() override {
-        SetUtcClockForTesting({});
         InTempDir::TearDown();
     }
+    ProgramTestClock clock{QDateTime(QDate(2024, 3, 9), QTime(12, 0), Qt::UTC)};
 };
 
 TEST_F(IdentityKeys, CallIsReadTrimmedAndMissingReadsEmpty) {

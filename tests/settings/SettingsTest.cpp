@@ -1,3 +1,4 @@
+#include "TestClock.h"
 #include "settings/Settings.h"
 
 #include "common/AnsiText.h"
@@ -29,12 +30,11 @@ class SettingsTest : public InTempDir {
 protected:
     void SetUp() override {
         InTempDir::SetUp();
-        SetUtcClockForTesting([] { return QDateTime(QDate(2024, 3, 9), QTime(23, 59), Qt::UTC); });
     }
     void TearDown() override {
-        SetUtcClockForTesting({});
         InTempDir::TearDown();
     }
+    ProgramTestClock clock{QDateTime(QDate(2024, 3, 9), QTime(23, 59), Qt::UTC)};
     StationState state;
     FakeWindow window;
 };

@@ -23,6 +23,8 @@ class StationHints : public InTempDir {
 protected:
     void SetUp() override {
         InTempDir::SetUp();
+        // The keep-alive is not what these tests are about: it stays off the moved clock.
+        clock.Hold(QStringLiteral("KeepAliveTimer"));
         state.StationCall = QStringLiteral("XX1DX");
         state.ServerPassword = QStringLiteral("pw");
         state.Host = QStringLiteral("ftp.example.org");

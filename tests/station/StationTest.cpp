@@ -1,6 +1,7 @@
 // The station's session without a window: Send with its rules, the posting of records while the
 // link is busy, and network contacts. The link's transport is a fake whose operations the test
 // ends itself, so that every moment of a log-in or a store can be looked at.
+#include "TestClock.h"
 #include "ContactSender.h"
 #include "ExampleContact.h"
 #include "FakeTransport.h"
@@ -38,7 +39,6 @@ class StationTest : public InTempDir {
 protected:
     void SetUp() override {
         InTempDir::SetUp();
-        SetUtcClockForTesting([] { return QDateTime(QDate(2024, 1, 15), QTime(12, 40), Qt::UTC); });
         state.StationCall = QStringLiteral("XX1DX");
         state.Locator = QStringLiteral("KP20LE");
         state.ServerPassword = QStringLiteral("pw");
@@ -46,7 +46,6 @@ protected:
     }
     void TearDown() override {
         station.reset();
-        SetUtcClockForTesting({});
         InTempDir::TearDown();
     }
     void Make() {
@@ -90,6 +89,7 @@ protected:
         state.CNCCheck = cncCheck;
     }
 
+    ProgramTestClock clock{QDateTime(QDate(2024, 1, 15), QTime(12, 40), Qt::UTC)};
     StationState state;
     std::unique_ptr<Station> station;
     FakeTransport* transport = nullptr;
@@ -407,7 +407,7 @@ TEST_F(StationTest, PageServerValuesAreCheckedWrittenAndUsedAndATestLogsInOnce) 
         EXPECT_EQ(tested[0][0].toBool(), c.loggedIn);
         EXPECT_EQ(tested[0][1].toString(), c.words);
         EXPECT_FALSE(station->TestingLogIn());
-        EXPECT_FALSE(state.Connected) << "a test is no log-in of the run";
+        EXPECT_FALSE(station->Connected()) << "a test is no log-in of the run";
     }
 }
 
@@ -430,7 +430,7 @@ TEST_F(StationTest, TheLineWhoseSendStartedALogInIsDelayedWhenTheLogInFails) {
 TEST_F(StationTest, ARecordPostedDuringAStoreGoesWithTheNextStore) {
     transport->openOutcome = Outcome::Done;
     station->Connect();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return state.Connected && !transport->Running(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return station->Connected() && !transport->Running(); }, 5000));
     station->Send(QStringLiteral("one"), {});
     ASSERT_EQ(transport->stored.size(), 1);
     EXPECT_EQ(History().last(), "1;1;1;one;1240");
@@ -472,7 +472,7 @@ TEST_F(StationTest, AQueueDeletedDuringAStoreKeepsWhatWasPostedAfter) {
 TEST_F(StationTest, ARecordPostedDuringAFailingStoreStaysDelayed) {
     transport->openOutcome = Outcome::Done;
     station->Connect();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return state.Connected && !transport->Running(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return station->Connected() && !transport->Running(); }, 5000));
     transport->openOutcome.reset();
     station->Send(QStringLiteral("one"), {});
     station->Send(QStringLiteral("two"), {});
@@ -482,7 +482,7 @@ TEST_F(StationTest, ARecordPostedDuringAFailingStoreStaysDelayed) {
     EXPECT_EQ(Queue(), (QStringList{"1;1;0;one", "1;1;0;two"}));
     EXPECT_EQ(History(), (QStringList{"1;1;0;one;1240", "1;1;0;two;1240"}));
     EXPECT_TRUE(live.isEmpty());
-    EXPECT_FALSE(state.Connected);
+    EXPECT_FALSE(station->Connected());
 }
 
 TEST_F(StationTest, TheAmberButtonGivesTheLogInUpAsAFailedOne) {

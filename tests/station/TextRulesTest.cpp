@@ -1,3 +1,4 @@
+#include "TestClock.h"
 #include "ExampleContact.h"
 #include "common/UtcStamp.h"
 #include "station/TextRules.h"
@@ -87,12 +88,11 @@ TEST(UpperCaseText, ChangesEveryLetter) {
 }
 
 TEST(InputWithTimeStamp, PutsTheUtcDateAndTimeAfterTheText) {
-    SetUtcClockForTesting([] { return QDateTime(QDate(2024, 1, 15), QTime(12, 34), Qt::UTC); });
+    ProgramTestClock clock(QDateTime(QDate(2024, 1, 15), QTime(12, 34), Qt::UTC));
     EXPECT_EQ(InputWithTimeStamp(QString()), QStringLiteral("2024-01-15 1234 "));
     EXPECT_EQ(InputWithTimeStamp(QStringLiteral("QRV")), QStringLiteral("QRV 2024-01-15 1234 "));
     // The text is taken as it is: a trailing blank gives two before the stamp.
     EXPECT_EQ(InputWithTimeStamp(QStringLiteral("QRV ")), QStringLiteral("QRV  2024-01-15 1234 "));
-    SetUtcClockForTesting({});
 }
 
 TEST(BuildLogLine, JoinsTheFieldsAndHalvesDoubleBlanks) {
