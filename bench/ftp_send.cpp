@@ -22,19 +22,19 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     vakto::FtpClient ftp;
-    ftp.setUser(QStringLiteral("vakto"));
-    ftp.setPassword(qEnvironmentVariable("VAKTO_PASSWORD"));
+    ftp.SetUser(QStringLiteral("vakto"));
+    ftp.SetPassword(qEnvironmentVariable("VAKTO_PASSWORD"));
     int repeat = 1;
     QStringList files;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         auto next = [&]() -> QString { return i + 1 < args.size() ? args[++i] : QString(); };
-        if (a == QLatin1String("--host")) ftp.setHost(next());
-        else if (a == QLatin1String("--port")) ftp.setPort(next().toInt());
-        else if (a == QLatin1String("--user")) ftp.setUser(next());
-        else if (a == QLatin1String("--passive")) ftp.setPassive(true);
-        else if (a == QLatin1String("--tls")) ftp.setTls(true);
-        else if (a == QLatin1String("--fingerprint")) ftp.setTlsFingerprint(next());
+        if (a == QLatin1String("--host")) ftp.SetHost(next());
+        else if (a == QLatin1String("--port")) ftp.SetPort(next().toInt());
+        else if (a == QLatin1String("--user")) ftp.SetUser(next());
+        else if (a == QLatin1String("--passive")) ftp.SetPassive(true);
+        else if (a == QLatin1String("--tls")) ftp.SetTls(true);
+        else if (a == QLatin1String("--fingerprint")) ftp.SetTlsFingerprint(next());
         else if (a == QLatin1String("--repeat")) repeat = std::max(1, next().toInt());
         else files << a;
     }

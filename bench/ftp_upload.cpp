@@ -130,13 +130,13 @@ Figures Measure(const Row& row, const QString& queuePath, const QByteArray& queu
                 s.password.toLatin1() + "\n");
     }
     vakto::FtpClient ftp;
-    ftp.setHost(s.host);
-    ftp.setPort(s.port);
-    ftp.setUser(s.user);
-    ftp.setPassword(s.password);
-    ftp.setPassive(row.passive);
-    ftp.setTls(row.tls);
-    ftp.setTlsFingerprint(s.fingerprint);
+    ftp.SetHost(s.host);
+    ftp.SetPort(s.port);
+    ftp.SetUser(s.user);
+    ftp.SetPassword(s.password);
+    ftp.SetPassive(row.passive);
+    ftp.SetTls(row.tls);
+    ftp.SetTlsFingerprint(s.fingerprint);
 
     const QString ourName = QStringLiteral("xx9abc_%1.txt").arg(records);
     const QString curlName = QStringLiteral("curl_%1.txt").arg(records);

@@ -486,14 +486,14 @@ Result Measure(const Row& row) {
         return r;
     }
     vakto::FtpClient ftp;
-    ftp.setHost(row.host);
-    ftp.setPort(s.port);
-    ftp.setUser(s.user);
-    ftp.setPassword(s.password);
-    ftp.setPassive(true);
-    ftp.setTls(row.tls);
-    ftp.setTlsFingerprint(s.fingerprint);
-    ftp.setTlsData(row.tlsData);
+    ftp.SetHost(row.host);
+    ftp.SetPort(s.port);
+    ftp.SetUser(s.user);
+    ftp.SetPassword(s.password);
+    ftp.SetPassive(true);
+    ftp.SetTls(row.tls);
+    ftp.SetTlsFingerprint(s.fingerprint);
+    ftp.SetTlsData(row.tlsData);
     const QByteArray line = Line();
     int n = 0;
     auto logIn = [&] {

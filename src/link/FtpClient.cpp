@@ -493,9 +493,9 @@ struct FtpClient::Impl {
     // A refusal that says the data connection must be protected: 521, 522 or 534 (RFC 4217), or
     // 550 to the command that sets the data connection up (pyftpdlib).
     static bool RefusesClearData(const FtpError& error) {
-        if (error.kind() != FtpFailureKind::Refused) return false;
-        if (OneOf(error.replyCode(), {521, 522, 534})) return true;
-        return error.replyCode() == 550 && (error.step() == "EPSV" || error.step() == "PASV" || error.step() == "PORT");
+        if (error.Kind() != FtpFailureKind::Refused) return false;
+        if (OneOf(error.ReplyCode(), {521, 522, 534})) return true;
+        return error.ReplyCode() == 550 && (error.Step() == "EPSV" || error.Step() == "PASV" || error.Step() == "PORT");
     }
 
     std::unique_ptr<FtpDataConnection> OpenData(const QString& remoteName) {
@@ -543,24 +543,24 @@ FtpClient::FtpClient(FtpTimeouts timeouts) : d(std::make_unique<Impl>()) { d->ti
 
 FtpClient::~FtpClient() { d->Close(); }
 
-void FtpClient::setHost(const QString& host) { d->host = host; }
-void FtpClient::setPort(int port) { d->port = port; }
-void FtpClient::setUser(const QString& user) { d->user = user; }
-void FtpClient::setPassword(const QString& password) { d->password = password; }
-void FtpClient::setPassive(bool on) { d->passive = on; }
-void FtpClient::setTls(bool on) { d->tls = on; }
-void FtpClient::setTlsData(bool on) { d->protectData = on; }
+void FtpClient::SetHost(const QString& host) { d->host = host; }
+void FtpClient::SetPort(int port) { d->port = port; }
+void FtpClient::SetUser(const QString& user) { d->user = user; }
+void FtpClient::SetPassword(const QString& password) { d->password = password; }
+void FtpClient::SetPassive(bool on) { d->passive = on; }
+void FtpClient::SetTls(bool on) { d->tls = on; }
+void FtpClient::SetTlsData(bool on) { d->protectData = on; }
 bool FtpClient::DataTlsInUse() const { return d->dataTls; }
 bool FtpClient::TlsResumed() const { return d->resumed; }
-void FtpClient::setTlsFingerprint(const QString& fingerprint) {
+void FtpClient::SetTlsFingerprint(const QString& fingerprint) {
     d->pinned = !fingerprint.trimmed().isEmpty();
     d->fingerprint = ParseSha256Fingerprint(fingerprint);
 }
-QString FtpClient::host() const { return d->host; }
-int FtpClient::port() const { return d->port; }
+QString FtpClient::Host() const { return d->host; }
+int FtpClient::Port() const { return d->port; }
 bool FtpClient::PassiveInUse() const { return d->passive || d->passiveFallback; }
 
-void FtpClient::setCancelFlag(const std::atomic<bool>* flag) { d->cancel = flag; }
+void FtpClient::SetCancelFlag(const std::atomic<bool>* flag) { d->cancel = flag; }
 
 void FtpClient::Connect() {
     CancelScope scope(d->cancel);

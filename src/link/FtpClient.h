@@ -70,14 +70,14 @@ public:
                       std::string step = {}, int replyCode = 0, int waitedMs = 0)
         : std::runtime_error(what), kind_(kind), step_(std::move(step)), replyCode_(replyCode),
           waitedMs_(waitedMs) {}
-    FtpFailureKind kind() const { return kind_; }
+    FtpFailureKind Kind() const { return kind_; }
     // The command or phase that failed ("connect", "greeting", "AUTH", "TLS handshake", "PASS",
     // "STOR", "data connection", ...); empty where none ran yet.
-    const std::string& step() const { return step_; }
+    const std::string& Step() const { return step_; }
     // The reply code the step got, 0 for none.
-    int replyCode() const { return replyCode_; }
+    int ReplyCode() const { return replyCode_; }
     // For NoAnswer, LookupNoAnswer and NoDataConnection: how long the wait was.
-    int waitedMs() const { return waitedMs_; }
+    int WaitedMs() const { return waitedMs_; }
 
 private:
     FtpFailureKind kind_;
@@ -116,18 +116,18 @@ public:
     FtpClient(const FtpClient&) = delete;
     FtpClient& operator=(const FtpClient&) = delete;
 
-    void setHost(const QString& host);
-    void setPort(int port);
-    void setUser(const QString& user);
-    void setPassword(const QString& password);
+    void SetHost(const QString& host);
+    void SetPort(int port);
+    void SetUser(const QString& user);
+    void SetPassword(const QString& password);
     // Passive data connections from the start.
-    void setPassive(bool on);
+    void SetPassive(bool on);
     // Explicit TLS (AUTH TLS) on the control and every data connection.
-    void setTls(bool on);
+    void SetTls(bool on);
     // With TLS: whether the data connections are protected too (on by default). Off asks for
     // clear data connections (PROT C) while the control connection stays under TLS; a server
     // that refuses PROT C gets PROT P.
-    void setTlsData(bool on);
+    void SetTlsData(bool on);
     // The data connections of the open log-in run over TLS.
     bool DataTlsInUse() const;
     // The open control connection resumed the TLS session of an earlier log-in to the same
@@ -136,9 +136,9 @@ public:
     // The SHA-256 fingerprint (hex, colons allowed) of the one certificate the server may show;
     // empty: the system's certificate store and the host name decide. A text that is no such
     // fingerprint matches no certificate.
-    void setTlsFingerprint(const QString& fingerprint);
-    QString host() const;
-    int port() const;
+    void SetTlsFingerprint(const QString& fingerprint);
+    QString Host() const;
+    int Port() const;
     // Data connections are passive: chosen, or fallen back to after a failed active store.
     bool PassiveInUse() const;
 
@@ -164,7 +164,7 @@ public:
     void Noop();
     // While *flag is true, every wait of an operation ends at once as a failure (within one slice
     // of a wait already running). The flag belongs to the caller; nullptr: no cancel.
-    void setCancelFlag(const std::atomic<bool>* flag);
+    void SetCancelFlag(const std::atomic<bool>* flag);
     // Closes the control connection without a command; harmless when already closed.
     void Disconnect();
     // A control connection is open.

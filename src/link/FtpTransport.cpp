@@ -18,11 +18,11 @@ LinkFailure FailureOf(const FtpError& error, LinkFailure::Step step) {
     using Reason = LinkFailure::Reason;
     LinkFailure failure;
     failure.step = step;
-    failure.replyCode = error.replyCode();
-    failure.waitedMs = error.waitedMs();
-    const std::string& ftpStep = error.step();
+    failure.replyCode = error.ReplyCode();
+    failure.waitedMs = error.WaitedMs();
+    const std::string& ftpStep = error.Step();
     const bool tlsStep = ftpStep == "AUTH" || ftpStep == "PBSZ" || ftpStep == "PROT";
-    switch (error.kind()) {
+    switch (error.Kind()) {
     case FtpFailureKind::Other: failure.reason = Reason::Unknown; break;
     case FtpFailureKind::Refused:
         failure.reason = dynamic_cast<const FtpLogInRefused*>(&error) ? Reason::PasswordRefused
@@ -97,7 +97,7 @@ public:
 
     void Open(const QString& password) {
         FtpClient& ftp = Client();
-        ftp.setPassword(password);
+        ftp.SetPassword(password);
         try {
             ftp.Connect();
         } catch (const FtpLogInRefused& error) {
@@ -136,14 +136,14 @@ private:
     FtpClient& Client() {
         if (!ftp_) {
             ftp_ = std::make_unique<FtpClient>(settings_.timeouts);
-            ftp_->setHost(settings_.host);
-            ftp_->setPort(settings_.port);
-            ftp_->setUser(settings_.user);
-            ftp_->setPassive(settings_.passive);
-            ftp_->setTls(settings_.tls);
-            ftp_->setTlsFingerprint(settings_.tlsFingerprint);
-            ftp_->setTlsData(settings_.tlsData);
-            ftp_->setCancelFlag(cancel_);
+            ftp_->SetHost(settings_.host);
+            ftp_->SetPort(settings_.port);
+            ftp_->SetUser(settings_.user);
+            ftp_->SetPassive(settings_.passive);
+            ftp_->SetTls(settings_.tls);
+            ftp_->SetTlsFingerprint(settings_.tlsFingerprint);
+            ftp_->SetTlsData(settings_.tlsData);
+            ftp_->SetCancelFlag(cancel_);
         }
         return *ftp_;
     }

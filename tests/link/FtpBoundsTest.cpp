@@ -113,7 +113,7 @@ TEST_F(FtpBoundsTest, PassiveStoreUsesEpsvOrPasvInPlaceOfPort) {
             s.Reply(c.epsvReply);
             return true;
         });
-        client->setPassive(true);
+        client->SetPassive(true);
         client->Connect();
         client->Put(path("queue.txt"), "a.txt");
         EXPECT_EQ(AfterLogIn(), c.wire);
@@ -145,7 +145,7 @@ TEST_F(FtpBoundsTest, PassiveRepliesThatNameNoUsablePortFail) {
             s.Reply(reply);
             return true;
         });
-        client->setPassive(true);
+        client->SetPassive(true);
         client->Connect();
         EXPECT_FALSE(FailureOf([&] { client->Put(path("queue.txt"), "a.txt"); }).empty());
         EXPECT_EQ(server->Count("STOR"), 0);
@@ -169,7 +169,7 @@ TEST_F(FtpBoundsTest, PasvReplyNamingAnotherAddressIsIgnored) {
         return true;
     });
     WriteBytes(path("queue.txt"), "1;2;1;OK1ABC\r\n");
-    client->setPassive(true);
+    client->SetPassive(true);
     client->Connect();
     client->Put(path("queue.txt"), "a.txt");
     ASSERT_EQ(server->Stored().size(), 1u);
@@ -199,7 +199,7 @@ TEST_F(FtpBoundsTest, PassivePortThatNeverAcceptsFailsWithinTheConnectTimeOut) {
         return true;
     });
     WriteBytes(path("queue.txt"), "x\r\n");
-    client->setPassive(true);
+    client->SetPassive(true);
     client->Connect();
     qint64 ms = 0;
     EXPECT_FALSE(FailureOf([&] { client->Put(path("queue.txt"), "a.txt"); }, &ms).empty());
@@ -220,7 +220,7 @@ TEST_F(FtpBoundsTest, StalledDataTransferFailsWhenItMakesNoProgress) {
         return true;
     });
     WriteBytes(path("queue.txt"), QByteArray(48 * 1024 * 1024, 'q'));
-    client->setPassive(true);
+    client->SetPassive(true);
     client->Connect();
     qint64 ms = 0;
     EXPECT_FALSE(FailureOf([&] { client->Put(path("queue.txt"), "a.txt"); }, &ms).empty());
@@ -241,7 +241,7 @@ TEST_F(FtpBoundsTest, MissingConfirmationAfterTheDataFailsWithinTheReadTimeOut) 
         return true;  // and no 226
     });
     WriteBytes(path("queue.txt"), "x\r\n");
-    client->setPassive(true);
+    client->SetPassive(true);
     client->Connect();
     qint64 ms = 0;
     EXPECT_FALSE(FailureOf([&] { client->Put(path("queue.txt"), "a.txt"); }, &ms).empty());
@@ -311,7 +311,7 @@ TEST_F(FtpBoundsTest, TlsLogInNeverFallsBackToClearText) {
             s.Reply(c.authReply);
             return true;
         });
-        client->setTls(true);
+        client->SetTls(true);
         qint64 ms = 0;
         EXPECT_FALSE(FailureOf([&] { client->Connect(); }, &ms).empty());
         EXPECT_FALSE(client->IsOpen());
@@ -376,7 +376,7 @@ TEST_F(FtpBoundsTest, HostNamesAreLookedUpWithinTheConnectTimeOut) {
     // "localhost" comes from the hosts file. The lookup and the connect share the connect
     // time-out; the whole log-in, the rest of it on loopback, ends within it plus the margin.
     StartServer();
-    client->setHost("localhost");
+    client->SetHost("localhost");
     qint64 ms = 0;  // measured with a QElapsedTimer around the call
     EXPECT_EQ(FailureOf([&] { client->Connect(); }, &ms), "");
     EXPECT_TRUE(client->IsOpen());
@@ -403,11 +403,11 @@ TEST_F(FtpBoundsTest, StopRequestOrCancelEndsAWaitWithinOneSecond) {
                 },
                 which == "greeting" ? "220-never ends" : "");
             client = std::make_unique<FtpClient>(slow);
-            client->setHost("127.0.0.1");
-            client->setPort(server->Port());
-            client->setPassword("pw");
+            client->SetHost("127.0.0.1");
+            client->SetPort(server->Port());
+            client->SetPassword("pw");
             std::atomic<bool> cancel{false};
-            client->setCancelFlag(&cancel);
+            client->SetCancelFlag(&cancel);
             WriteBytes(path("queue.txt"), "x\r\n");
             if (which != "greeting") client->Connect();
 
@@ -448,7 +448,7 @@ TEST_F(FtpBoundsTest, StopRequestOrCancelEndsAWaitWithinOneSecond) {
             // While the stop or the cancel stands, nothing else waits either.
             EXPECT_THROW(client->Noop(), FtpError);
             vakto::platform::ClearStop();
-            client->setCancelFlag(nullptr);  // the flag ends with this round
+            client->SetCancelFlag(nullptr);  // the flag ends with this round
         }
     }
 }
@@ -462,7 +462,7 @@ TEST_F(FtpBoundsTest, TraceNamesTheStepAndReplyCodeButNeverThePassword) {
         s.Reply("530 Wrong password " + arg);
         return true;
     });
-    client->setPassword(QString::fromStdString(secret));
+    client->SetPassword(QString::fromStdString(secret));
 
     std::vector<std::string> lines;
     {

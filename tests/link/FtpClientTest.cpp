@@ -282,14 +282,14 @@ TEST_F(FtpClientTest, AServerThatBreaksOffAnOperationFailsItAndANewConnectGoesTh
 
 TEST_F(FtpClientTest, RefusedTcpConnectionFails) {
     FtpClient c(Fast);
-    c.setHost("127.0.0.1");
-    c.setPort(UnusedLocalPort());
-    c.setPassword("pw");
+    c.SetHost("127.0.0.1");
+    c.SetPort(UnusedLocalPort());
+    c.SetPassword("pw");
     EXPECT_THROW(c.Connect(), FtpError);
     EXPECT_FALSE(c.IsOpen());
-    c.setPort(0);
+    c.SetPort(0);
     EXPECT_THROW(c.Connect(), FtpError);
-    c.setPort(70000);
+    c.SetPort(70000);
     EXPECT_THROW(c.Connect(), FtpError);
 }
 
@@ -336,17 +336,17 @@ TEST_F(FtpClientTest, LineBreakInAnArgumentIsRefusedWithNothingSent) {
     auto other = std::make_unique<ScriptedFtpServer>();
     ASSERT_TRUE(other->Start());
     FtpClient c(Fast);
-    c.setHost("127.0.0.1");
-    c.setPort(other->Port());
-    c.setPassword("pw\r\nDELE x");
+    c.SetHost("127.0.0.1");
+    c.SetPort(other->Port());
+    c.SetPassword("pw\r\nDELE x");
     EXPECT_THROW(c.Connect(), FtpError);
-    c.setPassword("pw");
-    c.setUser("vakto\nx");
+    c.SetPassword("pw");
+    c.SetUser("vakto\nx");
     EXPECT_THROW(c.Connect(), FtpError);
     // A password the wire cannot carry would go out as "??????" and log in where that is the
     // password.
-    c.setUser("vakto");
-    c.setPassword(QStringLiteral("\u043f\u0430\u0440\u043e\u043b\u044c"));
+    c.SetUser("vakto");
+    c.SetPassword(QStringLiteral("\u043f\u0430\u0440\u043e\u043b\u044c"));
     EXPECT_THROW(c.Connect(), FtpError);
     other->Stop();
     EXPECT_EQ(other->Sessions(), 0);
@@ -363,7 +363,7 @@ TEST_F(FtpClientTest, PasswordNeverAppearsInFailureTexts) {
         }
         return false;
     });
-    client->setPassword(QString::fromStdString(secret));
+    client->SetPassword(QString::fromStdString(secret));
     texts.push_back(FailureOf([&] { client->Connect(); }));
     for (const std::string& t : texts) {
         EXPECT_FALSE(t.empty());

@@ -30,13 +30,13 @@ protected:
     }
     std::unique_ptr<FtpClient> Client(bool passive = true) {
         auto ftp = std::make_unique<FtpClient>();
-        ftp->setHost(QStringLiteral("127.0.0.1"));
-        ftp->setPort(server.Port());
-        ftp->setUser(QStringLiteral("vakto"));
-        ftp->setPassword(QString::fromLatin1(Password));
-        ftp->setPassive(passive);
-        ftp->setTls(true);
-        ftp->setTlsFingerprint(server.Fingerprint());
+        ftp->SetHost(QStringLiteral("127.0.0.1"));
+        ftp->SetPort(server.Port());
+        ftp->SetUser(QStringLiteral("vakto"));
+        ftp->SetPassword(QString::fromLatin1(Password));
+        ftp->SetPassive(passive);
+        ftp->SetTls(true);
+        ftp->SetTlsFingerprint(server.Fingerprint());
         return ftp;
     }
     // The PROT commands of the log, in order.
@@ -90,7 +90,7 @@ TEST_F(FtpTlsWireTest, TlsDataOffGoesClearOnlyWhereTheServerTakesItAndNeverWeake
         options.refuseProtC = c.refuseProtC;
         ASSERT_TRUE(Start(options));
         auto ftp = Client(c.passive);
-        ftp->setTlsData(c.tlsData);
+        ftp->SetTlsData(c.tlsData);
         ftp->Connect();
         ftp->ChangeDir(Input);
         ftp->Put(bytes, QStringLiteral("xx9abc_001.txt"));
@@ -118,9 +118,9 @@ TEST_F(FtpTlsWireTest, TlsDataOffChangesNothingWithoutTls) {
     PyFtpServer::Options options;  // plain FTP
     ASSERT_TRUE(server.Start(path("server"), "vakto", Password, options));
     auto ftp = Client();
-    ftp->setTls(false);
-    ftp->setTlsFingerprint({});
-    ftp->setTlsData(false);
+    ftp->SetTls(false);
+    ftp->SetTlsFingerprint({});
+    ftp->SetTlsData(false);
     ftp->Connect();
     ftp->Put(QByteArray("x\r\n"), QStringLiteral("xx9abc_001.txt"));
     EXPECT_FALSE(ftp->DataTlsInUse());
@@ -148,12 +148,12 @@ TEST_F(FtpTlsWireTest, ALogInResumesOnlyASessionItsOwnTrustSettingAccepted) {
 
     // The session was accepted by the pinned certificate. Under the system's store the
     // self-signed certificate is refused, and a resumed session would have skipped that check.
-    ftp->setTlsFingerprint({});
+    ftp->SetTlsFingerprint({});
     try {
         ftp->Connect();
         ADD_FAILURE() << "a pinned session was resumed under another trust setting";
     } catch (const FtpError& error) {
-        EXPECT_EQ(error.kind(), FtpFailureKind::TlsFailed);
+        EXPECT_EQ(error.Kind(), FtpFailureKind::TlsFailed);
     }
     EXPECT_FALSE(ftp->IsOpen());
 
@@ -161,9 +161,9 @@ TEST_F(FtpTlsWireTest, ALogInResumesOnlyASessionItsOwnTrustSettingAccepted) {
     QString wrong = server.Fingerprint();
     wrong[0] = wrong[0] == QLatin1Char('0') ? QLatin1Char('1') : QLatin1Char('0');
     auto other = Client();
-    other->setTlsFingerprint(wrong);
+    other->SetTlsFingerprint(wrong);
     EXPECT_THROW(other->Connect(), FtpError);
-    other->setTlsFingerprint(server.Fingerprint());
+    other->SetTlsFingerprint(server.Fingerprint());
     other->Connect();
     EXPECT_FALSE(other->TlsResumed());
 }
@@ -225,7 +225,7 @@ TEST_F(FtpTlsWireTest, TlsTwelveWorksWithAeadSuitesAndNothingWeakerIsTaken) {
                 ftp->Connect();
                 ADD_FAILURE() << "the handshake was taken";
             } catch (const FtpError& error) {
-                EXPECT_EQ(error.kind(), FtpFailureKind::TlsFailed);
+                EXPECT_EQ(error.Kind(), FtpFailureKind::TlsFailed);
             }
             EXPECT_FALSE(server.Commands().contains(QStringLiteral("USER vakto")));
         } else {

@@ -47,13 +47,13 @@ protected:
     }
     std::unique_ptr<FtpClient> Client(bool passive, bool tls, const QString& fingerprint = {}) {
         auto ftp = std::make_unique<FtpClient>();
-        ftp->setHost(QStringLiteral("127.0.0.1"));
-        ftp->setPort(server.Port());
-        ftp->setUser(QStringLiteral("vakto"));
-        ftp->setPassword(QString::fromLatin1(Password));
-        ftp->setPassive(passive);
-        ftp->setTls(tls);
-        ftp->setTlsFingerprint(fingerprint);
+        ftp->SetHost(QStringLiteral("127.0.0.1"));
+        ftp->SetPort(server.Port());
+        ftp->SetUser(QStringLiteral("vakto"));
+        ftp->SetPassword(QString::fromLatin1(Password));
+        ftp->SetPassive(passive);
+        ftp->SetTls(tls);
+        ftp->SetTlsFingerprint(fingerprint);
         return ftp;
     }
     PyFtpServer server;

@@ -27,10 +27,10 @@ enum class Failure { None, Refused, Other };
 
 Failure ConnectWith(int port, const std::string& password) {
     FtpClient client(Fast);
-    client.setHost("127.0.0.1");
-    client.setPort(port);
-    client.setUser("vakto");
-    client.setPassword(QString::fromStdString(password));
+    client.SetHost("127.0.0.1");
+    client.SetPort(port);
+    client.SetUser("vakto");
+    client.SetPassword(QString::fromStdString(password));
     try {
         client.Connect();
     } catch (const FtpLogInRefused&) {

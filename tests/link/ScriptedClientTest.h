@@ -21,10 +21,10 @@ protected:
         if (!greeting.empty()) server->greeting = greeting;
         ASSERT_TRUE(server->Start());
         client = std::make_unique<vakto::FtpClient>(timeouts_);
-        client->setHost("127.0.0.1");
-        client->setPort(server->Port());
-        client->setUser("vakto");
-        client->setPassword("pw");
+        client->SetHost("127.0.0.1");
+        client->SetPort(server->Port());
+        client->SetUser("vakto");
+        client->SetPassword("pw");
     }
     // Runs the call; returns the failure text ("" when it returned normally) and, when asked,
     // its duration.
