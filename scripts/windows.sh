@@ -26,7 +26,7 @@ windows_install_deps() {
     # The Linux build's packages too: the host tools of Debian's Qt (moc, rcc, uic) and the
     # tests' servers.
     vakto_install_deps g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix \
-        binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev wine wine64 ninja-build xz-utils zip \
+        binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev wine wine64 ninja-build xz-utils \
         qt6-base-dev-tools \
         nsis librsvg2-bin xvfb xdotool
 }
@@ -129,10 +129,11 @@ windows_build_deps() {
         { echo "apt knows no qt6-base, qtkeychain or openssl source." >&2; exit 1; }
     mkdir -p "$CACHE_BASE"
     local definitions=(-DVAKTO_WINDOWS_CACHE="$CACHE_BASE" -DVAKTO_QT_JOBS="$QT_JOBS" -DVAKTO_JOBS="$JOBS")
-    local name pkg ver tarball sum
+    local name pkg ver source tarball sum
     for name in OPENSSL:openssl:$sslver QTBASE:qt6-base:$qtver QTKEYCHAIN:qtkeychain:$kcver; do
         IFS=: read -r name pkg ver <<<"$name"
-        read -r tarball sum < <(fetch_source "$pkg" "$ver")
+        source=$(fetch_source "$pkg" "$ver")
+        read -r tarball sum <<<"$source"
         definitions+=(-DVAKTO_${name}_SOURCE="$tarball" -DVAKTO_${name}_SHA256="$sum"
                       -DVAKTO_${name}_VERSION="$ver")
     done
