@@ -1,15 +1,20 @@
-# Installing the program as a desktop program, and its Debian package (cpack -G DEB).
-include(GNUInstallDirs)
+# Installing the program as a desktop program, and its Debian package (cpack -G DEB); on Windows
+# its folder that runs as it is, and that folder as a ZIP (cpack -G ZIP).
+if(WIN32)
+  include(cmake/WindowsFolder.cmake)
+else()
+  include(GNUInstallDirs)
 
-configure_file(dist/vakto.metainfo.xml.in
-  ${CMAKE_BINARY_DIR}/dist/${VAKTO_APPSTREAM_ID}.metainfo.xml @ONLY)
+  configure_file(dist/vakto.metainfo.xml.in
+    ${CMAKE_BINARY_DIR}/dist/${VAKTO_APPSTREAM_ID}.metainfo.xml @ONLY)
 
-install(TARGETS vakto RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES dist/vakto.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES dist/vakto.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-install(FILES ${CMAKE_BINARY_DIR}/dist/${VAKTO_APPSTREAM_ID}.metainfo.xml
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-install(FILES docs/user-guide.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vakto)
+  install(TARGETS vakto RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES dist/vakto.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES dist/vakto.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+  install(FILES ${CMAKE_BINARY_DIR}/dist/${VAKTO_APPSTREAM_ID}.metainfo.xml
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+  install(FILES docs/user-guide.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vakto)
+endif()
 
 set(CPACK_PACKAGE_NAME vakto)
 set(CPACK_PACKAGE_VENDOR "Vakto")
@@ -20,8 +25,11 @@ set(CPACK_PACKAGE_DESCRIPTION
 blog posts and logged contacts to its public web page over FTP. It works offline first:\n\
 nothing typed is lost while the link is down.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_STRIP_FILES ON)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+if(NOT WIN32)
+  # The Windows folder strips its files itself.
+  set(CPACK_STRIP_FILES ON)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+endif()
 set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${VAKTO_WEBSITE_BASE}")

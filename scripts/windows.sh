@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds Vakto for Windows x64 on Debian: MinGW-w64 cross compilers, Qt built from Debian's own
-# qt6-base source package, qtkeychain from Debian's source package and GoogleTest from
-# /usr/src/googletest. Those three are built once into a cache outside the clone (keyed by their
-# versions and options) that later clones reuse; Vakto and its tests go to build-windows/.
-# Leaves build-windows/dist/vakto/ (runs as it is, from any folder) and the same as a ZIP.
+# qt6-base source package, OpenSSL and qtkeychain from Debian's source packages and GoogleTest
+# from /usr/src/googletest. This script installs the packages and fetches the sources; CMake does
+# the rest. cmake/windows-deps builds those libraries once each into a cache outside the clone, in
+# folders keyed by everything that shapes them, which later clones reuse; Vakto and its tests go
+# to build-windows/. Leaves build-windows/dist/vakto/ (cmake --install: it runs as it is, from any
+# folder), the same as a ZIP (cpack -G ZIP) and the installer.
 # Run as root (it installs what is missing). VAKTO_WINDOWS_CACHE moves the cache.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,7 +14,9 @@ CACHE_BASE=${VAKTO_WINDOWS_CACHE:-/var/cache/vakto-windows}
 # The one-time Qt build may use more jobs than the project's own.
 QT_JOBS=${VAKTO_QT_JOBS:-10}
 JOBS=${VAKTO_JOBS:-8}
-TOOLCHAIN_SRC=$ROOT/cmake/mingw-w64-x86_64.cmake
+# The libraries' build (stamps, logs and the toolchain file it writes); their folders are in the
+# cache.
+DEPS_BUILD=build-windows-deps
 
 source scripts/deps.sh
 
@@ -22,7 +26,7 @@ windows_install_deps() {
     # The Linux build's packages too: the host tools of Debian's Qt (moc, rcc, uic) and the
     # tests' servers.
     vakto_install_deps g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix \
-        binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev wine wine64 ninja-build xz-utils zip \
+        binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev wine wine64 ninja-build xz-utils \
         qt6-base-dev-tools \
         nsis librsvg2-bin xvfb xdotool
 }
@@ -90,94 +94,74 @@ source_version() {
     apt-cache showsrc "$1" 2>/dev/null | awk '/^Version:/ { print $2; exit }'
 }
 
-# Downloads a Debian source package (once) and prints the folder of its unpacked upstream tarball.
-fetch_source() {
-    local pkg=$1 ver=$2
-    local dir=$CACHE_BASE/src/${pkg}_${ver}
-    if [ ! -f "$dir/.unpacked" ]; then
-        rm -rf "$dir"
-        mkdir -p "$dir/dl"
-        ( cd "$dir/dl" && apt-get source --download-only -qq "$pkg=$ver" >&2 )
-        local tarball
-        tarball=$(ls "$dir"/dl/*.orig.tar.* | head -1)
-        mkdir -p "$dir/tree"
-        tar -xf "$tarball" -C "$dir/tree" --strip-components=1
-        touch "$dir/.unpacked"
-    fi
-    echo "$dir/tree"
+# The SHA-256 sum that a source package's .dsc gives for one of its files.
+dsc_sha256() {
+    awk -v name="$2" '/^Checksums-Sha256:/ { on = 1; next } /^[^ ]/ { on = 0 }
+                      on && $3 == name { print $1 }' "$1"
 }
 
-QT_OPTIONS=(-DCMAKE_BUILD_TYPE=Release -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF
-            -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF
-            -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF -DFEATURE_schannel=ON
-            -DINPUT_openssl=linked -DFEATURE_tabletevent=OFF)
+# Downloads a Debian source package (once) and prints its upstream tarball and that tarball's
+# SHA-256 sum from the package's .dsc.
+fetch_source() {
+    local pkg=$1 ver=$2
+    local dir=$CACHE_BASE/src/${pkg}_${ver}/dl
+    local dsc=$dir/${pkg}_${ver#*:}.dsc tarball sum
+    tarball=$(ls "$dir"/*.orig.tar.* 2>/dev/null | grep -v '\.asc$' | head -1 || true)
+    if [ -z "$tarball" ] || [ ! -f "$dsc" ] ||
+       [ "$(dsc_sha256 "$dsc" "$(basename "$tarball")")" != "$(sha256sum "$tarball" | cut -d' ' -f1)" ]; then
+        mkdir -p "$dir"
+        ( cd "$dir" && apt-get source --download-only -qq "$pkg=$ver" >&2 )
+        tarball=$(ls "$dir"/*.orig.tar.* | grep -v '\.asc$' | head -1)
+    fi
+    sum=$(dsc_sha256 "$dsc" "$(basename "$tarball")")
+    [ -n "$sum" ] || { echo "$dsc names no SHA-256 sum of $(basename "$tarball")." >&2; exit 1; }
+    echo "$tarball $sum"
+}
 
+# OpenSSL, Qt, qtkeychain and GoogleTest for Windows, each in its folder of the cache: built
+# when it is not there yet. One clone at a time builds into the cache.
 windows_build_deps() {
-    local qtver kcver gtver ccver sslver
+    local qtver kcver sslver
     qtver=$(source_version qt6-base)
     sslver=$(source_version openssl)
     kcver=$(source_version qtkeychain)
-    gtver=$(dpkg-query -W -f='${Version}' libgtest-dev)
-    ccver=$(x86_64-w64-mingw32-g++-posix -dumpfullversion)
     [ -n "$qtver" ] && [ -n "$kcver" ] && [ -n "$sslver" ] ||
         { echo "apt knows no qt6-base, qtkeychain or openssl source." >&2; exit 1; }
-    local key
-    key=$( { echo "qt $qtver"; echo "qtkeychain $kcver"; echo "gtest $gtver"; echo "openssl $sslver"; echo "gcc $ccver"
-             printf '%s\n' "${QT_OPTIONS[@]}"; cat "$TOOLCHAIN_SRC"; } | sha256sum | cut -c1-16)
-    PREFIX=$CACHE_BASE/qt-${qtver//[^A-Za-z0-9.]/_}-$key
-    if [ -f "$PREFIX/.complete" ]; then
-        log "Reusing Qt for Windows in $PREFIX"
-        return 0
-    fi
-    log "Building OpenSSL $sslver, Qt $qtver, qtkeychain $kcver and GoogleTest $gtver for Windows into $PREFIX"
-    local qtsrc kcsrc sslsrc
-    qtsrc=$(fetch_source qt6-base "$qtver")
-    kcsrc=$(fetch_source qtkeychain "$kcver")
-    sslsrc=$(fetch_source openssl "$sslver")
-    rm -rf "$PREFIX" "$PREFIX.build"
-    mkdir -p "$PREFIX" "$PREFIX.build"
-    # The installed qt-cmake keeps the toolchain file's path: it lives in the cache, not the clone.
-    cp "$TOOLCHAIN_SRC" "$PREFIX/mingw-w64-x86_64.cmake"
+    mkdir -p "$CACHE_BASE"
+    local definitions=(-DVAKTO_WINDOWS_CACHE="$CACHE_BASE" -DVAKTO_QT_JOBS="$QT_JOBS" -DVAKTO_JOBS="$JOBS")
+    local name pkg ver source tarball sum
+    for name in OPENSSL:openssl:$sslver QTBASE:qt6-base:$qtver QTKEYCHAIN:qtkeychain:$kcver; do
+        IFS=: read -r name pkg ver <<<"$name"
+        source=$(fetch_source "$pkg" "$ver")
+        read -r tarball sum <<<"$source"
+        definitions+=(-DVAKTO_${name}_SOURCE="$tarball" -DVAKTO_${name}_SHA256="$sum"
+                      -DVAKTO_${name}_VERSION="$ver")
+    done
     local t0=$SECONDS
-    # OpenSSL for Qt's OpenSSL backend: the data connections resume the control connection's TLS
-    # session with it, which servers such as vsftpd (require_ssl_reuse) demand.
-    cp -a "$sslsrc" "$PREFIX.build/openssl"
-    ( cd "$PREFIX.build/openssl" &&
-      ./Configure mingw64 --cross-compile-prefix=x86_64-w64-mingw32- --prefix="$PREFIX" --libdir=lib \
-          --openssldir="$PREFIX/ssl" shared no-tests &&
-      make -j"$QT_JOBS" build_libs && make install_dev ) > "$PREFIX.build/openssl.log" 2>&1 ||
-        { tail -30 "$PREFIX.build/openssl.log" >&2; exit 1; }
-    log "OpenSSL built in $((SECONDS - t0)) s"
-    export VAKTO_WINDOWS_FIND_ROOT=$PREFIX
-    cmake -S "$qtsrc" -B "$PREFIX.build/qtbase" -G Ninja \
-        -DCMAKE_TOOLCHAIN_FILE="$PREFIX/mingw-w64-x86_64.cmake" \
-        -DCMAKE_INSTALL_PREFIX="$PREFIX" \
-        -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-        -DOPENSSL_ROOT_DIR="$PREFIX" "${QT_OPTIONS[@]}"
-    cmake --build "$PREFIX.build/qtbase" --parallel "$QT_JOBS"
-    cmake --install "$PREFIX.build/qtbase"
-    log "Qt built in $((SECONDS - t0)) s"
-    "$PREFIX/bin/qt-cmake" -S "$kcsrc" -B "$PREFIX.build/qtkeychain" -G Ninja \
-        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$PREFIX" \
-        -DBUILD_WITH_QT6=ON -DBUILD_TRANSLATIONS=OFF -DBUILD_TEST_APPLICATION=OFF
-    cmake --build "$PREFIX.build/qtkeychain" --parallel "$JOBS"
-    cmake --install "$PREFIX.build/qtkeychain"
-    "$PREFIX/bin/qt-cmake" -S /usr/src/googletest -B "$PREFIX.build/googletest" -G Ninja \
-        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$PREFIX" -DBUILD_SHARED_LIBS=OFF
-    cmake --build "$PREFIX.build/googletest" --parallel "$JOBS"
-    cmake --install "$PREFIX.build/googletest"
-    rm -rf "$PREFIX.build"
-    touch "$PREFIX/.complete"
-    log "Qt, qtkeychain and GoogleTest for Windows built in $((SECONDS - t0)) s"
+    (
+        flock 9
+        cmake -S cmake/windows-deps -B "$DEPS_BUILD" -G Ninja "${definitions[@]}" >/dev/null
+        local built= prefix
+        while IFS='=' read -r name prefix; do
+            [ -f "$prefix/.complete" ] || built=yes
+        done <"$DEPS_BUILD/prefixes.txt"
+        cmake --build "$DEPS_BUILD"
+        if [ -n "$built" ]; then
+            log "OpenSSL, Qt, qtkeychain and GoogleTest for Windows built in $((SECONDS - t0)) s"
+        fi
+    ) 9>"$CACHE_BASE/.windows-deps.lock"
 }
 
 # Vakto, its Windows tests and the two benchmarks that run there, into build-windows/.
 windows_build_vakto() {
     local t0=$SECONDS
+    local toolchain=$ROOT/$DEPS_BUILD/vakto-windows-toolchain.cmake
     local options=(-DCMAKE_BUILD_TYPE=Release -DVAKTO_BUILD_TESTS=ON -DVAKTO_BUILD_BENCH=ON
                    -DVAKTO_WARNINGS_AS_ERRORS=${VAKTO_WARNINGS_AS_ERRORS:-OFF})
-    # A build configured for another Qt (the cache moved) starts afresh.
-    if [ -f build-windows/CMakeCache.txt ] && ! grep -qsF "$PREFIX/" build-windows/CMakeCache.txt; then
+    # A build configured with other libraries (an option changed, the cache moved) starts afresh:
+    # the toolchain file names their folders.
+    local used=build-windows/vakto-windows-toolchain.cmake.used
+    if [ -f build-windows/CMakeCache.txt ] && ! cmp -s "$toolchain" "$used"; then
         rm -rf build-windows
     fi
     # Configured when nothing is, or when an option changed.
@@ -187,84 +171,32 @@ windows_build_vakto() {
         option=${option#-D}
         grep -qx "${option%%=*}:[A-Z]*=${option#*=}" build-windows/CMakeCache.txt 2>/dev/null || configure=yes
     done
-    # Qt's OpenSSL backend finds its OpenSSL beside Qt.
-    export VAKTO_WINDOWS_FIND_ROOT=$PREFIX
     if [ -n "$configure" ]; then
-        "$PREFIX/bin/qt-cmake" -S . -B build-windows -G Ninja "${options[@]}"
+        cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" "${options[@]}"
+        cp "$toolchain" "$used"
     fi
     cmake --build build-windows --parallel "$JOBS"
     log "Vakto for Windows built in $((SECONDS - t0)) s"
 }
 
-# The folder that runs as it is: the program, the Qt and compiler DLLs it loads and the plugins
-# Qt loads (the window system, the style, the TLS backend). Copied only when changed.
+# The folder that runs as it is (cmake/WindowsFolder.cmake: the program, the DLLs it loads and the
+# plugins Qt loads, checked to be complete), and the same as a ZIP. Both are made again only when
+# a file changed.
 windows_dist() {
     local dist=build-windows/dist/vakto
-    mkdir -p "$dist/platforms" "$dist/styles" "$dist/tls"
-    local files=(
-        "build-windows/vakto.exe:"
-        "$PREFIX/bin/Qt6Core.dll:" "$PREFIX/bin/Qt6Gui.dll:" "$PREFIX/bin/Qt6Widgets.dll:"
-        "$PREFIX/bin/Qt6Network.dll:"
-        "$PREFIX/bin/libqt6keychain.dll:"
-        "$PREFIX/plugins/platforms/qwindows.dll:platforms"
-        "$PREFIX/plugins/styles/qwindowsvistastyle.dll:styles"
-        "$PREFIX/plugins/tls/qopensslbackend.dll:tls"
-        "$PREFIX/bin/libssl-3-x64.dll:" "$PREFIX/bin/libcrypto-3-x64.dll:"
-        "$PREFIX/plugins/tls/qschannelbackend.dll:tls"
-        "$PREFIX/plugins/tls/qcertonlybackend.dll:tls"
-    )
-    local lib
-    for lib in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
-        files+=("$(x86_64-w64-mingw32-g++-posix -print-file-name="$lib"):")
-    done
-    # Copied without their symbols (the compiler's DLLs carry them): what a DX-pedition downloads
-    # over a satellite link is what runs.
-    local entry from to
-    for entry in "${files[@]}"; do
-        from=${entry%:*}
-        to=$dist/${entry##*:}/$(basename "$from")
-        [ -f "$from" ] || { echo "Missing for the Windows folder: $from" >&2; exit 1; }
-        if [ ! -f "$to" ] || [ "$from" -nt "$to" ]; then
-            x86_64-w64-mingw32-strip --strip-unneeded -o "$to.new" "$from"
-            touch -r "$from" "$to.new"
-            mv -f "$to.new" "$to"
-        fi
-    done
-    # Every DLL the program and its plugins import is either in the folder or Windows' own.
-    local missing
-    missing=$(windows_missing_dlls "$dist")
-    if [ -n "$missing" ]; then
-        echo "The Windows folder lacks DLLs its files import: $missing" >&2
-        exit 1
-    fi
+    cmake --install build-windows --prefix "$dist" >build-windows/install.log ||
+        { cat build-windows/install.log; exit 1; }
     local version
     version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-windows/CMakeCache.txt)
     local zip=build-windows/vakto-$version-windows-x64.zip
-    if [ ! -f "$zip" ] || [ -n "$(find "$dist" -newer "$zip" -type f | head -1)" ]; then
+    if [ ! -f "$zip" ] || [ -n "$(find "$dist" -newer "$zip" | head -1)" ]; then
         rm -f "$zip"
-        ( cd build-windows/dist && zip -9 -qr -X "../$(basename "$zip")" vakto )
+        cpack -G ZIP --config build-windows/CPackConfig.cmake -B build-windows >build-windows/cpack.log ||
+            { cat build-windows/cpack.log; exit 1; }
+        [ -f "$zip" ] || { echo "cpack made no $zip." >&2; exit 1; }
         log "Made $zip"
     fi
 }
-
-# The DLLs imported by the folder's files that neither the folder nor Windows has.
-windows_missing_dlls() {
-    local dist=$1
-    local have
-    have=$(find "$dist" -iname '*.dll' -printf '%f\n' | tr 'A-Z' 'a-z')
-    find "$dist" -iname '*.exe' -o -iname '*.dll' | while read -r f; do
-        x86_64-w64-mingw32-objdump -p "$f" | sed -n 's/^\s*DLL Name: //p'
-    done | tr 'A-Z' 'a-z' | sort -u | while read -r dll; do
-        grep -qx "$dll" <<<"$have" && continue
-        # Windows' own: its system folder, and the API sets.
-        [ -f "/usr/x86_64-w64-mingw32/lib/lib${dll%.dll}.a" ] && continue
-        case $dll in api-ms-win-*|ext-ms-win-*|msvcrt.dll|ucrtbase.dll) continue ;; esac
-        [ -f "$(wine_system_folder)/$dll" ] && continue
-        printf '%s ' "$dll"
-    done
-}
-
-wine_system_folder() { echo /usr/lib/x86_64-linux-gnu/wine/x86_64-windows; }
 
 T_START=$SECONDS
 windows_install_deps
