@@ -70,6 +70,10 @@ foreach(area platform common records adif settings link intake station app windo
   endif()
 endforeach()
 
+# The tests of texts that say UTC, once more under zones far from UTC.
+include(${CMAKE_CURRENT_SOURCE_DIR}/FarZones.cmake)
+vakto_add_far_zone_tests(FIXTURES_REQUIRED LinuxServers)
+
 # A program over the core that posts in a loop; the crash test ends it at random moments.
 add_executable(journal_driver helpers/journal_driver.cpp)
 target_link_libraries(journal_driver PRIVATE vakto_core)
