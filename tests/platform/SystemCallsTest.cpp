@@ -31,7 +31,9 @@ protected:
     static int CountCalls(const Calls& calls, Kind kind, const QString& path, const QString& to = {}) {
         int n = 0;
         for (const platform::SystemCall& c : calls)
-            if (c.event.kind == kind && SamePath(c.event.path, path) && (to.isEmpty() || SamePath(c.event.to, to))) ++n;
+            if (c.event.kind == kind && (path.isEmpty() || SamePath(c.event.path, path)) &&
+                (to.isEmpty() || SamePath(c.event.to, to)))
+                ++n;
         return n;
     }
 };
@@ -81,11 +83,13 @@ TEST_F(SystemCallsTest, QtsOwnCallsAreSeenToo) {
     int syncs = 0;
     for (const platform::SystemCall& c : calls) syncs += c.event.kind == Kind::DataSynced ? 1 : 0;
     EXPECT_GE(syncs, 1) << Describe(calls);
+    EXPECT_EQ(CountCalls(calls, Kind::Created, saved) + CountCalls(calls, Kind::Renamed, {}, saved), 1)
+        << Describe(calls);
     EXPECT_EQ(CountCalls(calls, Kind::Renamed, saved, moved), 1) << Describe(calls);
     EXPECT_EQ(CountCalls(calls, Kind::Removed, moved), 1) << Describe(calls);
     // None of them synced the folder: the checks say so for files of the journal's.
     const QStringList problems = SystemProblems(recording.events(), calls, {saved, moved});
-    EXPECT_EQ(problems.size(), 2) << problems.join('\n').toStdString();
+    EXPECT_EQ(problems.size(), 3) << problems.join('\n').toStdString();
 }
 
 TEST_F(SystemCallsTest, NothingIsSeenWhileTheRecordIsOff) {

@@ -98,8 +98,8 @@ inline int Count(const Events& events, Kind kind, const QString& path) {
 
 // What the system's own calls say against the record for the files: every data sync, folder sync,
 // rename and removal of them that the record notes was asked of the system after the event before
-// it, and every rename or removal of them that the system did is followed by a sync of the
-// folder. Empty where the system's calls are not watched.
+// it, and every name that the system gave them (a link), renamed onto them or removed is followed
+// by a sync of the folder. Empty where the system's calls are not watched.
 inline QStringList SystemProblems(const Events& events, const Calls& calls, const QStringList& files) {
     QStringList problems;
     if (!systemcalls::Watching()) {
@@ -146,7 +146,7 @@ inline QStringList SystemProblems(const Events& events, const Calls& calls, cons
     }
     for (size_t c = 0; c < calls.size(); ++c) {
         const FileEvent& call = calls[c].event;
-        if (call.kind != Kind::Renamed && call.kind != Kind::Removed) continue;
+        if (call.kind != Kind::Renamed && call.kind != Kind::Removed && call.kind != Kind::Created) continue;
         const QString name = call.kind == Kind::Renamed ? call.to : call.path;
         if (!ours(call.path) && !ours(name)) continue;
         bool synced = false;
@@ -154,7 +154,7 @@ inline QStringList SystemProblems(const Events& events, const Calls& calls, cons
             synced = calls[d].event.kind == Kind::FolderSynced && SamePath(calls[d].event.path, FolderOf(name));
         if (!synced)
             problems << QStringLiteral("the system %1 %2, and its folder was not synced after it (system call %3)")
-                            .arg(QLatin1String(call.kind == Kind::Renamed ? "renamed" : "removed"), call.path)
+                            .arg(QLatin1String(KindName(call.kind)), call.path)
                             .arg(c);
     }
     return problems;

@@ -1,5 +1,5 @@
-// Linux: the test program's own fsync, fdatasync, rename, renameat, renameat2, unlink and
-// unlinkat, which come before the C library's for every caller (the program's files are linked
+// Linux: the test program's own fsync, fdatasync, rename, renameat, renameat2, linkat, unlink
+// and unlinkat, which come before the C library's for every caller (the program's files are linked
 // in, and Qt's libraries look the names up in the program first). Each forwards to the C
 // library's (dlsym RTLD_NEXT) and notes what the system did.
 #include "SystemCalls.h"
@@ -138,6 +138,19 @@ int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned
     return result;
 }
 
+// A name given to a file: QSaveFile names its new unnamed file (O_TMPFILE) so.
+int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) noexcept {
+    static const auto real = Next<int (*)(int, const char*, int, const char*, int)>("linkat");
+    if (!Recording()) return real(fromDir, from, toDir, to, flags);
+    const QString target = PathAt(toDir, to);
+    const int result = real(fromDir, from, toDir, to, flags);
+    if (result == 0) {
+        const KeepErrno keep;
+        vakto::platform::NoteSystemCall(FileEvent::Kind::Created, target);
+    }
+    return result;
+}
+
 int unlink(const char* path) noexcept {
     static const auto real = Next<int (*)(const char*)>("unlink");
     if (!Recording()) return real(path);
@@ -167,6 +180,7 @@ bool Watching() {
            bound("rename", reinterpret_cast<void*>(&::rename)) &&
            bound("renameat", reinterpret_cast<void*>(&::renameat)) &&
            bound("renameat2", reinterpret_cast<void*>(&::renameat2)) &&
+           bound("linkat", reinterpret_cast<void*>(&::linkat)) &&
            bound("unlink", reinterpret_cast<void*>(&::unlink)) &&
            bound("unlinkat", reinterpret_cast<void*>(&::unlinkat));
 }
