@@ -109,8 +109,10 @@ TEST_F(SystemCallsTest, ASyncNotedWithoutACallIsFound) {
     platform::FileEventRecording recording;
     platform::NoteFolderSynced(file, 0);
     const QStringList problems = SystemProblems(recording.events(), platform::RecordedSystemCalls(), {file});
-    ASSERT_EQ(problems.size(), 1);
-    EXPECT_TRUE(problems[0].contains(QStringLiteral("the system was not asked"))) << problems[0].toStdString();
+    EXPECT_EQ(problems.size(), 1);
+    EXPECT_TRUE(problems.join(u'\n').contains(QStringLiteral("folder synced"))) << problems.join(u'\n').toStdString();
+    EXPECT_TRUE(problems.join(u'\n').contains(QStringLiteral("the system was not asked")))
+        << problems.join(u'\n').toStdString();
 }
 
 }  // namespace
