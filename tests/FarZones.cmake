@@ -16,7 +16,7 @@ set(VAKTO_UTC_TESTS
   "test_link|LinkHints.*:LinkHintWords.*:LinkRetry.*:KeepAliveClockTest.*"
   "test_station|StationTest.*:StationHints.*:InputWithTimeStamp.*:ContactRecord.*:AdifTail.*"
   "test_intake|ContactDatagram.*:WinTest*"
-  "test_app|ConnectionHints.*:PageServerDialogTest.*:MainWindowInput.*:InfoDialogTest.*:MainWindowMenu.*")
+  "test_app|ConnectionHints.*:PageServerDialogTest.*:MainWindowInput.*:InfoDialogTest.*:MainWindowMenu.*:NetworkContacts.*")
 
 # Adds the zone runs of every program above that this build has; the arguments are more test
 # properties (name value ...) for each run.
