@@ -43,6 +43,10 @@ foreach(area platform common records adif settings link intake station app windo
   vakto_add_unit_test(test_${area} SOURCES ${VAKTO_TESTS_${area}})
 endforeach()
 
+# The tests of texts that say UTC, once more under zones far from UTC.
+include(${CMAKE_CURRENT_SOURCE_DIR}/FarZones.cmake)
+vakto_add_far_zone_tests(FIXTURES_REQUIRED LinuxServers)
+
 # The crash test ends the posting program at random moments.
 add_dependencies(test_records journal_driver)
 target_compile_definitions(test_records PRIVATE VAKTO_JOURNAL_DRIVER="$<TARGET_FILE:journal_driver>")

@@ -410,6 +410,15 @@ void MainWindow::FormResize() {
 
 void MainWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
+    // Windows' WM_THEMECHANGED reaches the window as a theme change: the visual styles may have
+    // been switched on or off, which moves the bottom strip and the minimum height.
+    if (event->type() == QEvent::ThemeChange) {
+        const bool before = platform::VisualStylesActive();
+        if (platform::RefreshVisualStyles() != before) {
+            setMinimumHeight(MinimumOuterHeight - FrameHeight(VisualStylesAllowance()) + MenuBarHeight());
+            FormResize();
+        }
+    }
     // The width is fixed: a window manager that maximises a window whatever its hints say (a
     // double click on the title bar under openbox, Wine's maximise of a resizable window) gets it
     // back in its normal state, once the change has been handled.

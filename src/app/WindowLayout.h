@@ -2,8 +2,9 @@
 
 namespace vakto {
 
-// Whether the window is drawn with visual styles, asked afresh at every resize: Windows' theme
-// answer there; elsewhere Qt draws every control through its style, so the answer is yes. With
+// Whether the window is drawn with visual styles: Windows' theme answer there, asked once and
+// again when the theme changes (the main window's ThemeChange); elsewhere Qt draws every control
+// through its style, so the answer is yes. With
 // it the window keeps the allowance, and the bottom strip stays wholly inside the client area
 // (an outer height of 511 is a client area 452 high, the pairing the allowance belongs to).
 bool VisualStylesActive();

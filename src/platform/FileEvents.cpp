@@ -17,6 +17,7 @@ namespace {
 // The link's thread closes its sockets while the journal writes: one lock for all.
 std::mutex lock;
 std::vector<FileEvent> events;
+std::vector<SystemCall> systemCalls;
 // The file each descriptor opened since the start was opened on.
 std::map<int, QString> openFiles;
 
@@ -62,6 +63,7 @@ void OnPath(FileEvent::Kind kind, const QString& path, const QString& to) {
 void StartRecordingFileEvents() {
     const std::lock_guard guard(fileevents_detail::lock);
     fileevents_detail::events.clear();
+    fileevents_detail::systemCalls.clear();
     fileevents_detail::openFiles.clear();
     fileevents_detail::recording.store(true);
 }
@@ -75,6 +77,18 @@ void StopRecordingFileEvents() {
 std::vector<FileEvent> RecordedFileEvents() {
     const std::lock_guard guard(fileevents_detail::lock);
     return fileevents_detail::events;
+}
+
+std::vector<SystemCall> RecordedSystemCalls() {
+    const std::lock_guard guard(fileevents_detail::lock);
+    return fileevents_detail::systemCalls;
+}
+
+void NoteSystemCall(FileEvent::Kind kind, const QString& path, const QString& to) {
+    if (!RecordingFileEvents()) return;
+    const std::lock_guard guard(fileevents_detail::lock);
+    if (!fileevents_detail::recording.load()) return;
+    fileevents_detail::systemCalls.push_back({{kind, path, to}, fileevents_detail::events.size()});
 }
 
 }  // namespace vakto::platform

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <atomic>
+#include <cstddef>
 #include <vector>
 
 // A record of what the durable file operations did, in the order they did it: files created,
@@ -33,6 +34,19 @@ void StopRecordingFileEvents();
 // What was recorded since the start, oldest first.
 std::vector<FileEvent> RecordedFileEvents();
 
+// What the system itself was asked while the recording ran, for a test program that watches the
+// C library's calls (Linux: tests/support/SystemCalls.cpp): data syncs, folder syncs, new names
+// (links, as Created), renames and removals of any part of the program, Qt's included, with the
+// paths the system knew the descriptors by. Kept apart from the program's record; programEventsBefore places a call in it:
+// the number of the program's events recorded before the call.
+struct SystemCall {
+    FileEvent event;
+    std::size_t programEventsBefore;
+};
+std::vector<SystemCall> RecordedSystemCalls();
+// Adds a call the system was asked, when recording.
+void NoteSystemCall(FileEvent::Kind kind, const QString& path, const QString& to = {});
+
 // Switches the recording on for a scope, and off again at its end.
 class FileEventRecording {
 public:
@@ -40,7 +54,7 @@ public:
     ~FileEventRecording() { StopRecordingFileEvents(); }
     FileEventRecording(const FileEventRecording&) = delete;
     FileEventRecording& operator=(const FileEventRecording&) = delete;
-    std::vector<FileEvent> events() const { return RecordedFileEvents(); }
+    std::vector<FileEvent> Events() const { return RecordedFileEvents(); }
 };
 
 // --- Called by the platform functions -----------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // The program's calls into the operating system, in one place: what the process allows (core
@@ -14,6 +15,9 @@
 // errno values on Linux, Windows' error codes on Windows, which ErrorText turns into the
 // system's words. Descriptors are the C runtime's file descriptors (what QFile::open takes) and
 // the sockets' own descriptors (what Qt's sockets hand out).
+//
+// The files: PlatformLinux.cpp and PlatformWindows.cpp, each system's own; PlatformShared.cpp,
+// what both share (the stop request, the host look-up, the kept answer about visual styles).
 //
 // Each system's file reports the file operations it completed to FileEvents.h (opens, writes,
 // truncations, data and folder syncs, renames, removals), which tests can switch on to see their
@@ -139,11 +143,16 @@ std::int64_t ReceiveSome(int socket, char* into, std::int64_t size, bool* wouldB
 // The running program file's fixed file version, most significant part first, read from its
 // version resource; false when the file carries none (a Linux program file never does).
 bool ProgramFileVersion(unsigned parts[4]);
-// Whether the desktop draws windows with visual styles, asked afresh at each call. On Windows
-// this is the answer of IsThemeActive in uxtheme.dll, loaded for the question and released
-// again; no when the library or the function is missing. Elsewhere Qt's style draws every
-// control, and the answer is yes.
+// Whether the desktop draws windows with visual styles: the answer of the first call, or of the
+// last RefreshVisualStyles. On Windows this is the answer of IsThemeActive in uxtheme.dll (loaded
+// once, from the system folder); no when the library or the function is missing. Elsewhere Qt's
+// style draws every control, and the answer is yes.
 bool VisualStylesActive();
+// Asks the desktop again, after its theme changed (WM_THEMECHANGED, Qt's QEvent::ThemeChange);
+// returns the new answer.
+bool RefreshVisualStyles();
+// Tests: who answers from now on (empty: the desktop), asked afresh at the next call.
+void SetVisualStylesQuestionForTesting(std::function<bool()> question);
 // What keeps the server password between runs, as the dialogs name it: "the system keyring",
 // "the Windows Credential Manager".
 QString KeyringName();

@@ -1,6 +1,7 @@
 #include "platform/Platform.h"
 
 #include "platform/FileEvents.h"
+#include "platform/PlatformSystem.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,8 +12,6 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <netdb.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -28,10 +27,6 @@ QByteArray Native(const QString& path) { return QFile::encodeName(path); }
 
 // --- The process
 
-// Set from a signal handler and read by the link's thread: a lock-free atomic is safe for both.
-std::atomic<bool> stopRequested{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
-
 constexpr int CloseSignals[] = {SIGTERM, SIGHUP, SIGINT};
 constexpr int CloseSignalCount = sizeof(CloseSignals) / sizeof(CloseSignals[0]);
 // The write end is all the handler touches; -1 while no handlers are installed.
@@ -42,7 +37,7 @@ struct sigaction previousActions[CloseSignalCount];
 // Async-signal-safe: the stop request, and one write of one byte, errno kept.
 extern "C" void OnCloseSignal(int number) {
     const int saved = errno;
-    stopRequested.store(true);
+    RequestStop();
     const int fd = signalWriteEnd;
     if (fd >= 0) {
         const unsigned char byte = static_cast<unsigned char>(number);
@@ -73,10 +68,6 @@ void HardenProcess() {
 void UseParentConsole() {}
 
 void MarkRunning() {}
-
-void RequestStop() noexcept { stopRequested.store(true); }
-bool StopRequested() noexcept { return stopRequested.load(); }
-void ClearStop() noexcept { stopRequested.store(false); }
 
 int InstallCloseSignals() {
     if (signalWriteEnd >= 0) return -1;
@@ -300,21 +291,7 @@ bool FileWritable(const QString& path) { return ::access(Native(path).constData(
 
 int CloseSocket(int socket) { return ::close(socket) == 0 ? 0 : errno; }
 
-std::vector<std::uint32_t> LookUpIPv4(const QByteArray& asciiName) {
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    std::vector<std::uint32_t> addresses;
-    if (::getaddrinfo(asciiName.constData(), nullptr, &hints, &found) != 0) return addresses;
-    for (const addrinfo* p = found; p != nullptr; p = p->ai_next) {
-        if (p->ai_family != AF_INET || p->ai_addr == nullptr) continue;
-        const auto* in = reinterpret_cast<const sockaddr_in*>(p->ai_addr);
-        addresses.push_back(ntohl(in->sin_addr.s_addr));
-    }
-    ::freeaddrinfo(found);
-    return addresses;
-}
+bool StartSockets() { return true; }
 
 std::int64_t SendSome(int socket, const char* data, std::int64_t size, bool* wouldBlock) {
     *wouldBlock = false;
@@ -359,7 +336,7 @@ std::int64_t ReceiveSome(int socket, char* into, std::int64_t size, bool* wouldB
 
 bool ProgramFileVersion(unsigned*) { return false; }
 
-bool VisualStylesActive() { return true; }
+bool AskVisualStyles() { return true; }
 
 bool AsksForOtherWidth(const void*) { return false; }
 

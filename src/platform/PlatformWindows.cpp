@@ -1,6 +1,7 @@
 #include "platform/Platform.h"
 
 #include "platform/FileEvents.h"
+#include "platform/PlatformSystem.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -38,9 +39,6 @@ int ErrorOrFallback(DWORD error, DWORD fallback) { return static_cast<int>(error
 
 // --- The process
 
-std::atomic<bool> stopRequested{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
-
 // Set by the console's handler (on a thread of the system's), watched by the event loop.
 HANDLE closeEvent = nullptr;
 // Set once the close is done, which a console close waits for before the process ends.
@@ -55,7 +53,7 @@ BOOL WINAPI OnConsoleControl(DWORD type) {
     case CTRL_BREAK_EVENT: number = SIGBREAK; break;
     default: break;  // close, log-off, shutdown
     }
-    stopRequested.store(true);
+    RequestStop();
     lastCloseSignal.store(number);
     ::SetEvent(closeEvent);
     if (type == CTRL_CLOSE_EVENT || type == CTRL_LOGOFF_EVENT || type == CTRL_SHUTDOWN_EVENT) {
@@ -192,10 +190,6 @@ void UseParentConsole() {
     std::freopen("CONOUT$", "w", stdout);
     std::freopen("CONOUT$", "w", stderr);
 }
-
-void RequestStop() noexcept { stopRequested.store(true); }
-bool StopRequested() noexcept { return stopRequested.load(); }
-void ClearStop() noexcept { stopRequested.store(false); }
 
 int InstallCloseSignals() {
     if (closeHandlerInstalled.load()) return -1;
@@ -549,25 +543,12 @@ int CloseSocket(int socket) {
     return ::closesocket(SocketOf(socket)) == 0 ? 0 : ::WSAGetLastError();
 }
 
-std::vector<std::uint32_t> LookUpIPv4(const QByteArray& asciiName) {
+bool StartSockets() {
     static const bool started = [] {
         WSADATA data{};
         return ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
     }();
-    std::vector<std::uint32_t> addresses;
-    if (!started) return addresses;
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (::getaddrinfo(asciiName.constData(), nullptr, &hints, &found) != 0) return addresses;
-    for (const addrinfo* p = found; p != nullptr; p = p->ai_next) {
-        if (p->ai_family != AF_INET || p->ai_addr == nullptr) continue;
-        const auto* in = reinterpret_cast<const sockaddr_in*>(p->ai_addr);
-        addresses.push_back(ntohl(in->sin_addr.s_addr));
-    }
-    ::freeaddrinfo(found);
-    return addresses;
+    return started;
 }
 
 std::int64_t SendSome(int socket, const char* data, std::int64_t size, bool* wouldBlock) {
@@ -662,18 +643,17 @@ void ShowOwnWidth(quintptr window) {
     ::SetWindowPos(hwnd, nullptr, 0, 0, width, height, flags);
 }
 
-bool VisualStylesActive() {
+bool AskVisualStyles() {
     // Every Windows that runs this program is of the NT family and past XP, where the theme
     // library came. It is loaded from the system folder only, never from beside the program or
-    // from the current folder.
-    const HMODULE theme = ::LoadLibraryExW(L"uxtheme.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    if (theme == nullptr) return false;
+    // from the current folder, once a process (Qt's styles keep it loaded anyway).
     using IsThemeActiveCall = BOOL(WINAPI*)();
-    const auto isThemeActive =
-        reinterpret_cast<IsThemeActiveCall>(reinterpret_cast<void*>(::GetProcAddress(theme, "IsThemeActive")));
-    const bool active = isThemeActive != nullptr && isThemeActive() != FALSE;
-    ::FreeLibrary(theme);
-    return active;
+    static const IsThemeActiveCall isThemeActive = []() -> IsThemeActiveCall {
+        const HMODULE theme = ::LoadLibraryExW(L"uxtheme.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        if (theme == nullptr) return nullptr;
+        return reinterpret_cast<IsThemeActiveCall>(reinterpret_cast<void*>(::GetProcAddress(theme, "IsThemeActive")));
+    }();
+    return isThemeActive != nullptr && isThemeActive() != FALSE;
 }
 
 QString KeyringName() { return QStringLiteral("the Windows Credential Manager"); }

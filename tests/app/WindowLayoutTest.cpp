@@ -1,6 +1,7 @@
 #include "FormGeometry.h"
 #include "MainWindowFixture.h"
 #include "app/WindowLayout.h"
+#include "platform/Platform.h"
 #include "SystemErrors.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +101,61 @@ TEST_F(WindowLayoutShown, TheBottomStripLiesWhollyInsideTheClientArea) {
             ExpectInsideAndApart(*client);
         }
     }
+}
+
+// The visual-styles answer is asked once for all layout passes, and again when the window hears of
+// a theme change (Windows' WM_THEMECHANGED, which Qt hands on as QEvent::ThemeChange): the frame's
+// allowance follows the new answer, the client area keeps its height.
+class VisualStylesRefresh : public MainWindowTestBase {
+protected:
+    void TearDown() override {
+        MainWindowTestBase::TearDown();
+        platform::SetVisualStylesQuestionForTesting({});
+    }
+};
+
+TEST_F(VisualStylesRefresh, AThemeChangeAsksAgainAndTheFrameFollows) {
+    int asked = 0;
+    bool answer = true;
+    platform::SetVisualStylesQuestionForTesting([&] {
+        ++asked;
+        return answer;
+    });
+    vakto::MainWindow& w = Start();
+    w.SetWindowHeight(511);
+    ASSERT_EQ(w.WindowHeight(), 511);
+    const int minimum = w.minimumHeight();
+    EXPECT_EQ(asked, 1);
+    const auto themeChange = [&] {
+        QEvent change(QEvent::ThemeChange);
+        QCoreApplication::sendEvent(&w, &change);
+    };
+    for (const bool styles : {false, true}) {
+        SCOPED_TRACE(styles ? "switched on" : "switched off");
+        const int before = asked;
+        answer = styles;
+        // Until the window hears of the change, every pass keeps the answer it had.
+        for (int height : {400, 511}) w.SetWindowHeight(height);
+        EXPECT_EQ(asked, before);
+        EXPECT_EQ(VisualStylesAllowance(), styles ? 0 : 10);
+        ASSERT_EQ(w.WindowHeight(), 511);
+        const int client = w.height();
+        const int blogTop = Radio("blogRadio")->y();
+        themeChange();
+        EXPECT_EQ(asked, before + 1);
+        EXPECT_EQ(platform::VisualStylesActive(), styles);
+        EXPECT_EQ(VisualStylesAllowance(), styles ? 10 : 0);
+        EXPECT_EQ(w.height(), client);
+        EXPECT_EQ(Radio("blogRadio")->y(), blogTop);
+        EXPECT_EQ(w.WindowHeight(), styles ? 521 : 501);
+        EXPECT_EQ(w.minimumHeight(), styles ? minimum : minimum + 10);
+    }
+    // A theme change that keeps the answer asks again and changes nothing.
+    const int client = w.height();
+    themeChange();
+    EXPECT_EQ(asked, 4);
+    EXPECT_EQ(w.height(), client);
+    EXPECT_EQ(w.minimumHeight(), minimum);
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ TEST_F(FileEventsTest, NothingIsRecordedUnlessSwitchedOn) {
     {
         platform::FileEventRecording recording;
         EXPECT_TRUE(platform::RecordingFileEvents());
-        EXPECT_TRUE(recording.events().empty()) << "a start clears what an earlier run recorded";
+        EXPECT_TRUE(recording.Events().empty()) << "a start clears what an earlier run recorded";
     }
     EXPECT_FALSE(platform::RecordingFileEvents());
     MakeSyncedFile("after.txt");
@@ -59,7 +59,7 @@ TEST_F(FileEventsTest, OperationsAreRecordedInOrderAndNamedByTheirFile) {
     EXPECT_EQ(platform::Rename(temporary, path("a.txt")), 0);
     EXPECT_EQ(platform::Remove(path("a.txt")), 0);
 
-    const auto events = recording.events();
+    const auto events = recording.Events();
     const QString file = Clean("a.txt");
     const QString made = QDir::cleanPath(QFileInfo(temporary).absoluteFilePath());
     using K = FileEvent::Kind;
@@ -83,7 +83,7 @@ TEST_F(FileEventsTest, AFailedOperationIsNoEvent) {
     int error = 0;
     platform::FileType type{};
     EXPECT_LT(platform::OpenFile(path("no/such/folder"), platform::Access::AppendOrCreate, &error, &type), 0);
-    EXPECT_TRUE(recording.events().empty());
+    EXPECT_TRUE(recording.Events().empty());
 }
 
 TEST_F(FileEventsTest, AReusedDescriptorIsNamedByItsNewFile) {
@@ -91,7 +91,7 @@ TEST_F(FileEventsTest, AReusedDescriptorIsNamedByItsNewFile) {
     MakeSyncedFile("first.txt");
     MakeSyncedFile("second.txt");
     std::vector<QString> synced;
-    for (const FileEvent& e : recording.events())
+    for (const FileEvent& e : recording.Events())
         if (e.kind == FileEvent::Kind::DataSynced) synced.push_back(e.path);
     EXPECT_EQ(synced, (std::vector<QString>{Clean("first.txt"), Clean("second.txt")}));
 }

@@ -57,7 +57,7 @@ TEST_F(SyncOrderTest, APostHasBothLinesOnTheDiskWhenItReturnsTheHistoryFirst) {
         Poster poster(state, journal);
         platform::FileEventRecording recording;
         poster.Post(Record::Message(RecordKind::Blog, "Good conditions on 2 m"), false);
-        const Events events = recording.events();
+        const Events events = recording.Events();
 
         ExpectKept(events, JournalFiles(), "a post");
         const QString history = journal.HistoryFile();
@@ -94,7 +94,7 @@ TEST_F(SyncOrderTest, AQueueLineThatFailsTakesTheHistoryLineBackOnTheDisk) {
         Poster poster(state, journal);
         platform::FileEventRecording recording;
         EXPECT_THROW(poster.Post(Record::Message(RecordKind::Log, "OK1ABC 59 59"), false), VaktoError);
-        const Events events = recording.events();
+        const Events events = recording.Events();
 
         ExpectKept(events, {journal.HistoryFile()}, "a take-back");
         if (fresh) {
@@ -147,7 +147,7 @@ TEST_F(SyncOrderTest, AnAppendThatDoesNotGoInWholeIsTakenOutOnTheDisk) {
             ASSERT_TRUE(limit.ok());
             EXPECT_THROW(AppendTextLine(file, "a line longer than the room left", true), VaktoError);
         }
-        const Events events = recording.events();
+        const Events events = recording.Events();
         ExpectKept(events, {file}, "a torn append");
         if (fresh) {
             EXPECT_FALSE(QFile::exists(file));
@@ -207,7 +207,7 @@ TEST_F(SyncOrderTest, ARewriteSyncsItsNewFileBeforeTheRenameAndTheFolderAfter) {
         c.prepare();
         platform::FileEventRecording recording;
         c.rewrite();
-        const Events events = recording.events();
+        const Events events = recording.Events();
 
         // The history's flag bytes are changed in place and left to the next post's sync; the
         // promises are those of the replaced file.
@@ -244,7 +244,7 @@ TEST_F(SyncOrderTest, ARewriteInPlaceIsSyncedAndSoIsTheOldTextPutBack) {
         {
             platform::FileEventRecording recording;
             WriteTextLines(file, {"[Vakto]", "MsgCount=2"}, /*inPlaceWhenFolderReadOnly=*/true);
-            const Events events = recording.events();
+            const Events events = recording.Events();
             EXPECT_EQ(ReadBytes(file), QByteArray("[Vakto]\r\nMsgCount=2\r\n"));
             EXPECT_EQ(Count(events, Kind::Renamed, file), 0) << Describe(events);
             EXPECT_GE(Find(events, Kind::Written, file), 0) << Describe(events);
@@ -259,7 +259,7 @@ TEST_F(SyncOrderTest, ARewriteInPlaceIsSyncedAndSoIsTheOldTextPutBack) {
                 ASSERT_TRUE(limit.ok());
                 EXPECT_THROW(WriteTextLines(file, {"[Vakto]", "MsgCount=2", "Host=ftp.example.org"}, true), VaktoError);
             }
-            const Events events = recording.events();
+            const Events events = recording.Events();
             EXPECT_EQ(ReadBytes(file), old);
             EXPECT_GE(Find(events, Kind::Truncated, file), 0) << Describe(events);
             ExpectKept(events, {file}, "an in-place rewrite put back");
@@ -281,7 +281,7 @@ TEST_F(SyncOrderTest, AMarkingWithNothingToMarkWritesNothing) {
     WriteBytes(journal.HistoryFile(), "1;1;0;a;1100\r\n1;0;3;180;1101\r\n1;3;1;special;1102\r\n1;2;0;b;1103\r\n");
     platform::FileEventRecording recording;
     journal.MarkQueuedDelayed();
-    const Events events = recording.events();
+    const Events events = recording.Events();
     for (const FileEvent& e : events)
         EXPECT_TRUE(e.kind != Kind::Created && e.kind != Kind::Written && e.kind != Kind::Renamed &&
                     e.kind != Kind::Truncated)
@@ -306,7 +306,7 @@ TEST_F(SyncOrderTest, ARemovalSyncsTheFolderAfterIt) {
         WriteBytes(c.file, "1;1;0;a\r\n");
         platform::FileEventRecording recording;
         c.remove();
-        const Events events = recording.events();
+        const Events events = recording.Events();
         EXPECT_FALSE(QFile::exists(c.file));
         ExpectKept(events, {c.file}, c.name);
         const int removed = Find(events, Kind::Removed, c.file);
@@ -320,7 +320,7 @@ TEST_F(SyncOrderTest, LeftoversOfAnInterruptedRewriteGoWithAFolderSync) {
     WriteBytes(leftover, "1;1;0;half\r\n");
     platform::FileEventRecording recording;
     journal.RemoveStaleTemporaryFiles();
-    const Events events = recording.events();
+    const Events events = recording.Events();
     EXPECT_FALSE(QFile::exists(leftover));
     EXPECT_GE(Find(events, Kind::FolderSynced, dirPath()), 0) << Describe(events);
 }

@@ -198,7 +198,7 @@ TEST_F(StationTest, SendReturnsWithTheHistoryLineAndTheQueueLineOnTheDisk) {
         platform::FileEventRecording recording;
         EXPECT_EQ(station->Send(fields ? QStringLiteral("0115") : QStringLiteral("Good conditions"), ExampleContact()),
                   Station::SendOutcome::Posted);
-        const Events events = recording.events();
+        const Events events = recording.Events();
         const QStringList problems =
             Problems(events, {journal.HistoryFile(), journal.OutgoingQueue(), journal.AdifLogFile()});
         EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString() << "\n" << Describe(events);
