@@ -311,6 +311,10 @@ int UnusedLocalPort() {
     ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
     socklen_t len = sizeof a;
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    CloseSocket(fd);
+    // Kept open: a bound socket that does not listen refuses connections and holds the port.
+    static std::mutex heldMutex;
+    static std::vector<int> held;
+    std::lock_guard<std::mutex> lock(heldMutex);
+    held.push_back(fd);
     return ntohs(a.sin_port);
 }

@@ -98,5 +98,7 @@ private:
     std::vector<std::pair<std::string, std::string>> stored_;
 };
 
-// A port on 127.0.0.1 where nothing listens (taken free and released again).
+// A port on 127.0.0.1 where nothing listens: a connection to it is refused. The port stays bound
+// (never listening) until the test program ends, so that no server another test starts at the
+// same time can be given it.
 int UnusedLocalPort();
