@@ -16,7 +16,9 @@ set(VAKTO_UTC_TESTS
   "test_link|LinkHints.*:LinkHintWords.*:LinkRetry.*:KeepAliveClockTest.*"
   "test_station|StationTest.*:StationHints.*:InputWithTimeStamp.*:ContactRecord.*:AdifTail.*"
   "test_intake|ContactDatagram.*:WinTest*"
-  "test_app|ConnectionHints.*:PageServerDialogTest.*:MainWindowInput.*:InfoDialogTest.*:MainWindowMenu.*:NetworkContacts.*")
+  # The default ports' test binds fixed ports, which its run under UTC holds at the same time;
+  # its texts name no time.
+  "test_app|ConnectionHints.*:PageServerDialogTest.*:MainWindowInput.*:InfoDialogTest.*:MainWindowMenu.*:NetworkContacts.*:-NetworkContacts.TheDefaultPortsOfN1mmDXLogAndWinTest")
 
 # Adds the zone runs of every program above that this build has; the arguments are more test
 # properties (name value ...) for each run.
