@@ -2,7 +2,7 @@
 // built as the logging programs build them. The first folder gets every datagram; the second,
 // when given, Win-Test's frames in the form its target takes (a first byte that says how the
 // checksum is added, then the frame without it).
-#include "../../tests/support/ContactSender.h"
+#include "ContactSender.h"
 
 #include <QCoreApplication>
 #include <QDir>
