@@ -29,7 +29,7 @@ PageServerLink::PageServerLink(StationState& state, const Journal& journal, Tran
       keepAliveTimer_(clock.MakeTimer()), retryTimer_(clock.MakeTimer()) {
     keepAliveTimer_->setObjectName(QStringLiteral("KeepAliveTimer"));
     retryTimer_->setObjectName(QStringLiteral("RetryTimer"));
-    connect(keepAliveTimer_.get(), &ClockTimer::Fired, this, &PageServerLink::KeepAliveFired);
+    connect(keepAliveTimer_.get(), &ClockTimer::Fired, this, &PageServerLink::Tick);
     connect(&transport_, &Transport::Finished, this, &PageServerLink::OnFinished);
     connect(retryTimer_.get(), &ClockTimer::Fired, this, &PageServerLink::Retry);
 }
@@ -361,19 +361,8 @@ void PageServerLink::EndSequence() {
 
 void PageServerLink::RemoveUploaded(const QByteArray& uploaded) { journal_.RemoveUploaded(uploaded); }
 
-void PageServerLink::StartKeepAliveTimer(int ms) {
-    keepAlivePeriod_ = ms;
-    keepAliveTimer_->Start(ms);
-}
-
-void PageServerLink::KeepAliveFired() {
-    // The period repeats until the tick starts another or stops the timer.
-    keepAliveTimer_->Start(keepAlivePeriod_);
-    Tick();
-}
-
 void PageServerLink::RestartKeepAlive() {
-    StartKeepAliveTimer(FirstKeepAliveMs);
+    keepAliveTimer_->Start(FirstKeepAliveMs);
     keepAliveStage_ = KeepAliveStage::First;
     // A tick that came during the sequence is gone with the period it belonged to.
     tickPending_ = false;
@@ -403,7 +392,7 @@ void PageServerLink::Tick() {
     }
     switch (keepAliveStage_) {
     case KeepAliveStage::First:
-        StartKeepAliveTimer(SecondKeepAliveMs);
+        keepAliveTimer_->Start(SecondKeepAliveMs);
         keepAliveStage_ = KeepAliveStage::Second;
         mayReconnect_ = true;
         op_ = Op::KeepAlive;

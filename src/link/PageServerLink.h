@@ -121,8 +121,8 @@ public:
     LinkStatus Status() const;
     // When the server last confirmed a store in this run; invalid: none yet.
     QDateTime LastUpload() const { return lastUpload_; }
-    // The keep-alive tick: the keep-alive timer runs it at the end of each period, and once more
-    // a period later while no new one started.
+    // The keep-alive tick: the keep-alive timer runs it at the end of each period (a tick that
+    // comes while a sequence runs waits for its end).
     void Tick();
     // The program closes: what runs is ended, nothing more starts, nothing reconnects.
     void Shutdown();
@@ -163,9 +163,6 @@ private:
     void OpenFinished(Transport::Outcome outcome);
     void StoreFinished(Transport::Outcome outcome, bool abandoned);
     void EndSequence();
-    // Starts the keep-alive timer afresh for a period of ms.
-    void StartKeepAliveTimer(int ms);
-    void KeepAliveFired();
     void RestartKeepAlive();
     void Drop();
     // Marks the queued records delayed; false (and the failure reported) when the files cannot be
@@ -178,7 +175,6 @@ private:
     Transport& transport_;
     Clock& clock_;
     std::unique_ptr<ClockTimer> keepAliveTimer_;
-    int keepAlivePeriod_ = FirstKeepAliveMs;  // the running period; the timer repeats it
     std::unique_ptr<ClockTimer> retryTimer_;
     bool connected_ = false;  // logged in to the page server
     KeepAliveStage keepAliveStage_ = KeepAliveStage::NotStarted;
