@@ -96,7 +96,7 @@ MainWindow::MainWindow(StationState& state, const QString& settingsPath, const J
     // The width never changes (the minimum and the maximum width are the same, which every
     // window system is told); the outer height never goes below its minimum.
     setFixedWidth(WindowClientWidth);
-    setMinimumHeight(MinimumOuterHeight - FrameHeight(VisualStylesAllowance()) + MenuBarHeight());
+    ApplyMinimumHeight();
     resize(WindowClientWidth, 452 + MenuBarHeight());
     FormResize();
 }
@@ -395,6 +395,10 @@ int MainWindow::MenuBarHeight() const {
 
 int MainWindow::ClientHeight() const { return height() - MenuBarHeight(); }
 
+void MainWindow::ApplyMinimumHeight() {
+    setMinimumHeight(MinimumOuterHeight - FrameHeight(VisualStylesAllowance()) + MenuBarHeight());
+}
+
 void MainWindow::FormResize() {
     if (inputArea_ == nullptr || connection_ == nullptr) return;  // still being built
     // One answer for the whole placement: the theme may change while the program runs.
@@ -415,7 +419,7 @@ void MainWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ThemeChange) {
         const bool before = platform::VisualStylesActive();
         if (platform::RefreshVisualStyles() != before) {
-            setMinimumHeight(MinimumOuterHeight - FrameHeight(VisualStylesAllowance()) + MenuBarHeight());
+            ApplyMinimumHeight();
             FormResize();
         }
     }
@@ -732,7 +736,7 @@ bool MainWindow::event(QEvent* event) {
 
 void MainWindow::showEvent(QShowEvent* event) {
     // The style may give the menu bar its final height only now; the limit follows it.
-    setMinimumHeight(MinimumOuterHeight - FrameHeight(VisualStylesAllowance()) + MenuBarHeight());
+    ApplyMinimumHeight();
     QMainWindow::showEvent(event);
     // The first activation starts the window up. A window manager that does not activate a new
     // window would leave it unstarted, so the first show starts it up as well, once.

@@ -112,6 +112,9 @@ private:
     void ResetGridCursor();
     // Places the journal columns and the bottom strip for the current outer height.
     void FormResize();
+    // The outer height's minimum, less the frame that the visual styles give it, plus the menu
+    // bar's height.
+    void ApplyMinimumHeight();
     // The client area's height: the outer height less FrameHeight.
     int ClientHeight() const;
 
