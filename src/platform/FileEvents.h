@@ -37,8 +37,9 @@ std::vector<FileEvent> RecordedFileEvents();
 // What the system itself was asked while the recording ran, for a test program that watches the
 // C library's calls (Linux: tests/support/SystemCalls.cpp): data syncs, folder syncs, new names
 // (links, as Created), renames and removals of any part of the program, Qt's included, with the
-// paths the system knew the descriptors by. Kept apart from the program's record; programEventsBefore places a call in it:
-// the number of the program's events recorded before the call.
+// paths the system knew the descriptors by. Kept apart from the program's record;
+// programEventsBefore places a call in it: the number of the program's events recorded before
+// the call.
 struct SystemCall {
     FileEvent event;
     std::size_t programEventsBefore;

@@ -13,6 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
+
+#ifdef Q_OS_LINUX
+#include <unistd.h>
+#endif
+
 using namespace vakto;
 using namespace vakto::syncorder;
 
@@ -100,6 +107,33 @@ TEST_F(SystemCallsTest, NothingIsSeenWhileTheRecordIsOff) {
     ASSERT_EQ(platform::SyncFolderOf(file.fileName()), 0);
     ASSERT_TRUE(QFile::remove(file.fileName()));
     EXPECT_TRUE(platform::RecordedSystemCalls().empty()) << Describe(platform::RecordedSystemCalls());
+}
+
+// The watching functions hand back the C library's result and errno as they were: a failed call
+// is not noted (a sync of what has nothing to sync counts as asked).
+TEST_F(SystemCallsTest, AFailedCallKeepsItsResultAndErrorAndIsNotNoted) {
+#ifdef Q_OS_LINUX
+    platform::FileEventRecording recording;
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    errno = 0;
+    EXPECT_EQ(::fsync(ends[0]), -1);
+    EXPECT_EQ(errno, EINVAL);
+    ::close(ends[0]);
+    ::close(ends[1]);
+    const QByteArray missing = QFile::encodeName(path("missing.txt"));
+    const QByteArray other = QFile::encodeName(path("other.txt"));
+    errno = 0;
+    EXPECT_EQ(::rename(missing.constData(), other.constData()), -1);
+    EXPECT_EQ(errno, ENOENT);
+    errno = 0;
+    EXPECT_EQ(::unlink(missing.constData()), -1);
+    EXPECT_EQ(errno, ENOENT);
+    const Calls calls = platform::RecordedSystemCalls();
+    EXPECT_EQ(CountCalls(calls, Kind::DataSynced, {}), 1) << Describe(calls);
+    EXPECT_EQ(CountCalls(calls, Kind::Renamed, {}), 0) << Describe(calls);
+    EXPECT_EQ(CountCalls(calls, Kind::Removed, {}), 0) << Describe(calls);
+#endif
 }
 
 // A record that notes a sync the system was never asked for, as a folder sync that makes no call

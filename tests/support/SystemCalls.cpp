@@ -58,20 +58,9 @@ bool IsFolder(int fd) {
     return ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// The errno of the call stays as the call left it.
-class KeepErrno {
-public:
-    KeepErrno() : saved_(errno) {}
-    ~KeepErrno() { errno = saved_; }
-
-private:
-    int saved_;
-};
-
 // A sync counts when the system took it: done, or a descriptor that has nothing to sync.
 void NoteSync(int fd, int result, bool dataOnly) {
     if (!vakto::platform::RecordingFileEvents() || (result != 0 && errno != EINVAL)) return;
-    const KeepErrno keep;
     const bool folder = !dataOnly && IsFolder(fd);
     vakto::platform::NoteSystemCall(folder ? FileEvent::Kind::FolderSynced : FileEvent::Kind::DataSynced,
                                     PathOfDescriptor(fd));
@@ -81,13 +70,11 @@ void NoteSync(int fd, int result, bool dataOnly) {
 // named by a descriptor keeps its name either way).
 void NoteRename(const QString& from, const QString& to, int result) {
     if (result != 0) return;
-    const KeepErrno keep;
     vakto::platform::NoteSystemCall(FileEvent::Kind::Renamed, from, to);
 }
 
 void NoteRemove(const QString& path, int result) {
     if (result != 0) return;
-    const KeepErrno keep;
     vakto::platform::NoteSystemCall(FileEvent::Kind::Removed, path);
 }
 
@@ -144,10 +131,7 @@ int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) 
     if (!Recording()) return real(fromDir, from, toDir, to, flags);
     const QString target = PathAt(toDir, to);
     const int result = real(fromDir, from, toDir, to, flags);
-    if (result == 0) {
-        const KeepErrno keep;
-        vakto::platform::NoteSystemCall(FileEvent::Kind::Created, target);
-    }
+    if (result == 0) vakto::platform::NoteSystemCall(FileEvent::Kind::Created, target);
     return result;
 }
 
